@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cEvent;
+class cParticipant;
+
+// One lap of one participant. It refers to events owned by the slices of the
+// replay that was indexed; that replay must outlive the lap.
+class cLap {
+public:
+    explicit cLap(cParticipant* owner) : participant(owner) {}
+
+    cParticipant* participant;
+    int lapNumber = 0;  // stored number, counting from 0
+    float lapTime = -1.0f;
+    float sector1 = -1.0f;
+    float sector2 = -1.0f;
+    float sector3 = -1.0f;
+    float startTime = 0.0f;
+    float endTime = FLT_MAX;
+    std::vector<cEvent*> events;
+    bool removed = false;
+
+    bool IsTimed() const { return lapTime > 0.0f; }
+    void AddEvent(cEvent* event) { events.push_back(event); }
+    // Gives every event of the lap the slot, in place in the indexed replay.
+    void SetParticipantSlot(uint8_t slot);
+};
+
+using cLapList = std::vector<std::unique_ptr<cLap>>;

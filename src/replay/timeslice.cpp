@@ -1,0 +1,96 @@
+#include "replay/timeslice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr size_t kEventBlock = 16384;
+constexpr size_t kByteBlock = size_t(1) << 20;
+}  // namespace
+
+void cTimeSlice::InitShifted(const cTimeSlice& source, float offset) {
+    time = source.time - offset;
+    flags = source.flags;
+}
+
+cTimeSliceList::~cTimeSliceList() = default;
+
+cEvent* cTimeSliceList::AllocateEvents(size_t n) {
+    if (eventBlocks_.empty() || eventBlocks_.back().capacity - eventBlocks_.back().used < n) {
+        EventBlock block;
+        block.capacity = std::max(kEventBlock, n);
+        block.events.reset(new cEvent[block.capacity]);
+        eventBlocks_.push_back(std::move(block));
+    }
+    EventBlock& b = eventBlocks_.back();
+    cEvent* p = b.events.get() + b.used;
+    b.used += n;
+    return p;
+}
+
+uint8_t* cTimeSliceList::AllocatePayload(size_t n) {
+    if (byteBlocks_.empty() || byteBlocks_.back().capacity - byteBlocks_.back().used < n) {
+        ByteBlock block;
+        block.capacity = std::max(kByteBlock, n);
+        block.bytes.reset(new uint8_t[block.capacity]);
+        byteBlocks_.push_back(std::move(block));
+    }
+    ByteBlock& b = byteBlocks_.back();
+    uint8_t* p = b.bytes.get() + b.used;
+    b.used += n;
+    return p;
+}
+
+void cTimeSliceList::AdoptBuffer(std::unique_ptr<uint8_t[]> buffer) { adopted_.push_back(std::move(buffer)); }
+
+cTimeSlice& cTimeSliceList::AppendSlice(uint8_t capacity) {
+    store_.emplace_back();
+    cTimeSlice& s = store_.back();
+    s.capacity_ = capacity;
+    s.events_ = capacity ? AllocateEvents(capacity) : nullptr;
+    order_.push_back(&s);
+    return s;
+}
+
+void cTimeSliceList::PopLastSlice() {
+    if (order_.empty()) return;
+    if (order_.back() == &store_.back()) store_.pop_back();
+    order_.pop_back();
+}
+
+cEvent& cTimeSliceList::AddShiftedCopy(cTimeSlice& slice, const cEvent& event, float offset) {
+    if (slice.eventCount >= slice.capacity_) {
+        // Only slices built by hand grow; their events move to a larger array.
+        const size_t grown = std::min<size_t>(255, size_t(slice.capacity_) * 2 + 1);
+        cEvent* moved = AllocateEvents(grown);
+        for (size_t i = 0; i < slice.eventCount; ++i) moved[i] = std::move(slice.events_[i]);
+        slice.events_ = moved;
+        slice.capacity_ = static_cast<uint8_t>(grown);
+    }
+    cEvent& copy = slice.events_[slice.eventCount++];
+    copy.slice = &slice;
+    copy.header = event.header;
+    copy.timeOffset = event.timeOffset;
+    const uint32_t n = copy.PayloadSize();
+    copy.payload = AllocatePayload(n ? n : 1);
+    if (n) std::memcpy(copy.payload, event.payload, n);
+    if (copy.IsLapMarker()) copy.SetCrossingTime(copy.CrossingTime() - offset);
+    return copy;
+}
+
+void cTimeSliceList::Sort() {
+    // A total order even for times that are not numbers (they go last), so a
+    // damaged file cannot break the sort.
+    auto key = [](const cTimeSlice* s) {
+        return std::isnan(s->time) ? std::numeric_limits<float>::infinity() : s->time;
+    };
+    std::sort(order_.begin(), order_.end(),
+              [&](const cTimeSlice* a, const cTimeSlice* b) { return key(a) < key(b); });
+}
+
+uint64_t cTimeSliceList::TotalEvents() const {
+    uint64_t n = 0;
+    for (const cTimeSlice* s : order_) n += s->eventCount;
+    return n;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "replay/event.h"
+
+class cTimeSliceList;
+
+// A moment of the replay holding up to 255 events. The events of a slice are
+// contiguous and owned by the slice list's storage.
+class cTimeSlice {
+public:
+    float time = 0.0f;
+    uint8_t eventCount = 0;
+    uint8_t flags = 0;
+
+    cEvent& EventAt(size_t i) { return events_[i]; }
+    const cEvent& EventAt(size_t i) const { return events_[i]; }
+    cEvent* begin() { return events_; }
+    cEvent* end() { return events_ + eventCount; }
+    const cEvent* begin() const { return events_; }
+    const cEvent* end() const { return events_ + eventCount; }
+
+    // time = source.time - offset; flags copied.
+    void InitShifted(const cTimeSlice& source, float offset);
+
+private:
+    friend class cTimeSliceList;
+    friend size_t ReadSlices(cTimeSliceList&, const uint8_t*, size_t);
+    cEvent* events_ = nullptr;
+    uint8_t capacity_ = 0;
+};
+
+// The replay body: slices in order, plus the storage their events and payloads
+// live in. Slices and events never move in memory once created, so laps can
+// keep pointers to events and events to their slices, also across SortSlices.
+class cTimeSliceList {
+public:
+    cTimeSliceList() = default;
+    ~cTimeSliceList();
+    cTimeSliceList(const cTimeSliceList&) = delete;
+    cTimeSliceList& operator=(const cTimeSliceList&) = delete;
+
+    size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    cTimeSlice& operator[](size_t i) { return *order_[i]; }
+    const cTimeSlice& operator[](size_t i) const { return *order_[i]; }
+    std::vector<cTimeSlice*>::const_iterator begin() const { return order_.begin(); }
+    std::vector<cTimeSlice*>::const_iterator end() const { return order_.end(); }
+
+    // Appends a new slice with room for `capacity` events (eventCount 0).
+    cTimeSlice& AppendSlice(uint8_t capacity);
+    // Drops the last slice (a slice whose reading failed).
+    void PopLastSlice();
+
+    // Appends a shifted copy of `event` to `slice` (which must have room):
+    // eventCount grows by one and the copy's slice is set.
+    cEvent& AddShiftedCopy(cTimeSlice& slice, const cEvent& event, float offset);
+
+    // Sorts by ascending time (equal times in any order).
+    void Sort();
+
+    // Total of the slices' eventCount values.
+    uint64_t TotalEvents() const;
+
+    // Payload storage. Adopt hands a whole buffer to the list (the reader's
+    // decompressed body), so payloads can point into it without a copy.
+    uint8_t* AllocatePayload(size_t n);
+    void AdoptBuffer(std::unique_ptr<uint8_t[]> buffer);
+    void ReserveSlices(size_t n) { order_.reserve(n); }
+
+private:
+    cEvent* AllocateEvents(size_t n);
+
+    std::deque<cTimeSlice> store_;
+    std::vector<cTimeSlice*> order_;
+
+    struct EventBlock {
+        std::unique_ptr<cEvent[]> events;
+        size_t used = 0, capacity = 0;
+    };
+    std::vector<EventBlock> eventBlocks_;
+
+    struct ByteBlock {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t used = 0, capacity = 0;
+    };
+    std::vector<ByteBlock> byteBlocks_;
+    std::vector<std::unique_ptr<uint8_t[]>> adopted_;
+};
+
+class ByteWriter;
+
+// Reads slices from the body bytes until one cannot be read; returns how many
+// bytes were consumed. Payloads point into the given bytes, which the caller
+// hands to the list with AdoptBuffer.
+size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size);
+void WriteSlice(ByteWriter& out, const cTimeSlice& slice);
