@@ -200,7 +200,10 @@ bool AtomicFileWriter::Commit() {
     if (!file_ || failed_) return false;
     bool ok = std::fflush(file_) == 0;
 #ifndef _WIN32
-    ok = ok && ::fsync(fileno(file_)) == 0;
+    // When a file is replaced, its new content must be on disk before the
+    // rename, or a crash could leave neither version. A new file risks nothing.
+    struct stat st;
+    if (ok && ::stat(target_.c_str(), &st) == 0) ok = ::fsync(fileno(file_)) == 0;
 #endif
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
