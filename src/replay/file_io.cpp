@@ -60,7 +60,7 @@ bool ReadWholeFile(const std::string& path, ByteBuffer& out) {
             if (end >= 0) capacity = static_cast<size_t>(end);
             std::fseek(f, 0, SEEK_SET);
         }
-        out.data.reset(new uint8_t[capacity ? capacity : 1]);
+        out.data = AllocateBig(capacity);
         out.size = std::fread(out.data.get(), 1, capacity, f);
         ok = !std::ferror(f);
     }
@@ -72,7 +72,7 @@ namespace {
 
 class Growable {
 public:
-    explicit Growable(size_t initial) : cap_(std::max<size_t>(initial, 1 << 16)), data_(new uint8_t[cap_]) {}
+    explicit Growable(size_t initial) : cap_(std::max<size_t>(initial, 1 << 16)), data_(AllocateBig(cap_)) {}
     uint8_t* Tail() { return data_.get() + size_; }
     size_t Room() const { return cap_ - size_; }
     void Grew(size_t n) { size_ += n; }
@@ -80,7 +80,7 @@ public:
         if (Room() >= (1 << 16)) return true;
         if (cap_ >= kMaxInflated) return false;
         const size_t cap = static_cast<size_t>(std::min<uint64_t>(kMaxInflated, uint64_t(cap_) * 2));
-        std::unique_ptr<uint8_t[]> bigger(new uint8_t[cap]);
+        BigBytes bigger = AllocateBig(cap);
         std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);
         cap_ = cap;
@@ -93,7 +93,7 @@ public:
 
 private:
     size_t cap_;
-    std::unique_ptr<uint8_t[]> data_;
+    BigBytes data_;
     size_t size_ = 0;
 };
 
@@ -141,7 +141,7 @@ bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out) {
     if (uint64_t(isize) > uint64_t(size) * kMaxDeflateRatio) return false;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return false;
-    std::unique_ptr<uint8_t[]> data(new uint8_t[isize ? isize : 1]);
+    BigBytes data = AllocateBig(isize);
     size_t inUsed = 0, outUsed = 0;
     const libdeflate_result rc =
         libdeflate_gzip_decompress_ex(d, in, size, data.get(), isize, &inUsed, &outUsed);

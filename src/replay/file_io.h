@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "replay/big_buffer.h"
+
 // A heap buffer of known size.
 struct ByteBuffer {
-    std::unique_ptr<uint8_t[]> data;
+    BigBytes data;
     size_t size = 0;
 };
 

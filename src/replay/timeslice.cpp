@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
-constexpr size_t kEventBlock = 16384;
+// Event blocks grow geometrically, so a small replay stays small and a large
+// one needs few blocks.
+constexpr size_t kFirstEventBlock = 1024;
+constexpr size_t kLargestEventBlock = size_t(1) << 20;
 constexpr size_t kByteBlock = size_t(1) << 20;
 }  // namespace
 
@@ -14,17 +18,24 @@ void cTimeSlice::InitShifted(const cTimeSlice& source, float offset) {
     flags = source.flags;
 }
 
-cTimeSliceList::~cTimeSliceList() = default;
+cTimeSliceList::~cTimeSliceList() {
+    for (EventBlock& b : eventBlocks_)
+        for (size_t i = 0; i < b.capacity; ++i) b.events[i].~cEvent();
+}
 
 cEvent* cTimeSliceList::AllocateEvents(size_t n) {
     if (eventBlocks_.empty() || eventBlocks_.back().capacity - eventBlocks_.back().used < n) {
         EventBlock block;
-        block.capacity = std::max(kEventBlock, n);
-        block.events.reset(new cEvent[block.capacity]);
+        const size_t grow = eventBlocks_.empty() ? kFirstEventBlock
+                                                 : std::min(kLargestEventBlock, eventBlocks_.back().capacity * 2);
+        block.capacity = std::max(grow, n);
+        block.memory = AllocateBig(block.capacity * sizeof(cEvent));
+        block.events = reinterpret_cast<cEvent*>(block.memory.get());
+        for (size_t i = 0; i < block.capacity; ++i) new (&block.events[i]) cEvent();
         eventBlocks_.push_back(std::move(block));
     }
     EventBlock& b = eventBlocks_.back();
-    cEvent* p = b.events.get() + b.used;
+    cEvent* p = b.events + b.used;
     b.used += n;
     return p;
 }
@@ -33,7 +44,7 @@ uint8_t* cTimeSliceList::AllocatePayload(size_t n) {
     if (byteBlocks_.empty() || byteBlocks_.back().capacity - byteBlocks_.back().used < n) {
         ByteBlock block;
         block.capacity = std::max(kByteBlock, n);
-        block.bytes.reset(new uint8_t[block.capacity]);
+        block.bytes = AllocateBig(block.capacity);
         byteBlocks_.push_back(std::move(block));
     }
     ByteBlock& b = byteBlocks_.back();
@@ -42,7 +53,7 @@ uint8_t* cTimeSliceList::AllocatePayload(size_t n) {
     return p;
 }
 
-void cTimeSliceList::AdoptBuffer(std::unique_ptr<uint8_t[]> buffer) { adopted_.push_back(std::move(buffer)); }
+void cTimeSliceList::AdoptBuffer(BigBytes buffer) { adopted_.push_back(std::move(buffer)); }
 
 cTimeSlice& cTimeSliceList::AppendSlice(uint8_t capacity) {
     store_.emplace_back();

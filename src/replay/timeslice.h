@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "replay/big_buffer.h"
 #include "replay/event.h"
 
 class cTimeSliceList;
@@ -70,7 +71,7 @@ public:
     // Payload storage. Adopt hands a whole buffer to the list (the reader's
     // decompressed body), so payloads can point into it without a copy.
     uint8_t* AllocatePayload(size_t n);
-    void AdoptBuffer(std::unique_ptr<uint8_t[]> buffer);
+    void AdoptBuffer(BigBytes buffer);
     void ReserveSlices(size_t n) { order_.reserve(n); }
 
 private:
@@ -80,17 +81,18 @@ private:
     std::vector<cTimeSlice*> order_;
 
     struct EventBlock {
-        std::unique_ptr<cEvent[]> events;
+        BigBytes memory;
+        cEvent* events = nullptr;
         size_t used = 0, capacity = 0;
     };
     std::vector<EventBlock> eventBlocks_;
 
     struct ByteBlock {
-        std::unique_ptr<uint8_t[]> bytes;
+        BigBytes bytes;
         size_t used = 0, capacity = 0;
     };
     std::vector<ByteBlock> byteBlocks_;
-    std::vector<std::unique_ptr<uint8_t[]>> adopted_;
+    std::vector<BigBytes> adopted_;
 };
 
 class ByteWriter;

@@ -95,27 +95,40 @@ bool cVCRfile::Load(const std::string& path) {
         ReportError(Format("ERROR: unable to open file '%s'", path.c_str()));
         return false;
     }
-    return LoadFromMemory(raw.data.get(), raw.size, path);
+    compressed = !LooksPlain(raw.data.get(), raw.size);
+    if (!compressed) return LoadBody(std::move(raw));
+    ByteBuffer body;
+    if (!Inflate(raw.data.get(), raw.size, path, body)) return false;
+    raw = ByteBuffer();  // the compressed bytes are not needed any more
+    return LoadBody(std::move(body));
 }
 
 bool cVCRfile::LoadFromMemory(const uint8_t* data, size_t size, const std::string& name) {
     compressed = !LooksPlain(data, size);
     ByteBuffer body;
     if (compressed) {
-        const InflateResult r = InflateAuto(data, size, body);
-        if (r == InflateResult::NoInflater) {
-            ReportError(Format("ERROR: unable to open compressed file '%s'", name.c_str()));
-            return false;
-        }
-        if (r == InflateResult::Damaged && body.size > 0)
-            ReportError(Format("ERROR: compressed data in '%s' is damaged; only the part before the damage was read",
-                               name.c_str()));
+        if (!Inflate(data, size, name, body)) return false;
     } else {
-        body.data.reset(new uint8_t[size ? size : 1]);
+        body.data = AllocateBig(size);
         if (size) std::memcpy(body.data.get(), data, size);
         body.size = size;
     }
+    return LoadBody(std::move(body));
+}
 
+bool cVCRfile::Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body) {
+    const InflateResult r = InflateAuto(data, size, body);
+    if (r == InflateResult::NoInflater) {
+        ReportError(Format("ERROR: unable to open compressed file '%s'", name.c_str()));
+        return false;
+    }
+    if (r == InflateResult::Damaged && body.size > 0)
+        ReportError(Format("ERROR: compressed data in '%s' is damaged; only the part before the damage was read",
+                           name.c_str()));
+    return true;
+}
+
+bool cVCRfile::LoadBody(ByteBuffer body) {
     header = std::make_unique<cVCRheader>();
     ByteReader in(body.data.get(), body.size);
     if (!header->Read(in, compressed)) return false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "replay/file_io.h"
 #include "replay/header.h"
 #include "replay/timeslice.h"
 
@@ -32,4 +33,8 @@ public:
 
     // The whole replay as it would be written, uncompressed (header and body).
     std::string Serialize() const;
+
+private:
+    bool Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body);
+    bool LoadBody(ByteBuffer body);
 };
