@@ -1,0 +1,55 @@
+#include "app/cli_log.h"
+
+#include <ctime>
+
+#include "replay/file_io.h"
+
+namespace {
+
+// The time as strftime's "%X" gives it; LC_TIME stays "C", so HH:MM:SS.
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[64];
+    const size_t n = std::strftime(text, sizeof text, "%X", &local);
+    return std::string(text, n);
+}
+
+}  // namespace
+
+CommandLineLog::~CommandLineLog() { Close(); }
+
+bool CommandLineLog::Open(const std::string& path) {
+    Close();
+    file_ = OpenFile(path, "a");
+    return file_ != nullptr;
+}
+
+void CommandLineLog::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void CommandLineLog::Error(const std::string& text) {
+    failed_ = true;
+    Write(text, true);
+}
+
+void CommandLineLog::Write(const std::string& text, bool error) {
+    std::string line = TimeStamp();
+    line += ": ";
+    if (error) line += "Error: ";
+    line += text;
+    line += '\n';
+    if (file_) {
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fflush(file_);
+    }
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}

@@ -1,0 +1,254 @@
+#include "app/command_line.h"
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/cli_log.h"
+#include "app/lap_listing.h"
+#include "app/text_encoding.h"
+#include "assembly/assembly.h"
+#include "replay/report.h"
+#include "replay/vcrfile.h"
+
+namespace {
+
+const char* const kUsageText =
+    "\nUsage:\n"
+    "\t-input <input filename> -output <output filename> [-driver \"<driver name>\"] [-fastest] "
+    "[-lap <lap number>] [-log <log filename>]\n"
+    "\t-input <input filename> -list [-json] [-log <log filename>]\n"
+    "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will "
+    "be appended to the output filename for every driver.";
+
+// ASCII only: the locale's own case rules (a Turkish 'I') must not decide
+// whether an option is known.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return i == a.size() && !b[i];
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    return text.size() >= n && SameIgnoringCase(text.substr(text.size() - n), suffix);
+}
+
+// As atoi reads it (leading blanks, a sign, the digits that follow; 0 without
+// digits), held within the range of int instead of overflowing.
+int LapNumberValue(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i]) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+// A regular file or anything else that is there and is no folder.
+bool InputFileExists(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::string driver;  // as the user wrote it; empty is none
+    bool fastest = false;
+    int lap = -1;
+    bool list = false;
+    bool json = false;
+};
+
+class Run {
+public:
+    explicit Run(CommandLineLog& log) : log_(log) {}
+
+    void Execute(int argc, char** argv) {
+        std::string logPath = "Quorvel.log";
+        for (int i = 1; i < argc; ++i) {
+            if (!SameIgnoringCase(argv[i], "-log")) continue;
+            if (i + 1 >= argc) {
+                Refuse("Invalid parameters (missing log filename)");
+                return;
+            }
+            logPath = argv[++i];
+        }
+        if (!log_.Open(logPath)) {
+            Fail(Format("Failed to open log file for writing ('%s')", Shown(logPath).c_str()));
+            return;
+        }
+
+        Options options;
+        if (!ReadOptions(argc, argv, options)) return;
+        if (options.list)
+            List(options);
+        else
+            Extract(options);
+    }
+
+private:
+    // Both log a failure and give false, for `return Fail(...)`.
+    bool Fail(const std::string& text) {
+        log_.Error(text);
+        return false;
+    }
+    // A failure followed by the usage text.
+    bool Refuse(const std::string& text) {
+        log_.Error(text);
+        log_.Info(kUsageText);
+        return false;
+    }
+    static std::string Shown(const std::string& text) { return ArgumentForDisplay(text); }
+
+    // False when the run ends here (after the usage text or a refusal).
+    bool ReadOptions(int argc, char** argv, Options& options) {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            const bool hasValue = i + 1 < argc;
+            if (SameIgnoringCase(arg, "-input")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing input filename)");
+                options.input = argv[++i];
+            } else if (SameIgnoringCase(arg, "-output")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing output filename)");
+                options.output = argv[++i];
+            } else if (SameIgnoringCase(arg, "-driver")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing drivername)");
+                options.driver = argv[++i];
+            } else if (SameIgnoringCase(arg, "-fastest")) {
+                options.fastest = true;
+            } else if (SameIgnoringCase(arg, "-lap")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing lap number)");
+                options.lap = LapNumberValue(argv[++i]);
+            } else if (SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?")) {
+                log_.Info(kUsageText);
+                return false;
+            } else if (SameIgnoringCase(arg, "-list")) {
+                options.list = true;
+            } else if (SameIgnoringCase(arg, "-json")) {
+                options.json = true;
+            } else if (SameIgnoringCase(arg, "-log")) {
+                ++i;  // taken by the first pass
+            } else {
+                return Refuse(Format("Invalid parameters (found unknown parameter '%s')", Shown(arg).c_str()));
+            }
+        }
+        return true;
+    }
+
+    bool CheckInput(const Options& options) {
+        if (options.input.empty()) return Fail("Invalid parameters (missing input filename)");
+        if (!InputFileExists(options.input))
+            return Fail(Format("Input file not found ('%s')", Shown(options.input).c_str()));
+        return true;
+    }
+
+    bool Load(const Options& options, cVCRfile& replay) {
+        if (replay.Load(options.input)) return true;
+        return Fail(Format("Failed to read input file ('%s')", Shown(options.input).c_str()));
+    }
+
+    void List(const Options& options) {
+        cVCRfile replay;
+        if (!CheckInput(options) || !Load(options, replay)) return;
+        const std::string text = options.json ? LapListJson(replay) : LapListText(replay);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            Fail("Failed to write the lap list to standard output");
+    }
+
+    bool CheckExtractionOptions(const Options& options) {
+        if (options.output.empty()) return Fail("Invalid parameters (missing output filename)");
+        if (!CheckInput(options)) return false;
+        if (options.lap == 0) return Fail("Invalid parameters (lap number must be greater than zero)");
+        if (options.fastest && options.lap > 0)
+            return Fail("Invalid parameters (cannot specify both '-fastest' and '-lap <number>')");
+        if (!options.fastest && options.lap < 0)
+            return Fail("Invalid parameters (must specify '-fastest' or '-lap <number>')");
+        return true;
+    }
+
+    void Extract(const Options& options) {
+        if (!CheckExtractionOptions(options)) return;
+        // With -fastest a negative lap number plays no part.
+        const int storedLap = options.lap > 0 ? options.lap - 1 : -1;
+
+        cVCRfile replay;
+        if (!Load(options, replay)) return;
+        const cVCRheader& header = *replay.header;
+
+        // The name to match, in the replay's encoding, and the name for messages.
+        std::string driver;
+        std::string driverShown;
+        if (!options.driver.empty()) {
+            driverShown = Shown(options.driver);
+            const bool representable = LocaleToCp1252(options.driver, driver);
+            if (!representable || !header.FindParticipantByName(driver)) {
+                Fail(Format("Named driver not found ('%s')", driverShown.c_str()));
+                return;
+            }
+        } else if (header.participantCount == 1 && header.FirstParticipant()) {
+            driver = header.FirstParticipant()->driverName;
+            driverShown = Cp1252ForDisplay(driver);
+        }
+
+        if (!driver.empty()) {
+            ExtractOne(replay, options, driver, driverShown, options.output, storedLap);
+            return;
+        }
+
+        // One file per driver: "<base>_<driver><extension>".
+        std::string base = options.output;
+        std::string extension;
+        if (EndsWithIgnoringCase(options.output, ".vcr")) {
+            extension = options.output.substr(options.output.size() - 4);
+            base = options.output.substr(0, options.output.size() - 4);
+        }
+        for (const auto& participant : header.participants) {
+            const std::string& name = participant->driverName;
+            if (name.empty() || !participant->HasTimedLap()) continue;
+            const std::string output = base + "_" + DriverNameForFileName(name) + extension;
+            ExtractOne(replay, options, name, Cp1252ForDisplay(name), output, storedLap);
+        }
+    }
+
+    void ExtractOne(const cVCRfile& replay, const Options& options, const std::string& driver,
+                    const std::string& driverShown, const std::string& output, int storedLap) {
+        if (options.fastest)
+            ExtractFastestLap(replay, driver, output, driverShown);
+        else
+            ExtractLapByNumber(driver, replay, output, storedLap, driverShown);
+    }
+
+    CommandLineLog& log_;
+};
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    // The character type from the environment, for reading "-driver"; time
+    // stamps keep the "C" time format.
+    std::setlocale(LC_CTYPE, "");
+    CommandLineLog log;
+    {
+        ScopedReporter reporter(&log);
+        Run(log).Execute(argc, argv);
+    }
+    log.Close();
+    return log.Failed() ? 1 : 0;
+}

@@ -1,0 +1,119 @@
+#include "app/lap_listing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/text_encoding.h"
+#include "replay/report.h"
+#include "replay/vcrfile.h"
+
+namespace {
+
+// Shortest decimal text that reads back as the same 32-bit float.
+std::string JsonNumber(float value) {
+    if (!std::isfinite(value)) return "null";
+    // An exponent only where nine digits need one too: 30, not 3e+01.
+    char full[32];
+    std::snprintf(full, sizeof full, "%.9g", static_cast<double>(value));
+    const bool exponent = std::strchr(full, 'e') != nullptr;
+    char text[32];
+    for (int precision = 1; precision < 9; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value && (exponent || !std::strchr(text, 'e'))) return text;
+    }
+    return full;
+}
+
+std::string JsonString(const std::string& cp1252) {
+    std::string out = "\"";
+    for (unsigned char c : cp1252) {
+        const char32_t cp = Cp1252CodePoint(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (IsControl(cp)) {
+            out += Format("\\u%04x", static_cast<unsigned>(cp));
+        } else {
+            out += Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string LapTimeText(float seconds) {
+    double t = seconds;
+    if (!std::isfinite(t) || std::fabs(t) > 1e9) return "--:--.---";
+    double whole = std::floor(t);
+    long long ms = static_cast<long long>(std::floor((t - whole) * 1000.0 + 0.5));
+    if (ms >= 1000) {  // 0.9995 s and more round up into the next second
+        whole += 1.0;
+        ms = 0;
+    }
+    const long long h = static_cast<long long>(std::floor(whole / 3600.0));
+    const long long m = static_cast<long long>(std::floor(whole / 60.0)) - 60 * h;
+    const long long s = static_cast<long long>(whole) - 60 * m - 3600 * h;
+
+    std::string text;
+    if (h > 0) text += Format("%lld:", h);
+    text += Format(h > 0 && m < 10 ? "0%lld" : "%lld", m);
+    text += Format(s < 10 ? ":0%lld" : ":%lld", s);
+    text += Format(".%03lld", ms);
+    return text;
+}
+
+std::string LapListText(const cVCRfile& replay) {
+    std::string out = "Owner\tLap\tTime\tSector 1\tSector 2\tSector 3\tTimed\n";
+    for (const auto& participant : replay.header->participants) {
+        if (!participant->laps) continue;
+        const std::string name = Cp1252ForDisplay(participant->driverName);
+        for (const auto& lap : *participant->laps) {
+            out += name;
+            out += Format("\t%lld", static_cast<long long>(lap->lapNumber) + 1);
+            for (float t : {lap->lapTime, lap->sector1, lap->sector2, lap->sector3}) {
+                out += '\t';
+                out += LapTimeText(t);
+            }
+            out += lap->IsTimed() ? "\tyes\n" : "\tno\n";
+        }
+    }
+    return out;
+}
+
+std::string LapListJson(const cVCRfile& replay) {
+    const cVCRheader& header = *replay.header;
+    std::string out = "{\n";
+    out += "  \"track\": " + JsonString(header.trackName) + ",\n";
+    out += "  \"mod\": " + JsonString(header.modName) + ",\n";
+    out += "  \"session\": " + JsonString(SessionTypeName(header.sessionType)) + ",\n";
+    out += "  \"participants\": [";
+    const char* participantSeparator = "\n";
+    for (const auto& participant : header.participants) {
+        out += participantSeparator;
+        participantSeparator = ",\n";
+        out += Format("    {\n      \"slot\": %u,\n", static_cast<unsigned>(participant->slot));
+        out += "      \"driver\": " + JsonString(participant->driverName) + ",\n";
+        out += "      \"laps\": [";
+        const char* lapSeparator = "\n";
+        if (participant->laps) {
+            for (const auto& lap : *participant->laps) {
+                out += lapSeparator;
+                lapSeparator = ",\n";
+                out += Format("        {\"lap\": %lld", static_cast<long long>(lap->lapNumber) + 1);
+                out += ", \"lapTime\": " + JsonNumber(lap->lapTime);
+                out += ", \"sector1\": " + JsonNumber(lap->sector1);
+                out += ", \"sector2\": " + JsonNumber(lap->sector2);
+                out += ", \"sector3\": " + JsonNumber(lap->sector3);
+                out += lap->IsTimed() ? ", \"timed\": true}" : ", \"timed\": false}";
+            }
+            if (!participant->laps->empty()) out += "\n      ";
+        }
+        out += "]\n    }";
+    }
+    if (!header.participants.empty()) out += "\n  ";
+    out += "]\n}\n";
+    return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+class cVCRfile;
+
+// Lap-time text as the lap tables show it: m:ss.mmm under an hour, h:mm:ss.mmm
+// from an hour up; a time never measured (-1) reads 59:59.000. A value that is
+// no finite time of at most a billion seconds reads "--:--.---".
+std::string LapTimeText(float seconds);
+
+// Every lap of every participant, one tab-separated line each under a heading
+// line: driver, lap number as users count it, lap and sector times, "yes" or
+// "no" for timed.
+std::string LapListText(const cVCRfile& replay);
+
+// The same as JSON: track, mod, session and the participants with their slot,
+// name and laps; times in seconds (-1 for a time never measured, null for a
+// value that is no number).
+std::string LapListJson(const cVCRfile& replay);

@@ -1,0 +1,184 @@
+#include "app/text_encoding.h"
+
+#include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+// Code points of the bytes 0x80-0x9F; the undefined ones keep their own value.
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool CodePointToCp1252(char32_t cp, char& out) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        out = static_cast<char>(cp);
+        return true;
+    }
+    for (unsigned i = 0; i < 32; ++i) {
+        if (kHighControls[i] == cp) {
+            out = static_cast<char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Strict decoding: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool NextUtf8(const std::string& s, size_t& i, char32_t& cp) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    size_t extra;
+    char32_t min;
+    if (lead < 0x80) { cp = lead; ++i; return true; }
+    if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; cp = lead & 0x1F; min = 0x80; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; cp = lead & 0x0F; min = 0x800; }
+    else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; cp = lead & 0x07; min = 0x10000; }
+    else return false;
+    if (s.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char c = byte(i + k);
+        if ((c & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+    return true;
+}
+
+
+// Takes arguments as UTF-8: the C locale's ASCII is a subset of it, and on
+// Windows main() hands the arguments over in UTF-8.
+bool ArgumentsAreUtf8() {
+#ifdef _WIN32
+    return true;
+#else
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+#endif
+}
+
+// Decodes with the locale's multibyte conversion. False on bytes that are no
+// text in that encoding.
+bool DecodeLocale(const std::string& text, std::u32string& out) {
+    std::mbstate_t state{};
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        wchar_t wc = 0;
+        const size_t n = std::mbrtowc(&wc, p, left, &state);
+        if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) return false;
+        const size_t used = n == 0 ? 1 : n;  // an embedded zero byte
+        out += static_cast<char32_t>(static_cast<uint32_t>(wc));
+        p += used;
+        left -= used;
+    }
+    return true;
+}
+
+}  // namespace
+
+char32_t Cp1252CodePoint(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0) return kHighControls[byte - 0x80];
+    return byte;
+}
+
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+std::string Cp1252ToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) AppendUtf8(out, Cp1252CodePoint(c));
+    return out;
+}
+
+bool Utf8ToCp1252(const std::string& text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp;
+        char c;
+        if (!NextUtf8(text, i, cp) || !CodePointToCp1252(cp, c)) return false;
+        out += c;
+    }
+    return true;
+}
+
+bool LocaleToCp1252(const std::string& text, std::string& out) {
+    std::u32string decoded;
+    if (ArgumentsAreUtf8()) {
+        size_t i = 0;
+        bool valid = true;
+        while (i < text.size() && valid) {
+            char32_t cp;
+            valid = NextUtf8(text, i, cp);
+            if (valid) decoded += cp;
+        }
+        if (!valid) {
+            out = text;
+            return true;
+        }
+    } else if (!DecodeLocale(text, decoded)) {
+        out = text;
+        return true;
+    }
+    out.clear();
+    for (char32_t cp : decoded) {
+        char c;
+        if (!CodePointToCp1252(cp, c)) return false;
+        out += c;
+    }
+    return true;
+}
+
+std::string DriverNameForFileName(const std::string& cp1252Name) {
+    std::string safe;
+    safe.reserve(cp1252Name.size());
+    bool onlyDots = true;
+    for (unsigned char c : cp1252Name) {
+        const bool forbidden = std::strchr("/\\:*?\"<>|", c) != nullptr;
+        safe += (c == 0 || forbidden || IsControl(Cp1252CodePoint(c))) ? '_' : static_cast<char>(c);
+        if (c != '.') onlyDots = false;
+    }
+    if (onlyDots) return "_";  // also the empty name
+    return Cp1252ToUtf8(safe);
+}
+
+std::string Cp1252ForDisplay(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const char32_t cp = Cp1252CodePoint(c);
+        AppendUtf8(out, IsControl(cp) ? U'?' : cp);
+    }
+    return out;
+}
+
+std::string ArgumentForDisplay(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}

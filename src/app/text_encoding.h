@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+// Replay texts are single-byte Windows-1252; the user's side (arguments, file
+// names, the log) is the locale's encoding, UTF-8 on Linux.
+
+// The Unicode character of a Windows-1252 byte; the five bytes 1252 leaves
+// undefined give the C1 control character of the same value.
+char32_t Cp1252CodePoint(unsigned char byte);
+// C0 and C1 control characters and DEL.
+bool IsControl(char32_t codePoint);
+
+// Windows-1252 bytes as UTF-8. The five bytes 1252 leaves undefined become the
+// C1 control characters of the same value, as Windows maps them.
+std::string Cp1252ToUtf8(const std::string& text);
+
+// UTF-8 as Windows-1252. False when the text is no valid UTF-8 or holds a
+// character 1252 cannot represent; `out` is then unspecified.
+bool Utf8ToCp1252(const std::string& text, std::string& out);
+
+// A command-line value in the locale's encoding (LC_CTYPE as set from the
+// environment; UTF-8 under the C locale and on Windows, where main() converts
+// the arguments) as Windows-1252. False when a character cannot be
+// represented. Bytes that are no valid text in that encoding are taken as
+// Windows-1252 already.
+bool LocaleToCp1252(const std::string& text, std::string& out);
+
+// A replay driver name made fit to be part of a file name, in UTF-8 (the
+// encoding of every path in the program): path separators, the characters Windows forbids in file names and
+// control characters become '_', and a name that is then empty or only dots
+// becomes "_". The result can name no other folder.
+std::string DriverNameForFileName(const std::string& cp1252Name);
+
+// A replay text for a log line or the lap list: UTF-8, control characters shown as '?'.
+std::string Cp1252ForDisplay(const std::string& text);
+
+// A text the user gave (already in the locale's encoding) for a log line:
+// control characters shown as '?', so one message stays one line.
+std::string ArgumentForDisplay(const std::string& text);

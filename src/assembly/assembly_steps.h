@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "replay/vcrfile.h"
+
+// The one sequence every new replay is built by; the three assemblies differ
+// only in the choices below.
+namespace assembly_detail {
+
+struct LapToAdd {
+    cLap* lap;
+    float offset;  // an event at time t lands at t - offset
+};
+
+struct AssemblyChoices {
+    bool clearSessionFlag = false;
+    bool resetTailValues = false;  // tailValue1 0.0, tailValue2 -1.0e32 on each new participant
+    bool addRoster = false;
+    bool zeroStartTime = false;
+    float duration = 0.0f;
+    bool recount = false;  // sliceCount and eventCount from the new content
+};
+
+// A new replay with a copy of `source` as its header and each lap, in order, as
+// a participant of its own. The laps' events get the new slot ids in place, in
+// their own replays, before they are copied.
+std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vector<LapToAdd>& laps,
+                                       const AssemblyChoices& choices);
+
+}  // namespace assembly_detail

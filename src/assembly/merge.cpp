@@ -1,0 +1,79 @@
+#include <cstdint>
+
+#include "assembly/assembly.h"
+#include "assembly/assembly_steps.h"
+
+namespace {
+
+// The value of a lap that the laps are lined up on.
+float ReferenceValue(const cLap& lap, int mode) {
+    switch (mode) {
+        case StartOfSector2: return lap.sector1;
+        case StartOfSector3: return lap.sector2 + lap.sector1;
+        case EndOfLap: return lap.lapTime;
+        default: return 0.0f;  // StartOfLap, StaggeredStart and unknown modes
+    }
+}
+
+// Row i starts i intervals after row 0. Formed in 64 bits so that no interval
+// can overflow it.
+float StaggerOffset(size_t row, int interval) {
+    return static_cast<float>(static_cast<int64_t>(row) * static_cast<int64_t>(interval));
+}
+
+}  // namespace
+
+std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
+                                            const std::vector<cLap*>& rows, int mode, int interval) {
+    using namespace assembly_detail;
+    if (replays.empty()) return nullptr;
+    const cVCRheader& first = *replays.front()->header;
+
+    // Capitals count: mods that differ only in case are different mods.
+    bool modsDiffer = false;
+    for (const cVCRfile* replay : replays) {
+        if (replay->header->modName != first.modName) {
+            modsDiffer = true;
+            break;
+        }
+    }
+
+    // First pass: the latest end and the largest reference value, as 32-bit
+    // floats like every working value of the merge.
+    float largestEnd = 0.0f;
+    float largestReference = 0.0f;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const cLap& lap = *rows[i];
+        float end = lap.lapTime;
+        if (mode == StaggeredStart) end = lap.lapTime + StaggerOffset(i, interval);
+        const float reference = ReferenceValue(lap, mode);
+        if (largestEnd < end) largestEnd = end;
+        if (largestReference < reference) largestReference = reference;
+    }
+
+    // Second pass: each lap's shift.
+    std::vector<LapToAdd> toAdd;
+    toAdd.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        cLap& lap = *rows[i];
+        float shift = lap.startTime - largestReference;
+        switch (mode) {
+            case StartOfSector2: shift += lap.sector1; break;
+            case StartOfSector3: shift += lap.sector2 + lap.sector1; break;
+            case EndOfLap: shift += lap.lapTime; break;
+            case StaggeredStart: shift -= StaggerOffset(i, interval); break;
+            default: break;
+        }
+        toAdd.push_back({&lap, shift});
+    }
+
+    AssemblyChoices choices;
+    choices.clearSessionFlag = true;
+    choices.resetTailValues = true;
+    choices.addRoster = true;
+    choices.duration = largestEnd;
+    choices.recount = true;
+    std::unique_ptr<cVCRfile> merged = AssembleLaps(first, toAdd, choices);
+    if (modsDiffer) merged->header->modName = "ANY_DEV_ONLY";
+    return merged;
+}

@@ -1,0 +1,396 @@
+// Command lines run against the real program in a temporary folder: exit
+// status, log (time stamps stripped), standard error and output, and every
+// file the run leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "replay_builder.h"
+#include "run_program.h"
+
+#ifndef QUORVEL_BIN
+#error "QUORVEL_BIN must name the program under test"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kUsage =
+    "\nUsage:\n"
+    "\t-input <input filename> -output <output filename> [-driver \"<driver name>\"] [-fastest] "
+    "[-lap <lap number>] [-log <log filename>]\n"
+    "\t-input <input filename> -list [-json] [-log <log filename>]\n"
+    "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will be "
+    "appended to the output filename for every driver.";
+
+const std::string kJurgen1252 = "J\xFCrgen Wei\xDF";
+const std::string kJurgenUtf8 = "J\xC3\xBCrgen Wei\xC3\x9F";
+
+// Three drivers. Stored lap numbers: 0 the out-lap (untimed), then the flying
+// laps, 0 again for the open lap.
+//   Alex Marlow, slot 3: 1 = 100 s (30, 35, 35), 2 = 92 s (28, 33, 31)
+//   Ben Ortiz, slot 7:   1 = 96 s (29.5, 34, 32.5), 2 = 94.5 s without sector markers
+//   Jürgen Weiß, slot 9: 1 = 98 s (30, 30, 38)
+ReplayBuilder Race() {
+    ReplayBuilder b;
+    b.Participant(3, "Alex Marlow").Participant(7, "Ben Ortiz").Participant(9, kJurgen1252);
+    b.UntimedLap(3, 1, 100).Lap(3, 100, 1, 100, 30, 35).Lap(3, 200, 2, 92, 28, 33).Event(293, 3);
+    b.UntimedLap(7, 2, 101).Lap(7, 101, 1, 96, 29.5f, 34).Lap(7, 197, 2, 94.5f).Event(292, 7);
+    b.UntimedLap(9, 3, 102).Lap(9, 102, 1, 98, 30, 30).Event(201, 9);
+    return b;
+}
+
+ReplayBuilder Solo() {
+    ReplayBuilder b;
+    b.Participant(5, "Solo Driver").UntimedLap(5, 1, 50).Lap(5, 50, 1, 95, 30, 30).Event(146, 5);
+    return b;
+}
+
+ReplayBuilder Twins() {
+    ReplayBuilder b;
+    b.Participant(1, "Twin").Participant(2, "Twin");
+    b.UntimedLap(1, 1, 50).Lap(1, 50, 1, 99).Event(150, 1);
+    b.UntimedLap(2, 1, 51).Lap(2, 51, 1, 97).Event(150, 2);
+    return b;
+}
+
+ReplayBuilder Untimed() {
+    ReplayBuilder b;
+    b.Participant(1, "Slow").Participant(2, "Slower");
+    b.UntimedLap(1, 1, 50).UntimedLap(2, 1, 60);
+    return b;
+}
+
+const std::vector<std::string> kHostileNames = {"../x", "a/b", "CON", "..", "", "Tab\tName",
+                                                "q?:*<>|\"\\", "\x01" "ctl"};
+
+// Each hostile name with a lap of 90 + its index seconds.
+ReplayBuilder Hostile() {
+    ReplayBuilder b;
+    for (size_t i = 0; i < kHostileNames.size(); ++i) {
+        const uint8_t slot = static_cast<uint8_t>(10 + i);
+        b.Participant(slot, kHostileNames[i]).UntimedLap(slot, 1, 50).Lap(slot, 50, 1, 90.0f + i);
+    }
+    return b;
+}
+
+struct OutputFile {
+    std::string path;
+    std::string driver;  // Windows-1252, as in the replay
+    int slot;
+    float duration;
+};
+
+struct GoldenCase {
+    std::string name;
+    std::function<ReplayBuilder()> fixture;  // written as in.vcr; none when empty
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> log;  // messages in order, "Error: " included
+    std::vector<OutputFile> files = {};
+    std::string logFile = "Quorvel.log";  // empty: no log file may be written
+    std::vector<std::string> folders = {};
+    std::string locale = "C.UTF-8";
+    std::string stdoutText = "";
+    std::string logBefore = "";  // what the log file holds before the run
+    std::string rawInput = "";   // written as in.vcr instead of a fixture
+};
+
+// The messages of a log: every line's "HH:MM:SS: " time stamp taken off.
+std::string WithoutTimeStamps(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool stamped = line.size() >= 10 && std::isdigit((unsigned char)line[0]) &&
+                             std::isdigit((unsigned char)line[1]) && line[2] == ':' &&
+                             std::isdigit((unsigned char)line[3]) && std::isdigit((unsigned char)line[4]) &&
+                             line[5] == ':' && std::isdigit((unsigned char)line[6]) &&
+                             std::isdigit((unsigned char)line[7]) && line.compare(8, 2, ": ") == 0;
+        out += stamped ? line.substr(10) : line;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& messages) {
+    std::string out;
+    for (const std::string& m : messages) out += m + "\n";
+    return out;
+}
+
+std::set<std::string> FilesUnder(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+    return files;
+}
+
+void RunCase(const GoldenCase& c) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    const std::string work = root / "work";
+    fs::create_directory(work);
+    for (const std::string& folder : c.folders) fs::create_directories(fs::path(work) / folder);
+    std::set<std::string> expectedFiles = {"work.stdout", "work.stderr"};
+    if (c.fixture) {
+        ASSERT_TRUE(c.fixture().Save(work + "/in.vcr"));
+        expectedFiles.insert("work/in.vcr");
+    } else if (!c.rawInput.empty()) {
+        std::ofstream(work + "/in.vcr", std::ios::binary) << c.rawInput;
+        expectedFiles.insert("work/in.vcr");
+    }
+    if (!c.logBefore.empty()) std::ofstream(work + "/" + c.logFile, std::ios::binary) << c.logBefore;
+
+    const ProgramRun run = RunProgram(QUORVEL_BIN, c.args, work, {{"LC_ALL", c.locale}});
+
+    EXPECT_EQ(run.status, c.status);
+    const std::string messages = Joined(c.log);
+    EXPECT_EQ(WithoutTimeStamps(run.err), messages) << "standard error";
+    EXPECT_EQ(run.out, c.stdoutText) << "standard output";
+    if (!c.logFile.empty()) {
+        expectedFiles.insert("work/" + c.logFile);
+        const std::string log = ReadFile(work + "/" + c.logFile);
+        ASSERT_EQ(log.compare(0, c.logBefore.size(), c.logBefore), 0) << "the log is appended to";
+        EXPECT_EQ(WithoutTimeStamps(log.substr(c.logBefore.size())), messages) << "log file";
+    }
+    for (const OutputFile& f : c.files) expectedFiles.insert("work/" + f.path);
+    EXPECT_EQ(FilesUnder(root.Path()), expectedFiles);
+
+    for (const OutputFile& f : c.files) {
+        SCOPED_TRACE(f.path);
+        auto out = LoadReplay(work + "/" + f.path);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->header->participants.size(), 1u);
+        EXPECT_EQ(out->header->participants[0]->driverName, f.driver);
+        EXPECT_EQ(out->header->participants[0]->slot, f.slot);
+        EXPECT_EQ(out->header->duration, f.duration);
+        EXPECT_EQ(out->header->startTime, 0.0f);
+    }
+}
+
+std::string Err(const std::string& text) { return "Error: " + text; }
+
+const std::vector<std::string> kIn = {"-input", "in.vcr"};
+std::vector<std::string> In(std::vector<std::string> more) {
+    more.insert(more.begin(), kIn.begin(), kIn.end());
+    return more;
+}
+
+TEST(CommandLine, OptionChecksAndTheirMessages) {
+    const GoldenCase cases[] = {
+        {"help", nullptr, {"-help"}, 0, {kUsage}, {}, "Quorvel.log", {}, "C.UTF-8", "", "an earlier run\n"},
+        {"question mark, after other options", Race, In({"-output", "o.vcr", "-?"}), 0, {kUsage}},
+        {"log as last argument", Race, In({"-log"}), 1, {Err("Invalid parameters (missing log filename)"), kUsage},
+         {}, ""},
+        {"log file named", Race, {"-log", "run.log", "-input", "in.vcr", "-fastest"}, 1,
+         {Err("Invalid parameters (missing output filename)")}, {}, "run.log"},
+        {"the last log option wins", nullptr, {"-log", "first.log", "-LOG", "second.log", "-help"}, 0, {kUsage}, {},
+         "second.log"},
+        {"log file cannot be opened", nullptr, {"-log", "nodir/run.log", "-help"}, 1,
+         {Err("Failed to open log file for writing ('nodir/run.log')")}, {}, ""},
+        {"input without value", nullptr, {"-input"}, 1, {Err("Invalid parameters (missing input filename)"), kUsage}},
+        {"output without value", Race, In({"-output"}), 1,
+         {Err("Invalid parameters (missing output filename)"), kUsage}},
+        {"driver without value", Race, In({"-driver"}), 1, {Err("Invalid parameters (missing drivername)"), kUsage}},
+        {"lap without value", Race, In({"-lap"}), 1, {Err("Invalid parameters (missing lap number)"), kUsage}},
+        {"unknown argument", Race, In({"-output", "o.vcr", "-fastest", "extra"}), 1,
+         {Err("Invalid parameters (found unknown parameter 'extra')"), kUsage}},
+        {"no output", Race, In({"-fastest"}), 1, {Err("Invalid parameters (missing output filename)")}},
+        {"no input", nullptr, {"-output", "o.vcr", "-fastest"}, 1, {Err("Invalid parameters (missing input filename)")}},
+        {"input missing", nullptr, {"-input", "nope.vcr", "-output", "o.vcr"}, 1,
+         {Err("Input file not found ('nope.vcr')")}},
+        {"input is a folder", nullptr, {"-input", "adir", "-output", "o.vcr", "-fastest"}, 1,
+         {Err("Input file not found ('adir')")}, {}, "Quorvel.log", {"adir"}},
+        {"lap 0", Race, In({"-output", "o.vcr", "-lap", "0"}), 1,
+         {Err("Invalid parameters (lap number must be greater than zero)")}},
+        {"lap without digits", Race, In({"-output", "o.vcr", "-lap", "x"}), 1,
+         {Err("Invalid parameters (lap number must be greater than zero)")}},
+        {"fastest and a lap", Race, In({"-output", "o.vcr", "-fastest", "-lap", "2"}), 1,
+         {Err("Invalid parameters (cannot specify both '-fastest' and '-lap <number>')")}},
+        {"neither fastest nor lap", Race, In({"-output", "o.vcr"}), 1,
+         {Err("Invalid parameters (must specify '-fastest' or '-lap <number>')")}},
+        // A value is taken whatever it looks like: here "-fastest" is a driver name.
+        {"value that looks like an option", Race, In({"-output", "o.vcr", "-driver", "-fastest"}), 1,
+         {Err("Invalid parameters (must specify '-fastest' or '-lap <number>')")}},
+        {"not a replay", nullptr, In({"-output", "o.vcr", "-fastest"}), 1,
+         {"ERROR: Header data error", Err("Failed to read input file ('in.vcr')")}, {}, "Quorvel.log", {}, "C.UTF-8",
+         "", "", "this is not a replay file at all, just some text\n"},
+        {"driver not in the replay", Race, In({"-output", "o.vcr", "-driver", "Nobody", "-fastest"}), 1,
+         {Err("Named driver not found ('Nobody')")}},
+        {"driver that cannot be in a replay", Race,
+         In({"-output", "o.vcr", "-driver", "\xE6\x97\xA5\xE6\x9C\xAC", "-fastest"}), 1,
+         {Err("Named driver not found ('\xE6\x97\xA5\xE6\x9C\xAC')")}},
+        // The driver check ignores case, the extraction does not.
+        {"driver in other capitals, fastest", Race, In({"-output", "o.vcr", "-driver", "alex MARLOW", "-fastest"}), 1,
+         {Err("No laps found for driver 'alex MARLOW'")}},
+        {"driver in other capitals, lap", Race, In({"-output", "o.vcr", "-driver", "alex marlow", "-lap", "2"}), 1,
+         {Err("Lap not found for driver 'alex marlow' (lap 1)!")}},
+        {"lap the driver does not have", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-lap", "9"}), 1,
+         {Err("Lap not found for driver 'Alex Marlow' (lap 8)!")}},
+        {"output cannot be written", Race,
+         In({"-output", "nodir/o.vcr", "-driver", "Alex Marlow", "-fastest"}), 1,
+         {Err("ERROR: unable to open file 'nodir/o.vcr'"), Err("Failed to write output file ('nodir/o.vcr')")}},
+    };
+    for (const GoldenCase& c : cases) RunCase(c);
+}
+
+TEST(CommandLine, ExtractsTheLapsAsked) {
+    const GoldenCase cases[] = {
+        {"fastest lap of a driver", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-fastest"}), 0, {},
+         {{"o.vcr", "Alex Marlow", 3, 92}}},
+        {"lap 2 is stored lap 1", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-lap", "2"}), 0, {},
+         {{"o.vcr", "Alex Marlow", 3, 100}}},
+        {"lap 3x is lap 3", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-lap", "3x"}), 0, {},
+         {{"o.vcr", "Alex Marlow", 3, 92}}},
+        // Stored number 0: the out-lap, written although not timed.
+        {"lap 1 is stored lap 0", Race, In({"-output", "o.vcr", "-driver", "Ben Ortiz", "-lap", "1"}), 0, {},
+         {{"o.vcr", "Ben Ortiz", 7, -1}}},
+        {"fastest with lap -2 runs as fastest", Race,
+         In({"-output", "o.vcr", "-driver", "Ben Ortiz", "-fastest", "-lap", "-2"}), 0, {},
+         {{"o.vcr", "Ben Ortiz", 7, 94.5f}}},
+        {"option names in any capitals", Race,
+         {"-INPUT", "in.vcr", "-Output", "o.vcr", "-DRIVER", "Ben Ortiz", "-FaStEsT"}, 0, {},
+         {{"o.vcr", "Ben Ortiz", 7, 94.5f}}},
+        {"driver in UTF-8", Race, In({"-output", "o.vcr", "-driver", kJurgenUtf8, "-fastest"}), 0, {},
+         {{"o.vcr", kJurgen1252, 9, 98}}},
+        {"driver in UTF-8 under the C locale", Race, In({"-output", "o.vcr", "-driver", kJurgenUtf8, "-fastest"}), 0,
+         {}, {{"o.vcr", kJurgen1252, 9, 98}}, "Quorvel.log", {}, "C"},
+        {"every driver, out.VCR", Race, In({"-output", "out.VCR", "-fastest"}), 0, {},
+         {{"out_Alex Marlow.VCR", "Alex Marlow", 3, 92},
+          {"out_Ben Ortiz.VCR", "Ben Ortiz", 7, 94.5f},
+          {"out_" + kJurgenUtf8 + ".VCR", kJurgen1252, 9, 98}}},
+        {"every driver, out", Race, In({"-output", "out", "-fastest"}), 0, {},
+         {{"out_Alex Marlow", "Alex Marlow", 3, 92},
+          {"out_Ben Ortiz", "Ben Ortiz", 7, 94.5f},
+          {"out_" + kJurgenUtf8, kJurgen1252, 9, 98}}},
+        {"every driver, a.b/out", Race, In({"-output", "a.b/out", "-fastest"}), 0, {},
+         {{"a.b/out_Alex Marlow", "Alex Marlow", 3, 92},
+          {"a.b/out_Ben Ortiz", "Ben Ortiz", 7, 94.5f},
+          {"a.b/out_" + kJurgenUtf8, kJurgen1252, 9, 98}},
+         "Quorvel.log", {"a.b"}},
+        // One failure does not stop the others; it makes the run fail.
+        {"every driver, lap 3", Race, In({"-output", "out.vcr", "-lap", "3"}), 1,
+         {Err("Lap not found for driver '" + kJurgenUtf8 + "' (lap 2)!")},
+         {{"out_Alex Marlow.vcr", "Alex Marlow", 3, 92}, {"out_Ben Ortiz.vcr", "Ben Ortiz", 7, 94.5f}}},
+        {"an empty driver name is none", Solo, In({"-output", "o.vcr", "-driver", "", "-fastest"}), 0, {},
+         {{"o.vcr", "Solo Driver", 5, 95}}},
+        {"one participant keeps the output name", Solo, In({"-output", "solo.vcr", "-fastest"}), 0, {},
+         {{"solo.vcr", "Solo Driver", 5, 95}}},
+        {"no participants", [] { return ReplayBuilder(); }, In({"-output", "o.vcr", "-fastest"}), 0, {}},
+        {"no timed laps", Untimed, In({"-output", "o.vcr", "-fastest"}), 0, {}},
+        // Both participants write the same file, each time the faster lap of the two.
+        {"two participants of one name", Twins, In({"-output", "out.vcr", "-fastest"}), 0, {},
+         {{"out_Twin.vcr", "Twin", 2, 97}}},
+        // The empty name is passed over; none can reach another folder.
+        {"hostile driver names", Hostile, In({"-output", "out.vcr", "-fastest"}), 0, {},
+         {{"out_.._x.vcr", "../x", 10, 90},
+          {"out_a_b.vcr", "a/b", 11, 91},
+          {"out_CON.vcr", "CON", 12, 92},
+          {"out__.vcr", "..", 13, 93},
+          {"out_Tab_Name.vcr", "Tab\tName", 15, 95},
+          {"out_q________.vcr", "q?:*<>|\"\\", 16, 96},
+          {"out__ctl.vcr", "\x01" "ctl", 17, 97}}},
+    };
+    for (const GoldenCase& c : cases) RunCase(c);
+}
+
+TEST(CommandLine, ListsLaps) {
+    const std::string table =
+        "Owner\tLap\tTime\tSector 1\tSector 2\tSector 3\tTimed\n"
+        "Alex Marlow\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n"
+        "Alex Marlow\t2\t1:40.000\t0:30.000\t0:35.000\t0:35.000\tyes\n"
+        "Alex Marlow\t3\t1:32.000\t0:28.000\t0:33.000\t0:31.000\tyes\n"
+        "Alex Marlow\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n"
+        "Ben Ortiz\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n"
+        "Ben Ortiz\t2\t1:36.000\t0:29.500\t0:34.000\t0:32.500\tyes\n"
+        "Ben Ortiz\t3\t1:34.500\t59:59.000\t59:59.000\t1:36.500\tyes\n"
+        "Ben Ortiz\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n" +
+        kJurgenUtf8 + "\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n" +
+        kJurgenUtf8 + "\t2\t1:38.000\t0:30.000\t0:30.000\t0:38.000\tyes\n" +
+        kJurgenUtf8 + "\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n";
+    const std::string json =
+        "{\n"
+        "  \"track\": \"Test Ring.gdb\",\n"
+        "  \"mod\": \"Test Series.rfm\",\n"
+        "  \"session\": \"Practice 1\",\n"
+        "  \"participants\": [\n"
+        "    {\n"
+        "      \"slot\": 5,\n"
+        "      \"driver\": \"Solo Driver\",\n"
+        "      \"laps\": [\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false},\n"
+        "        {\"lap\": 2, \"lapTime\": 95, \"sector1\": 30, \"sector2\": 30, \"sector3\": 35, \"timed\": true},\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false}\n"
+        "      ]\n"
+        "    }\n"
+        "  ]\n"
+        "}\n";
+    const GoldenCase cases[] = {
+        {"list", Race, In({"-list"}), 0, {}, {}, "Quorvel.log", {}, "C.UTF-8", table},
+        {"list as JSON", Solo, In({"-LIST", "-json"}), 0, {}, {}, "Quorvel.log", {}, "C.UTF-8", json},
+        {"list without input", nullptr, {"-list"}, 1, {Err("Invalid parameters (missing input filename)")}},
+        {"list of a missing file", nullptr, {"-list", "-input", "nope.vcr"}, 1,
+         {Err("Input file not found ('nope.vcr')")}},
+    };
+    for (const GoldenCase& c : cases) RunCase(c);
+}
+
+}  // namespace
+
+#ifndef QUORVEL_GEN
+#define QUORVEL_GEN ""
+#endif
+
+namespace {
+
+// A race replay from the benchmark's generator: every driver's fastest lap
+// comes out in a file of its own, and the lap list shows every lap.
+TEST(CommandLine, GeneratedRaceReplay) {
+    const std::string generator = QUORVEL_GEN;
+    if (generator.empty() || !fs::exists(generator)) GTEST_SKIP() << "quorvel-gen is not built";
+    TempFolder root;
+    const std::string work = root / "work";
+    fs::create_directory(work);
+    const ProgramRun generated = RunProgram(
+        generator, {"--drivers", "6", "--minutes", "5", "--variant", std::to_string(gameVariant), "--quiet", "race.vcr"},
+        work);
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    auto race = LoadReplay(work + "/race.vcr");
+    ASSERT_TRUE(race);
+    ASSERT_EQ(race->header->participants.size(), 6u);
+
+    const ProgramRun list = RunProgram(QUORVEL_BIN, {"-input", "race.vcr", "-list"}, work);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.err, "");
+    size_t laps = 0;
+    for (const auto& p : race->header->participants) laps += p->laps ? p->laps->size() : 0;
+    EXPECT_EQ(static_cast<size_t>(std::count(list.out.begin(), list.out.end(), '\n')), 1 + laps);
+
+    const ProgramRun extract = RunProgram(QUORVEL_BIN, {"-input", "race.vcr", "-output", "out.vcr", "-fastest"}, work);
+    EXPECT_EQ(extract.status, 0);
+    EXPECT_EQ(extract.err, "");
+    std::set<std::string> expected = {"work/race.vcr", "work/Quorvel.log", "work.stdout", "work.stderr"};
+    for (const auto& p : race->header->participants) {
+        const cLap* fastest = p->FastestLap();
+        ASSERT_TRUE(fastest) << p->driverName;
+        const std::string name = "out_" + p->driverName + ".vcr";  // plain ASCII names
+        expected.insert("work/" + name);
+        auto out = LoadReplay(work + "/" + name);
+        ASSERT_TRUE(out) << name;
+        ASSERT_EQ(out->header->participants.size(), 1u);
+        EXPECT_EQ(out->header->participants[0]->slot, p->slot);
+        EXPECT_EQ(out->header->duration, fastest->lapTime);
+        EXPECT_EQ(out->slices->TotalEvents(), fastest->events.size());
+    }
+    EXPECT_EQ(FilesUnder(root.Path()), expected);
+}
+
+}  // namespace

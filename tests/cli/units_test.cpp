@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+#include "app/lap_listing.h"
+#include "app/text_encoding.h"
+#include "replay_builder.h"
+
+namespace {
+
+TEST(LapTimeText, FormatsLikeTheLapTable) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0:00.000"},         {9.5f, "0:09.500"},        {83.456f, "1:23.456"},
+        {600.0f, "10:00.000"},      {3725.5f, "1:02:05.500"},  {36000.0f, "10:00:00.000"},
+        {-1.0f, "59:59.000"},       {-0.5f, "59:59.500"},
+        // A fraction that rounds to 1000 ms carries into the seconds.
+        {83.9996f, "1:24.000"},     {3599.9996f, "1:00:00.000"},
+        {NAN, "--:--.---"},         {INFINITY, "--:--.---"},   {1e30f, "--:--.---"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(LapTimeText(seconds), text) << seconds;
+}
+
+TEST(TextEncoding, Cp1252AndUtf8BothWays) {
+    const std::string cp1252 = "J\xFCrgen Wei\xDF \x80\x9F\x81";
+    const std::string utf8 = "J\xC3\xBCrgen Wei\xC3\x9F \xE2\x82\xAC\xC5\xB8\xC2\x81";
+    EXPECT_EQ(Cp1252ToUtf8(cp1252), utf8);
+    std::string back;
+    EXPECT_TRUE(Utf8ToCp1252(utf8, back));
+    EXPECT_EQ(back, cp1252);
+
+    for (const char* bad : {"\xE6\x97\xA5", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xFF"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Utf8ToCp1252(bad, back));
+    }
+}
+
+TEST(TextEncoding, LocaleArgumentsBecomeCp1252) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* cp1252;
+    };
+    const Case cases[] = {
+        {"Ben Ortiz", true, "Ben Ortiz"},
+        {"J\xC3\xBCrgen \xE2\x82\xAC", true, "J\xFCrgen \x80"},
+        {"\xE6\x97\xA5", false, ""},                 // no such character in 1252
+        {"J\xFCrgen", true, "J\xFCrgen"},             // not UTF-8: taken as 1252 bytes
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            std::string out;
+            ASSERT_EQ(LocaleToCp1252(c.text, out), c.ok);
+            if (c.ok) {
+                EXPECT_EQ(out, c.cp1252);
+            }
+        }
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(TextEncoding, DriverNamesBecomeSafeFileNameParts) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Alex Marlow", "Alex Marlow"},
+        {"J\xFCrgen", "J\xC3\xBCrgen"},
+        {"../x", ".._x"},
+        {"a/b\\c", "a_b_c"},
+        {"CON", "CON"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"a.b", "a.b"},
+        {"q?:*<>|\"", "q_______"},
+        {"Tab\tName\n", "Tab_Name_"},
+        {std::string("x\0y", 3), "x_y"},
+        {"del\x7F", "del_"},
+        {"\x81\x8D", "__"},  // undefined in 1252: C1 controls
+        {"\x80", "\xE2\x82\xAC"},
+    };
+    for (const auto& [name, part] : cases) EXPECT_EQ(DriverNameForFileName(name), part) << name;
+}
+
+TEST(TextEncoding, DisplayedTextsKeepToOneLine) {
+    EXPECT_EQ(Cp1252ForDisplay("J\xFCrgen\n\x01\x81"), "J\xC3\xBCrgen???");
+    EXPECT_EQ(ArgumentForDisplay("a\r\nb\x7F\xC3\xBC"), "a??b?\xC3\xBC");
+}
+
+TEST(LapList, JsonEscapesNamesAndWritesNumbers) {
+    ReplayBuilder builder;
+    builder.Texts("M\xE9gane \"Cup\"", "Track\\1").Participant(4, "Q\"\\\x01\xFC");
+    builder.UntimedLap(4, 1, 10).Lap(4, 10, 1, 90.445f, 25.475f, 29.594f);
+    builder.Participant(6, "Idle");
+    auto replay = builder.Build();
+    const std::string json = LapListJson(*replay);
+    EXPECT_NE(json.find("\"mod\": \"M\xC3\xA9gane \\\"Cup\\\"\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"track\": \"Track\\\\1\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"driver\": \"Q\\\"\\\\\\u0001\xC3\xBC\""), std::string::npos) << json;
+    // Shortest text that reads back as the same float.
+    EXPECT_NE(json.find("{\"lap\": 2, \"lapTime\": 90.445, \"sector1\": 25.475, \"sector2\": 29.594, "),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"driver\": \"Idle\",\n      \"laps\": []"), std::string::npos) << json;
+
+    const std::string text = LapListText(*replay);
+    EXPECT_NE(text.find("Q\"\\?\xC3\xBC\t2\t1:30.445\t0:25.475\t0:29.594\t0:35.376\tyes\n"), std::string::npos)
+        << text;
+}
+
+}  // namespace
