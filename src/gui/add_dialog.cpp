@@ -1,0 +1,190 @@
+#include "gui/add_dialog.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "assembly/assembly.h"
+#include "gui/checklistctrl.h"
+#include "gui/lap_list_rows.h"
+#include "gui/lap_rows.h"
+#include "gui/main_dialog.h"
+#include "gui/variant_texts.h"
+#include "gui/wx_text.h"
+
+namespace {
+
+// What each column of the lap list sorts by; the tick column sorts nothing.
+constexpr LapSortKey kColumnKeys[] = {LapSortKey::None,    LapSortKey::Owner,   LapSortKey::LapNumber,
+                                      LapSortKey::LapTime, LapSortKey::Sector1, LapSortKey::Sector2,
+                                      LapSortKey::Sector3};
+
+}  // namespace
+
+bool AddDialog::sortAscending[AddDialog::kColumns];
+
+wxBEGIN_EVENT_TABLE(AddDialog, wxDialog)
+    EVT_BUTTON(wxID_SAVE, AddDialog::OnAdd)
+    EVT_BUTTON(wxID_CANCEL, AddDialog::OnCancel)
+    EVT_BUTTON(AddDialog::ID_FASTEST_LAPS, AddDialog::OnFastestLaps)
+    EVT_FILEPICKER_CHANGED(wxID_ANY, AddDialog::OnFileChanged)
+    EVT_LIST_COL_CLICK(wxID_ANY, AddDialog::OnColumnClick)
+wxEND_EVENT_TABLE()
+
+AddDialog::AddDialog(MainDialog* parent)
+    : wxDialog(parent, wxID_ANY, "Add Laps", wxDefaultPosition, wxSize(600, 600),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      mainDialog(parent) {
+    for (bool& ascending : sortAscending) ascending = false;
+
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* sourceBox =
+        new wxStaticBoxSizer(wxVERTICAL, this, wxString("Source file") + variant_texts::kSourceSuffix);
+    auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
+    sourceRow->Add(new wxStaticText(this, wxID_ANY, "Source file : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    const wxString wildcard = wxString(variant_texts::kGameName) + variant_texts::kReplayWildcardTail;
+    picker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a replay file", wildcard,
+                                  wxDefaultPosition, wxDefaultSize,
+                                  wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    sourceRow->Add(picker, 1, wxALL, 10);
+    sourceBox->Add(sourceRow, 0, wxALL | wxEXPAND, 5);
+    mainSizer->Add(sourceBox, 0, wxALL | wxEXPAND, 5);
+
+    auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, "File summary");
+    modLabel = new wxStaticText(this, wxID_ANY, "Mod : ");
+    trackLabel = new wxStaticText(this, wxID_ANY, "Track : ");
+    sessionLabel = new wxStaticText(this, wxID_ANY, "Session : ");
+    participantsLabel = new wxStaticText(this, wxID_ANY, "Participants : ");
+    // A vertical sizer has no vertical alignment to give (wxWidgets 3 asserts on one).
+    for (wxStaticText* label : {modLabel, trackLabel, sessionLabel, participantsLabel})
+        summaryBox->Add(label, 0, wxALL, 5);
+    mainSizer->Add(summaryBox, 0, wxALL | wxEXPAND, 5);
+
+    lapList = new wxCheckListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES);
+    lapList->ClearAll();
+    mainSizer->Add(lapList, 1, wxALL | wxEXPAND, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, ID_FASTEST_LAPS, "Fastest Laps"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
+    buttons->Add(new wxButton(this, wxID_SAVE, "Add"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    SetSizer(mainSizer);
+    SetMinSize(wxSize(400, 400));
+    // Not fitted to the contents: the dialog opens at 600 x 600.
+    Layout();
+}
+
+AddDialog::~AddDialog() {
+    // The rows point into the replay.
+    lapList->DeleteAllItems();
+}
+
+void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
+    // The picker reports every keystroke in its text field, whether the text
+    // names a file yet or not; only an existing file is a pick.
+    if (!wxFileName::FileExists(event.GetPath())) return;
+
+    wxBusyCursor busy;
+
+    auto replay = std::make_unique<cVCRfile>();
+    if (!replay->Load(ToFileSystemPath(event.GetPath())) || !replay->header) return;
+
+    if (RefusesTrack(mainDialog->ShownModName(), mainDialog->ShownTrackName(), replay->header->trackName)) {
+        wxMessageBox("Selected file is from a different track to the laps that have already been loaded.",
+                     "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+        return;
+    }
+
+    lapList->DeleteAllItems();  // the rows point into the replay being replaced
+    loadedReplay = std::move(replay);
+    ShowReplay();
+}
+
+void AddDialog::ShowReplay() {
+    const cVCRheader& header = *loadedReplay->header;
+    modLabel->SetLabel("Mod : " + FromReplayText(CutBeforeLastDot(header.modName)));
+    trackLabel->SetLabel("Track : " + FromReplayText(CutBeforeLastDot(header.trackName)));
+    sessionLabel->SetLabel(wxString("Session : ") + SessionTypeName(header.sessionType));
+    participantsLabel->SetLabel(wxString::Format("Participants : %u", header.participantCount));
+
+    lapList->ClearAll();
+    lapList->InsertColumn(0, "Select", wxLIST_FORMAT_CENTRE);
+    lapList->InsertColumn(1, "Owner", wxLIST_FORMAT_LEFT);
+    const char* const timed[] = {"Lap", "Time", "Sector 1", "Sector 2", "Sector 3"};
+    for (int i = 0; i < 5; ++i) lapList->InsertColumn(2 + i, timed[i], wxLIST_FORMAT_CENTRE);
+
+    lapList->Hide();
+    const std::vector<cLap*> laps = FullyTimedLaps(*loadedReplay);
+    for (size_t i = 0; i < laps.size(); ++i) {
+        const long row = lapList->InsertItem(static_cast<long>(i), wxEmptyString, 0);
+        SetRowLap(*lapList, row, laps[i]);
+        lapList->SetItem(row, 1, FromReplayText(laps[i]->participant->driverName));
+        SetLapColumns(*lapList, row, 2, *laps[i]);
+    }
+    lapList->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    lapList->SetColumnWidth(1, wxLIST_AUTOSIZE);
+    lapList->SetColumnWidth(2, wxLIST_AUTOSIZE_USEHEADER);
+    lapList->Show();
+    Layout();
+}
+
+void AddDialog::OnColumnClick(wxListEvent& event) {
+    const int column = event.GetColumn();
+    if (column < 0 || column >= kColumns) return;
+    sortAscending[column] = !sortAscending[column];
+    SortRows(*lapList, LapComparator{kColumnKeys[column], sortAscending[column]});
+}
+
+void AddDialog::OnFastestLaps(wxCommandEvent&) {
+    const long count = lapList->GetItemCount();
+    for (long row = 0; row < count; ++row) lapList->Check(row, false);
+
+    const std::vector<cLap*> laps = RowLaps(*lapList);
+    const std::vector<const cLap*> rows(laps.begin(), laps.end());
+    for (const size_t row : FastestLapRows(rows)) lapList->Check(static_cast<long>(row), true);
+}
+
+void AddDialog::OnAdd(wxCommandEvent&) {
+    if (!loadedReplay) return;
+
+    std::vector<cLap*> ticked;
+    const long count = lapList->GetItemCount();
+    for (long row = 0; row < count; ++row)
+        if (lapList->IsChecked(row)) ticked.push_back(RowLap(*lapList, row));
+
+    if (ticked.empty()) {
+        wxMessageBox("Please tick one or more laps to add first.", "Error", wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    // Every lap of the new replay needs a slot id of its own.
+    static_assert(kMaxAssembledLaps == 250, "the message names the limit");
+    if (ticked.size() > static_cast<size_t>(kMaxAssembledLaps)) {
+        wxMessageBox("A maximum of 250 laps can be added at once. Please untick some laps and try again.", "Error",
+                     wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+
+    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*loadedReplay, ticked);
+    lapList->DeleteAllItems();  // the rows point into the source replay
+    loadedReplay = std::move(assembled);
+    Finish(1);
+}
+
+void AddDialog::OnCancel(wxCommandEvent&) { Finish(0); }
+
+void AddDialog::Finish(int code) {
+    SetReturnCode(code);
+    // Tests answer ShowModal through the modal-dialog hook, without a modal loop to end.
+    if (IsModal())
+        EndModal(code);
+    else
+        Hide();
+}

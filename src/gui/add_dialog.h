@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/dialog.h>
+
+#include "replay/vcrfile.h"
+
+class MainDialog;
+class wxCheckListCtrl;
+class wxFileDirPickerEvent;
+class wxFilePickerCtrl;
+class wxListEvent;
+class wxStaticText;
+
+// The modal dialog behind "Add...": picks one replay file, shows its summary
+// and its completely timed laps, and assembles the ticked laps into a new
+// replay. Ends with 1 after "Add" and 0 when cancelled.
+class AddDialog : public wxDialog {
+public:
+    enum { ID_FASTEST_LAPS = 6000 };
+
+    explicit AddDialog(MainDialog* parent);
+    ~AddDialog() override;
+
+    // The replay the dialog holds: the one shown, or after "Add" the assembled
+    // one. The caller takes it over.
+    std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay); }
+    const cVCRfile* LoadedReplay() const { return loadedReplay.get(); }
+
+    wxFilePickerCtrl* FilePicker() const { return picker; }
+    wxCheckListCtrl* LapList() const { return lapList; }
+    wxStaticText* ModLabel() const { return modLabel; }
+    wxStaticText* TrackLabel() const { return trackLabel; }
+    wxStaticText* SessionLabel() const { return sessionLabel; }
+    wxStaticText* ParticipantsLabel() const { return participantsLabel; }
+
+private:
+    void OnFileChanged(wxFileDirPickerEvent& event);
+    void ShowReplay();
+    void OnColumnClick(wxListEvent& event);
+    void OnFastestLaps(wxCommandEvent& event);
+    void OnAdd(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void Finish(int code);
+
+    wxCheckListCtrl* lapList = nullptr;
+    wxStaticText* modLabel = nullptr;
+    wxStaticText* trackLabel = nullptr;
+    wxStaticText* sessionLabel = nullptr;
+    wxStaticText* participantsLabel = nullptr;
+    wxFilePickerCtrl* picker = nullptr;
+    std::unique_ptr<cVCRfile> loadedReplay;
+    MainDialog* mainDialog;
+
+    // Whether each column was last sorted ascending; reset by every new dialog.
+    static constexpr int kColumns = 7;
+    static bool sortAscending[kColumns];
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+
+// A report list whose rows carry a tick picture in their first column; a left
+// click on the picture ticks or unticks the row. The tick state is the row's
+// image index: 1 ticked, 0 not.
+class wxCheckListCtrl : public wxListCtrl {
+public:
+    wxCheckListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxLC_REPORT);
+
+    // False also for a row that does not exist.
+    bool IsChecked(long item) const;
+    // Sets the tick and sends an item-selected notification (with no row in it),
+    // also when the row already had that state.
+    void Check(long item, bool checked);
+
+    // The rectangle of a row's tick picture, in the coordinates of this
+    // control's mouse events; empty for a row that does not exist.
+    wxRect PictureRect(long item) const;
+
+private:
+    void OnLeftDown(wxMouseEvent& event);
+
+    wxImageList imageList;
+
+    wxDECLARE_CLASS(wxCheckListCtrl);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,129 @@
+#include "gui/lap_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+std::string FormatLapTime(double t) {
+    // Past this the double arithmetic below is no longer exact to the
+    // millisecond and the parts would not fit an int.
+    constexpr double kLargest = 1e9;
+    if (!std::isfinite(t) || std::fabs(t) > kLargest) return "--:--.---";
+
+    const double whole = std::floor(t);
+    const double hd = std::floor(t / 3600.0);
+    int h = static_cast<int>(hd);
+    int m = static_cast<int>(std::floor(t / 60.0) - 60.0 * hd);
+    int s = static_cast<int>(whole - 60.0 * m - 3600.0 * hd);
+    int ms = static_cast<int>(std::floor((t - whole) * 1000.0 + 0.5));
+
+    // A fraction of .9995 or more rounds to the next second.
+    if (ms >= 1000) {
+        ms -= 1000;
+        if (++s == 60) {
+            s = 0;
+            if (++m == 60) {
+                m = 0;
+                ++h;
+            }
+        }
+    }
+
+    char buffer[48];
+    if (h > 0)
+        std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d.%03d", h, m, s, ms);
+    else
+        std::snprintf(buffer, sizeof buffer, "%d:%02d.%03d", m, s, ms);
+    return buffer;
+}
+
+std::string CutBeforeLastDot(const std::string& text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    return text.substr(0, dot);
+}
+
+namespace {
+
+template <typename T>
+int Order(const T& a, const T& b) {
+    if (a < b) return -1;
+    if (b < a) return 1;
+    return 0;  // equal, or a NaN is involved
+}
+
+}  // namespace
+
+int LapComparator::operator()(const cLap& a, const cLap& b) const {
+    int order = 0;
+    switch (key) {
+        case LapSortKey::Owner: {
+            // std::string compares chars as unsigned values.
+            const int c = a.participant->driverName.compare(b.participant->driverName);
+            order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            break;
+        }
+        case LapSortKey::LapNumber: order = Order(a.lapNumber, b.lapNumber); break;
+        case LapSortKey::LapTime: order = Order(a.lapTime, b.lapTime); break;
+        case LapSortKey::Sector1: order = Order(a.sector1, b.sector1); break;
+        case LapSortKey::Sector2: order = Order(a.sector2, b.sector2); break;
+        case LapSortKey::Sector3: order = Order(a.sector3, b.sector3); break;
+        case LapSortKey::None: break;
+    }
+    return ascending ? order : -order;
+}
+
+namespace {
+
+template <typename Keep>
+void CollectLaps(const cVCRfile& replay, const Keep& keep, std::vector<cLap*>& out) {
+    if (!replay.header) return;
+    for (const auto& participant : replay.header->participants) {
+        if (!participant->laps) continue;
+        for (const auto& lap : *participant->laps)
+            if (keep(*lap)) out.push_back(lap.get());
+    }
+}
+
+}  // namespace
+
+std::vector<cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays) {
+    std::vector<cLap*> laps;
+    for (const cVCRfile* replay : replays)
+        CollectLaps(*replay, [](const cLap& lap) { return lap.lapTime > 0.0f && !lap.removed; }, laps);
+    return laps;
+}
+
+std::vector<cLap*> FullyTimedLaps(const cVCRfile& replay) {
+    std::vector<cLap*> laps;
+    CollectLaps(
+        replay,
+        [](const cLap& lap) {
+            return lap.lapTime > 0.0f && lap.sector1 > 0.0f && lap.sector2 > 0.0f && lap.sector3 > 0.0f;
+        },
+        laps);
+    return laps;
+}
+
+std::vector<size_t> FastestLapRows(const std::vector<const cLap*>& rows) {
+    std::map<std::string, size_t> best;  // driver name -> row
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const std::string& name = rows[row]->participant->driverName;
+        auto found = best.find(name);
+        if (found == best.end())
+            best.emplace(name, row);
+        else if (rows[row]->lapTime < rows[found->second]->lapTime)
+            found->second = row;
+    }
+    std::vector<size_t> ticked;
+    ticked.reserve(best.size());
+    for (const auto& entry : best) ticked.push_back(entry.second);
+    std::sort(ticked.begin(), ticked.end());
+    return ticked;
+}
+
+bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, const std::string& newTrackName) {
+    if (shownMod.empty() || shownTrack.empty()) return false;
+    return CutBeforeLastDot(newTrackName) != shownTrack;
+}

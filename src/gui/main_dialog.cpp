@@ -1,0 +1,259 @@
+#include "gui/main_dialog.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "assembly/assembly.h"
+#include "gui/add_dialog.h"
+#include "gui/lap_list_rows.h"
+#include "gui/lap_rows.h"
+#include "gui/pictures.h"
+#include "gui/variant_texts.h"
+#include "gui/wx_text.h"
+
+namespace {
+
+// What each column of the lap table sorts by.
+constexpr LapSortKey kColumnKeys[] = {LapSortKey::Owner,   LapSortKey::LapNumber, LapSortKey::LapTime,
+                                      LapSortKey::Sector1, LapSortKey::Sector2,   LapSortKey::Sector3};
+
+const char kAboutText[] =
+    "Quorvel - version 1.5\n"
+    "\n"
+    "https://quorvel.example.org\n"
+    "\n"
+    "If you use Quorvel to improve your lap times or host it on a server,\n"
+    "please consider a donation at the address above.\n"
+    "\n"
+    "Copyright (c) the Quorvel developers. Provided as is, without warranty of any kind.";
+
+}  // namespace
+
+bool MainDialog::sortAscending[MainDialog::kColumns];
+
+wxBEGIN_EVENT_TABLE(MainDialog, wxFrame)
+    EVT_BUTTON(wxID_CLOSE, MainDialog::OnExit)
+    EVT_BUTTON(wxID_ABOUT, MainDialog::OnAbout)
+    EVT_BUTTON(wxID_SAVE, MainDialog::MergeLaps)
+    EVT_BUTTON(wxID_ADD, MainDialog::OnAddLaps)
+    EVT_BUTTON(wxID_REMOVE, MainDialog::OnRemoveLaps)
+    EVT_LIST_COL_CLICK(wxID_ANY, MainDialog::OnColumnClick)
+    EVT_CHOICE(wxID_ANY, MainDialog::OnSyncChoice)
+wxEND_EVENT_TABLE()
+
+MainDialog::MainDialog()
+    : wxFrame(nullptr, wxID_ANY, variant_texts::kWindowTitle, wxDefaultPosition, wxSize(600, 600),
+              wxDEFAULT_FRAME_STYLE) {
+    for (bool& ascending : sortAscending) ascending = false;
+
+    panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    // Laps
+    auto* lapsBox = new wxStaticBoxSizer(wxVERTICAL, panel, "Laps");
+    auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
+    trackLabel = new wxStaticText(panel, wxID_ANY, "Track : ");
+    modLabel = new wxStaticText(panel, wxID_ANY, "Mod : ");
+    namesRow->Add(trackLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    namesRow->Add(modLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
+
+    lapTable = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES);
+    lapTable->ClearAll();
+    lapsBox->Add(lapTable, 1, wxALL | wxEXPAND, 5);
+
+    auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
+    lapButtons->Add(new wxButton(panel, wxID_ADD, "Add..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    removeButton = new wxButton(panel, wxID_REMOVE, "Remove");
+    removeButton->Disable();
+    lapButtons->Add(removeButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    lapsBox->Add(lapButtons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
+    mainSizer->Add(lapsBox, 1, wxALL | wxEXPAND, 5);
+
+    // Options
+    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, panel, "Options");
+    auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
+    syncRow->Add(new wxStaticText(panel, wxID_ANY, "Synchronise laps at: "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    const wxString modes[] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
+                              "Staggered start"};
+    syncChoice = new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
+    syncChoice->SetSelection(StartOfLap);
+    syncRow->Add(syncChoice, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
+
+    auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
+    startEveryLabel = new wxStaticText(panel, wxID_ANY, "Start every:");
+    intervalSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxSP_ARROW_KEYS, 0, 600, 0);
+    secondsLabel = new wxStaticText(panel, wxID_ANY, "  seconds");
+    intervalRow->Add(startEveryLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    intervalRow->Add(intervalSpin, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    intervalRow->Add(secondsLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    optionsBox->Add(intervalRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
+    mainSizer->Add(optionsBox, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+
+    // Buttons
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(panel, wxID_ABOUT, "About..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    generateButton = new wxButton(panel, wxID_SAVE, "Generate...");
+    generateButton->Disable();
+    buttons->Add(generateButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    buttons->Add(new wxButton(panel, wxID_CLOSE, "Exit"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    panel->SetSizer(mainSizer);
+    SetMinSize(wxSize(400, 400));
+    mainSizer->SetSizeHints(this);
+
+    SetIcon(ApplicationIcon());
+
+    wxCommandEvent initial(wxEVT_CHOICE, syncChoice->GetId());
+    initial.SetInt(syncChoice->GetSelection());
+    OnSyncChoice(initial);
+}
+
+MainDialog::~MainDialog() {
+    // The rows point into the replays.
+    lapTable->DeleteAllItems();
+    replays.clear();
+}
+
+wxString MainDialog::GetTrackText() const { return trackLabel->GetLabel(); }
+wxString MainDialog::GetModText() const { return modLabel->GetLabel(); }
+
+std::vector<cLap*> MainDialog::RowLaps() const { return ::RowLaps(*lapTable); }
+
+std::vector<const cVCRfile*> MainDialog::ReplayPointers() const {
+    std::vector<const cVCRfile*> all;
+    for (const auto& replay : replays) all.push_back(replay.get());
+    return all;
+}
+
+wxString MainDialog::AskOutputPath() {
+    const wxString wildcard = wxString(variant_texts::kGameName) + variant_texts::kReplayWildcardTail;
+    return wxFileSelector("Select replay file", wxEmptyString, wxEmptyString, "vcr", wildcard,
+                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+}
+
+void MainDialog::ShowNames(const std::string& track, const std::string& mod) {
+    shownTrack = track;
+    shownMod = mod;
+    trackLabel->SetLabel("Track : " + FromReplayText(track));
+    modLabel->SetLabel("Mod : " + FromReplayText(mod));
+    panel->Layout();
+}
+
+void MainDialog::RefreshLapTable() {
+    if (!replays.empty()) {
+        const cVCRheader& first = *replays.front()->header;
+        ShowNames(CutBeforeLastDot(first.trackName), CutBeforeLastDot(first.modName));
+    }
+
+    lapTable->ClearAll();
+    const char* const headings[kColumns] = {"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3"};
+    for (int c = 0; c < kColumns; ++c)
+        lapTable->InsertColumn(c, headings[c], c == 0 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
+
+    lapTable->Hide();
+    const std::vector<cLap*> laps = ListedLaps(ReplayPointers());
+    for (size_t i = 0; i < laps.size(); ++i) {
+        const long row = lapTable->InsertItem(static_cast<long>(i), FromReplayText(laps[i]->participant->driverName));
+        SetRowLap(*lapTable, row, laps[i]);
+        SetLapColumns(*lapTable, row, 1, *laps[i]);
+    }
+    // Fitted to no rows at all, "Owner" would lose its heading.
+    lapTable->SetColumnWidth(0, laps.empty() ? wxLIST_AUTOSIZE_USEHEADER : wxLIST_AUTOSIZE);
+    lapTable->SetColumnWidth(1, wxLIST_AUTOSIZE_USEHEADER);
+    lapTable->Show();
+
+    const bool hasRows = !laps.empty();
+    if (!hasRows) {
+        replays.clear();
+        ShowNames(std::string(), std::string());
+    }
+    removeButton->Enable(hasRows);
+    generateButton->Enable(hasRows);
+}
+
+void MainDialog::OnSyncChoice(wxCommandEvent&) {
+    const bool staggered = syncChoice->GetSelection() == StaggeredStart;
+    startEveryLabel->Enable(staggered);
+    intervalSpin->Enable(staggered);
+    secondsLabel->Enable(staggered);
+}
+
+void MainDialog::OnAddLaps(wxCommandEvent&) {
+    AddDialog dialog(this);
+    if (dialog.ShowModal() != 1) return;
+    std::unique_ptr<cVCRfile> replay = dialog.TakeReplay();
+    if (!replay) return;
+    replay->IndexLaps();
+    replays.push_back(std::move(replay));
+    RefreshLapTable();
+}
+
+void MainDialog::OnRemoveLaps(wxCommandEvent&) {
+    if (lapTable->GetItemCount() == 0 || lapTable->GetSelectedItemCount() == 0) {
+        wxMessageBox("No laps selected", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+        return;
+    }
+    long row = -1;
+    while ((row = lapTable->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
+        RowLap(*lapTable, row)->removed = true;
+    RefreshLapTable();
+}
+
+void MainDialog::OnAbout(wxCommandEvent&) { wxMessageBox(kAboutText, "About", wxOK | wxCENTRE, nullptr); }
+
+void MainDialog::OnExit(wxCommandEvent&) { Close(true); }
+
+void MainDialog::OnColumnClick(wxListEvent& event) {
+    const int column = event.GetColumn();
+    if (column < 0 || column >= kColumns) return;
+    sortAscending[column] = !sortAscending[column];
+    SortRows(*lapTable, LapComparator{kColumnKeys[column], sortAscending[column]});
+}
+
+void MainDialog::MergeLaps(wxCommandEvent&) {
+    if (replays.empty()) return;
+    const std::vector<cLap*> rows = RowLaps();
+    static_assert(kMaxAssembledLaps == 250, "the message names the limit");
+    if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) {
+        wxMessageBox("A maximum of 250 laps is allowed. Please remove some laps and try again.", "Quorvel",
+                     wxOK | wxICON_EXCLAMATION, nullptr);
+        return;
+    }
+
+    const wxString chosen = AskOutputPath();
+    if (chosen.empty()) return;
+    // The GTK save dialog keeps a name typed without an extension as it is, and
+    // the simulators list only .vcr files. The dialog asked about replacing the
+    // typed name, so the name with ".vcr" is asked about here.
+    wxFileName target(chosen);
+    if (!target.HasExt()) {
+        target.SetExt("vcr");
+        if (target.FileExists() &&
+            wxMessageBox(wxString::Format("A file named \"%s\" already exists. Do you want to replace it?",
+                                          target.GetFullName()),
+                         "Quorvel", wxYES_NO | wxICON_QUESTION, this) != wxYES)
+            return;
+    }
+    const wxString path = target.GetFullPath();
+
+    const std::unique_ptr<cVCRfile> merged =
+        BuildMergedReplay(ReplayPointers(), rows, syncChoice->GetSelection(), intervalSpin->GetValue());
+
+    if (merged && merged->Save(ToFileSystemPath(path)))
+        wxMessageBox("File saved successfully", "Quorvel", wxOK | wxICON_INFORMATION, nullptr);
+    else
+        wxMessageBox("ERROR!", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "replay/vcrfile.h"
+
+class wxButton;
+class wxChoice;
+class wxListCtrl;
+class wxListEvent;
+class wxSpinCtrl;
+class wxStaticText;
+
+// The replays the main window holds, in the order they were added. Removing a
+// replay deletes it and every lap of it.
+using cVCRfilelist = std::vector<std::unique_ptr<cVCRfile>>;
+
+// The main window: the lap table, the synchronisation options and the buttons
+// that add, remove and merge laps. A frame, despite its name.
+class MainDialog : public wxFrame {
+public:
+    // Builds the whole window and leaves it hidden.
+    MainDialog();
+    ~MainDialog() override;
+
+    // "Track : " or "Mod : " followed by the first replay's name, cut before its
+    // last '.'; the bare prefix while no laps are held.
+    wxString GetTrackText() const;
+    wxString GetModText() const;
+    // The same names as replay bytes (empty while no laps are held), for the
+    // add-laps dialog's track check.
+    const std::string& ShownTrackName() const { return shownTrack; }
+    const std::string& ShownModName() const { return shownMod; }
+
+    // Rebuilds the labels and every row from `replays` in their natural order,
+    // and enables "Remove" and "Generate..." exactly when rows remain. With no
+    // row left, every replay is deleted.
+    void RefreshLapTable();
+
+    // The laps of the table's rows, in display order.
+    std::vector<cLap*> RowLaps() const;
+    const cVCRfilelist& Replays() const { return replays; }
+
+    wxListCtrl* LapTable() const { return lapTable; }
+    wxChoice* SyncChoice() const { return syncChoice; }
+    wxSpinCtrl* IntervalSpin() const { return intervalSpin; }
+    wxStaticText* StartEveryLabel() const { return startEveryLabel; }
+    wxStaticText* SecondsLabel() const { return secondsLabel; }
+
+protected:
+    // Where "Generate..." writes; empty when the user cancels. A seam for
+    // tests: the GTK file dialog cannot be answered from a modal-dialog hook.
+    virtual wxString AskOutputPath();
+
+private:
+    void OnSyncChoice(wxCommandEvent& event);
+    void OnAddLaps(wxCommandEvent& event);
+    void OnRemoveLaps(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void MergeLaps(wxCommandEvent& event);
+    void OnColumnClick(wxListEvent& event);
+
+    void ShowNames(const std::string& track, const std::string& mod);
+    std::vector<const cVCRfile*> ReplayPointers() const;
+
+    wxListCtrl* lapTable = nullptr;
+    wxStaticText* modLabel = nullptr;
+    wxStaticText* trackLabel = nullptr;
+    wxChoice* syncChoice = nullptr;
+    wxSpinCtrl* intervalSpin = nullptr;
+    wxStaticText* startEveryLabel = nullptr;
+    wxStaticText* secondsLabel = nullptr;
+    wxButton* generateButton = nullptr;
+    wxButton* removeButton = nullptr;
+    wxWindow* panel = nullptr;
+    cVCRfilelist replays;
+    std::string shownTrack;
+    std::string shownMod;
+
+    // Whether each column was last sorted ascending; kept across rebuilds.
+    static constexpr int kColumns = 6;
+    static bool sortAscending[kColumns];
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+// The texts that name the simulator a build is for.
+
+#include "replay/game_variant.h"
+
+namespace variant_texts {
+
+constexpr const char* kWindowTitle = gameVariant == 1   ? "Quorvel - Game Stock Car"
+                                     : gameVariant == 4 ? "Quorvel - rFactor 2"
+                                                        : "Quorvel - rFactor 1";
+
+// Game name in front of " replay files (*.vcr)|*.vcr" in file dialogs.
+constexpr const char* kGameName = gameVariant == 1 ? "GSC" : gameVariant == 4 ? "rFactor 2" : "rFactor";
+constexpr const char* kReplayWildcardTail = " replay files (*.vcr)|*.vcr";
+
+// Suffix of the add-laps dialog's "Source file" box.
+constexpr const char* kSourceSuffix = gameVariant == 1   ? " (Game Stock Car)"
+                                      : gameVariant == 4 ? " (rFactor 2)"
+                                                         : " (rFactor or ARCA)";
+
+}  // namespace variant_texts

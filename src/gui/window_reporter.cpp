@@ -1,0 +1,12 @@
+#include "gui/window_reporter.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include "gui/wx_text.h"
+
+void WindowReporter::Message(const std::string& text) {
+    wxMessageBox(FromReportText(text), "Message", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr);
+}
+
+void WindowReporter::Error(const std::string& text) { wxLogError("%s", FromReportText(text)); }

@@ -1,0 +1,261 @@
+// The add-laps dialog: summary, rows, "Fastest Laps", the track check,
+// sorting and "Add".
+
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "gui_test_util.h"
+#include "lap_fixtures.h"
+
+namespace qtestgui {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts Summary(const AddDialog& dialog) {
+    return {Utf8(dialog.ModLabel()->GetLabel()), Utf8(dialog.TrackLabel()->GetLabel()),
+            Utf8(dialog.SessionLabel()->GetLabel()), Utf8(dialog.ParticipantsLabel()->GetLabel())};
+}
+
+using AddDialogTest = MainWindowTest;
+
+TEST_F(AddDialogTest, StartsWithoutFileColumnsOrRows) {
+    AddDialog dialog(window);
+    EXPECT_EQ(Utf8(dialog.GetTitle()), "Add Laps");
+    EXPECT_EQ(dialog.GetSize(), wxSize(600, 600));
+    EXPECT_EQ(Summary(dialog), (Texts{"Mod : ", "Track : ", "Session : ", "Participants : "}));
+    EXPECT_EQ(dialog.LapList()->GetColumnCount(), 0);
+    EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
+    for (int id : {int(AddDialog::ID_FASTEST_LAPS), int(wxID_SAVE), int(wxID_CANCEL)}) {
+        ASSERT_NE(dialog.FindWindow(id), nullptr) << id;
+        EXPECT_TRUE(dialog.FindWindow(id)->IsEnabled()) << id;
+    }
+    EXPECT_EQ(Utf8(dialog.FindWindow(AddDialog::ID_FASTEST_LAPS)->GetLabel()), "Fastest Laps");
+
+    // "Add" before any file does nothing and the dialog stays.
+    Click(&dialog, wxID_SAVE);
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
+    EXPECT_EQ(dialog.LoadedReplay(), nullptr);
+}
+
+TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
+    // Out-laps, a lap without sector markers and the open last laps get no row.
+    const std::string path = folder / "two.vcr";
+    ASSERT_TRUE(TwoDrivers("Test Series.rfm", 7).builder.Save(path));
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+
+    EXPECT_EQ(Summary(dialog), (Texts{"Mod : Test Series", "Track : Test Ring", "Session : Race", "Participants : 2"}));
+    const wxCheckListCtrl* list = dialog.LapList();
+    EXPECT_EQ(Headings(list), (Texts{"Select", "Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3"}));
+    EXPECT_EQ(Column(list, 0), (Texts{"", "", ""}));
+    EXPECT_EQ(Column(list, 1), (Texts{"Alex Marlow", "Alex Marlow", "Ben Ortiz"}));
+    EXPECT_EQ(Column(list, 2), (Texts{"2", "3", "2"}));
+    EXPECT_EQ(Column(list, 3), (Texts{"1:40.000", "1:32.000", "1:36.000"}));
+    EXPECT_EQ(Column(list, 4), (Texts{"0:30.000", "0:28.000", "0:29.500"}));
+    EXPECT_EQ(Column(list, 5), (Texts{"0:35.000", "0:33.000", "0:34.000"}));
+    EXPECT_EQ(Column(list, 6), (Texts{"0:35.000", "0:31.000", "0:32.500"}));
+    EXPECT_TRUE(TickedRows(list).empty());
+
+    // Texts are Windows-1252; a session value without a name reads UNKNOWN.
+    ReplayBuilder accented;
+    accented.Texts("S\xE9rie \x80.rfm", "N\xFCrburg.gdb").SessionType(0x87);
+    accented.Participant(4, "J\xFCrgen Wei\xDF").Lap(4, 0.0f, 0, 80.0f, 20.0f, 30.0f);
+    const std::string second = folder / "accented.vcr";
+    ASSERT_TRUE(accented.Save(second));
+    PickFile(dialog, second);
+    EXPECT_EQ(Summary(dialog),
+              (Texts{"Mod : S\xC3\xA9rie \xE2\x82\xAC", "Track : N\xC3\xBCrburg", "Session : UNKNOWN",
+                     "Participants : 1"}));
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"J\xC3\xBCrgen Wei\xC3\x9F"}));
+}
+
+TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsListsNothingAndAddAsksForTicks) {
+    ReplayBuilder race;
+    race.Participant(2, "Slow").UntimedLap(2, 0.0f, 50.0f).Lap(2, 50.0f, 1, 90.0f);  // no sector times
+    const std::string path = folder / "untimed.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+    EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
+    EXPECT_EQ(dialog.LapList()->GetColumnCount(), 7);
+
+    wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                  ExpectMessage("Please tick one or more laps to add first.", "Error", wxICON_EXCLAMATION));
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
+    EXPECT_NE(dialog.LoadedReplay(), nullptr);
+}
+
+TEST_F(AddDialogTest, FastestLapsTicksOneRowPerDriverTheUpperOfEqualTimes) {
+    ReplayBuilder race;
+    race.Participant(1, "Dee").Participant(2, "Eve");
+    race.Lap(1, 0.0f, 1, 95.0f, 30.0f, 30.0f).Lap(1, 95.0f, 2, 95.0f, 31.0f, 30.0f);
+    race.Lap(2, 0.0f, 3, 97.0f, 30.0f, 30.0f).Lap(2, 97.0f, 4, 96.0f, 30.0f, 30.0f);
+    const std::string path = folder / "tied.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+    wxCheckListCtrl* list = dialog.LapList();
+    ASSERT_EQ(Column(list, 2), (Texts{"2", "3", "4", "5"}));
+
+    list->Check(2, true);
+    Click(&dialog, AddDialog::ID_FASTEST_LAPS);
+    EXPECT_EQ(TickedRows(list), (std::vector<long>{0, 3}));
+
+    // In another order the other of the two equal laps is the upper one.
+    ClickColumn(list, 2);
+    ClickColumn(list, 2);
+    ASSERT_EQ(Column(list, 2), (Texts{"5", "4", "3", "2"}));
+    Click(&dialog, AddDialog::ID_FASTEST_LAPS);
+    EXPECT_EQ(TickedRows(list), (std::vector<long>{0, 2}));
+}
+
+TEST_F(AddDialogTest, AnyTrackIsAcceptedWhileTheMainWindowHoldsNoLaps) {
+    const std::string path = folder / "elsewhere.vcr";
+    ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Elsewhere.gdb").Save(path));
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+    EXPECT_EQ(Utf8(dialog.TrackLabel()->GetLabel()), "Track : Elsewhere");
+}
+
+TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
+    const std::string held = folder / "held.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(held));
+    AddLaps(held, {0});
+
+    struct Case {
+        const char* track;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"test ring.gdb", true},  // capitals count
+        {"Test Ring 2.gdb", true},
+        {"Test Ring", true},  // no '.': nothing before it
+        {"Test Ring.trk", false},
+        {"Test Ring.gdb", false},
+    };
+    AddDialog dialog(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        PickFile(dialog, held);
+        ClickColumn(dialog.LapList(), 3);
+        dialog.LapList()->Check(1, true);
+        const Texts owners = Column(dialog.LapList(), 1);
+        const cVCRfile* shown = dialog.LoadedReplay();
+
+        const std::string path = folder / "candidate.vcr";
+        ASSERT_TRUE(ThreeDrivers("Test Series.rfm", c.track).Save(path));
+        if (c.refused) {
+            wxTEST_DIALOG(PickFile(dialog, path),
+                          ExpectMessage("Selected file is from a different track to the laps that have already "
+                                        "been loaded.",
+                                        "Quorvel", wxICON_EXCLAMATION));
+            EXPECT_EQ(dialog.LoadedReplay(), shown);
+            EXPECT_EQ(Column(dialog.LapList(), 1), owners) << "rows and their order stay";
+            EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{1}));
+            EXPECT_EQ(Utf8(dialog.TrackLabel()->GetLabel()), "Track : Test Ring");
+        } else {
+            PickFile(dialog, path);
+            EXPECT_NE(dialog.LoadedReplay(), shown);
+            EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"})) << "natural order";
+            EXPECT_TRUE(TickedRows(dialog.LapList()).empty());
+        }
+    }
+}
+
+TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
+    const std::string good = folder / "good.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(good));
+    AddDialog dialog(window);
+    PickFile(dialog, good);
+    dialog.LapList()->Check(2, true);
+    const cVCRfile* shown = dialog.LoadedReplay();
+
+    const std::string garbage = folder / "garbage.vcr";
+    ASSERT_TRUE(WriteTextFile(garbage, "this is not a replay file at all, just some text"));
+    wxTEST_DIALOG(PickFile(dialog, garbage), ExpectMessage("ERROR: Header data error", "Message", wxICON_INFORMATION));
+
+    // Text typed into the picker names no file until it is complete: nothing
+    // is read and nothing is reported.
+    for (const std::string& partial : {folder / "goo", folder.Path(), std::string("/")}) PickFile(dialog, partial);
+    EXPECT_TRUE(TestLog().entries.empty());
+
+    EXPECT_EQ(dialog.LoadedReplay(), shown);
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"}));
+    EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{2}));
+    EXPECT_EQ(Utf8(dialog.ModLabel()->GetLabel()), "Mod : Test Series");
+}
+
+TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
+    const std::string first = folder / "first.vcr", second = folder / "second.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(first));
+    ASSERT_TRUE(ThreeDrivers("Other.rfm").Save(second));
+    {
+        AddDialog dialog(window);
+        PickFile(dialog, first);
+        ClickColumn(dialog.LapList(), 3);
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
+
+        // A new file comes in its natural order; "Time" goes on descending.
+        PickFile(dialog, second);
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"}));
+        ClickColumn(dialog.LapList(), 3);
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Bea", "Zoe"}));
+
+        // Ticks are no sort key: every row compares equal under "Select".
+        dialog.LapList()->Check(2, true);
+        ClickColumn(dialog.LapList(), 0);
+        EXPECT_EQ(TickedRows(dialog.LapList()).size(), 1u);
+        EXPECT_EQ(RowLap(*dialog.LapList(), TickedRows(dialog.LapList())[0])->participant->driverName, "Zoe");
+    }
+    // A new dialog starts every column ascending.
+    AddDialog dialog(window);
+    PickFile(dialog, first);
+    ClickColumn(dialog.LapList(), 3);
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
+}
+
+TEST_F(AddDialogTest, AddAssemblesTheTickedLapsInRowOrder) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+    ClickColumn(dialog.LapList(), 3);
+    ClickColumn(dialog.LapList(), 3);  // slowest first
+    for (long row : {0, 2}) dialog.LapList()->Check(row, true);
+    Click(&dialog, wxID_SAVE);
+
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+    std::unique_ptr<cVCRfile> assembled = dialog.TakeReplay();
+    ASSERT_NE(assembled, nullptr);
+    ASSERT_EQ(assembled->header->participants.size(), 2u);
+    EXPECT_EQ(assembled->header->participants[0]->driverName, "alan");
+    EXPECT_EQ(assembled->header->participants[1]->driverName, "Zoe");
+    EXPECT_FLOAT_EQ(assembled->header->duration, 94.0f);
+}
+
+TEST_F(AddDialogTest, AddRefusesMoreThan250TickedLaps) {
+    ReplayBuilder race;
+    race.Participant(0, "Lapper");
+    for (int i = 0; i < 251; ++i) race.Lap(0, 60.0f * i, static_cast<uint8_t>(i), 60.0f, 20.0f, 20.0f);
+    const std::string path = folder / "many.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+    const cVCRfile* shown = dialog.LoadedReplay();
+    for (long row = 0; row < 251; ++row) dialog.LapList()->Check(row, true);
+
+    wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                  ExpectMessage("A maximum of 250 laps can be added at once. Please untick some laps and try again.",
+                                "Error", wxICON_EXCLAMATION));
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
+    EXPECT_EQ(dialog.LoadedReplay(), shown);
+
+    dialog.LapList()->Check(0, false);
+    Click(&dialog, wxID_SAVE);
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+    EXPECT_EQ(dialog.LoadedReplay()->header->participantCount, 250u);
+}
+
+}  // namespace
+}  // namespace qtestgui

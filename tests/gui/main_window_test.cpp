@@ -1,0 +1,332 @@
+// The main window: its start state, options, lap table, sorting, "Remove",
+// "Generate..." and the simple buttons.
+
+#include <filesystem>
+#include <iterator>
+
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include "gui_test_util.h"
+
+namespace qtestgui {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST_F(MainWindowTest, StartsEmptyWithOnlyAddAboutAndExitUsable) {
+    wxListCtrl* table = window->LapTable();
+    EXPECT_EQ(table->GetColumnCount(), 0);
+    EXPECT_EQ(table->GetItemCount(), 0);
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
+    EXPECT_EQ(Utf8(window->GetModText()), "Mod : ");
+    EXPECT_TRUE(window->Replays().empty());
+
+    const std::pair<int, bool> buttons[] = {
+        {wxID_ADD, true}, {wxID_REMOVE, false}, {wxID_ABOUT, true}, {wxID_SAVE, false}, {wxID_CLOSE, true}};
+    for (const auto& [id, enabled] : buttons) {
+        wxWindow* button = window->FindWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->IsEnabled(), enabled) << Utf8(button->GetLabel());
+    }
+
+    wxChoice* sync = window->SyncChoice();
+    EXPECT_EQ(sync->GetSelection(), 0);
+    const Texts modes = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap", "Staggered start"};
+    ASSERT_EQ(sync->GetCount(), modes.size());
+    for (unsigned i = 0; i < sync->GetCount(); ++i) EXPECT_EQ(Utf8(sync->GetString(i)), modes[i]);
+
+    wxSpinCtrl* spin = window->IntervalSpin();
+    EXPECT_EQ(spin->GetValue(), 0);
+    EXPECT_EQ(spin->GetMin(), 0);
+    EXPECT_EQ(spin->GetMax(), 600);
+    EXPECT_FALSE(spin->IsEnabled());
+    EXPECT_FALSE(window->StartEveryLabel()->IsEnabled());
+    EXPECT_FALSE(window->SecondsLabel()->IsEnabled());
+    EXPECT_EQ(Utf8(window->StartEveryLabel()->GetLabel()), "Start every:");
+    EXPECT_EQ(Utf8(window->SecondsLabel()->GetLabel()), "  seconds");
+
+    EXPECT_TRUE(window->GetIcon().IsOk());
+    EXPECT_GE(window->GetMinSize().x, 400);
+    EXPECT_GE(window->GetMinSize().y, 400);
+}
+
+TEST_F(MainWindowTest, StartEveryRowIsEnabledOnlyForStaggeredStart) {
+    window->IntervalSpin()->SetValue(25);
+    const std::pair<int, bool> steps[] = {{4, true}, {1, false}, {4, true}, {3, false}, {0, false}, {2, false}};
+    for (const auto& [mode, enabled] : steps) {
+        Choose(window->SyncChoice(), mode);
+        EXPECT_EQ(window->IntervalSpin()->IsEnabled(), enabled) << "mode " << mode;
+        EXPECT_EQ(window->StartEveryLabel()->IsEnabled(), enabled) << "mode " << mode;
+        EXPECT_EQ(window->SecondsLabel()->IsEnabled(), enabled) << "mode " << mode;
+        EXPECT_EQ(window->IntervalSpin()->GetValue(), 25) << "the value stays while disabled";
+    }
+}
+
+TEST_F(MainWindowTest, AddedLapsAreListedWithTheFirstReplaysNames) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0, 1, 2});
+
+    wxListCtrl* table = window->LapTable();
+    EXPECT_EQ(Headings(table), (Texts{"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3"}));
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea"}));
+    EXPECT_EQ(Column(table, 1), (Texts{"5", "2", "7"}));
+    EXPECT_EQ(Column(table, 2), (Texts{"1:30.000", "1:34.000", "1:32.000"}));
+    EXPECT_EQ(Column(table, 3), (Texts{"0:30.000", "0:28.000", "0:29.000"}));
+    EXPECT_EQ(Column(table, 4), (Texts{"0:35.000", "0:33.000", "0:28.000"}));
+    EXPECT_EQ(Column(table, 5), (Texts{"0:25.000", "0:33.000", "0:35.000"}));
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : Test Ring");
+    EXPECT_EQ(Utf8(window->GetModText()), "Mod : Test Series");
+    EXPECT_TRUE(window->FindWindow(wxID_REMOVE)->IsEnabled());
+    EXPECT_TRUE(window->FindWindow(wxID_SAVE)->IsEnabled());
+    ASSERT_EQ(window->Replays().size(), 1u);
+
+    // A second replay's rows come after the first one's; the labels keep the first.
+    const std::string other = folder / "other.vcr";
+    ASSERT_TRUE(ThreeDrivers("Other Series.rfm").Save(other));
+    AddLaps(other, {2});
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea", "Bea"}));
+    EXPECT_EQ(Utf8(window->GetModText()), "Mod : Test Series");
+}
+
+TEST_F(MainWindowTest, CancellingTheAddDialogChangesNothing) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      dialog.LapList()->Check(0, true);
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+    EXPECT_EQ(window->LapTable()->GetColumnCount(), 0);
+    EXPECT_TRUE(window->Replays().empty());
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
+
+    AddLaps(path, {1});
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan"}));
+    EXPECT_EQ(window->Replays().size(), 1u);
+}
+
+TEST_F(MainWindowTest, RemoveDropsTheSelectedRowsAndEmptiesTheWindowWithTheLast) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0, 1, 2});
+    wxListCtrl* table = window->LapTable();
+
+    Select({});
+    wxTEST_DIALOG(Click(window, wxID_REMOVE), ExpectMessage("No laps selected", "Quorvel", wxICON_EXCLAMATION));
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea"}));
+
+    Select({0, 2});
+    Click(window, wxID_REMOVE);
+    EXPECT_EQ(Column(table, 0), (Texts{"alan"}));
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : Test Ring");
+    EXPECT_EQ(window->Replays().size(), 1u);
+
+    Select({0});
+    Click(window, wxID_REMOVE);
+    EXPECT_EQ(table->GetItemCount(), 0);
+    EXPECT_EQ(Headings(table).size(), 6u);
+    EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Owner").x) << "the headings stay readable";
+    EXPECT_TRUE(window->Replays().empty());
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
+    EXPECT_EQ(Utf8(window->GetModText()), "Mod : ");
+    EXPECT_TRUE(window->ShownTrackName().empty());
+    EXPECT_FALSE(window->FindWindow(wxID_REMOVE)->IsEnabled());
+    EXPECT_FALSE(window->FindWindow(wxID_SAVE)->IsEnabled());
+}
+
+TEST_F(MainWindowTest, LabelsKeepTheFirstReplayWhenItsLapsAreAllRemoved) {
+    const std::string first = folder / "a.vcr", second = folder / "b.vcr";
+    ASSERT_TRUE(ThreeDrivers("Series A.rfm").Save(first));
+    ASSERT_TRUE(ThreeDrivers("Series B.rfm").Save(second));
+    AddLaps(first, {0});
+    AddLaps(second, {1});
+
+    Select({0});
+    Click(window, wxID_REMOVE);
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan"}));
+    EXPECT_EQ(Utf8(window->GetModText()), "Mod : Series A");
+    EXPECT_EQ(window->Replays().size(), 2u);
+}
+
+TEST_F(MainWindowTest, EachColumnSortsAscendingThenDescending) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0, 1, 2});
+    wxListCtrl* table = window->LapTable();
+
+    // Every column orders the three drivers differently; consecutive steps
+    // always expect a different order, so a click that did nothing shows.
+    struct Step {
+        int column;
+        Texts owners;
+    };
+    const Step steps[] = {
+        {0, {"Bea", "Zoe", "alan"}}, {0, {"alan", "Zoe", "Bea"}},  // capitals before small letters
+        {2, {"Zoe", "Bea", "alan"}}, {2, {"alan", "Bea", "Zoe"}},  //
+        {1, {"alan", "Zoe", "Bea"}}, {1, {"Bea", "Zoe", "alan"}},  //
+        {4, {"Bea", "alan", "Zoe"}}, {4, {"Zoe", "alan", "Bea"}},  //
+        {3, {"alan", "Bea", "Zoe"}}, {3, {"Zoe", "Bea", "alan"}},  //
+        {5, {"Zoe", "alan", "Bea"}}, {5, {"Bea", "alan", "Zoe"}},
+    };
+    for (const Step& step : steps) {
+        ClickColumn(table, step.column);
+        EXPECT_EQ(Column(table, 0), step.owners) << "column " << step.column;
+    }
+    // Rows move whole and keep their laps.
+    EXPECT_EQ(Column(table, 2), (Texts{"1:32.000", "1:34.000", "1:30.000"}));
+    EXPECT_EQ(Column(table, 1), (Texts{"7", "2", "5"}));
+    EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "Bea");
+}
+
+TEST_F(MainWindowTest, SortDirectionsOutliveRebuilds) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0, 1, 2});
+    wxListCtrl* table = window->LapTable();
+
+    ClickColumn(table, 2);
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea", "alan"}));
+
+    // A rebuild returns to the natural order...
+    Select({2});  // alan
+    Click(window, wxID_REMOVE);
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea"}));
+    // ...and "Time" goes on with its alternation, while "Owner" starts ascending.
+    ClickColumn(table, 2);
+    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "Zoe"}));
+    ClickColumn(table, 2);
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea"}));
+    ClickColumn(table, 0);
+    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "Zoe"}));
+}
+
+// One driver with `laps` timed laps of 60 s, each with sector times.
+ReplayBuilder ManyLaps(int laps) {
+    ReplayBuilder race;
+    race.Participant(0, "Lapper");
+    for (int i = 0; i < laps; ++i) race.Lap(0, 60.0f * i, static_cast<uint8_t>(i), 60.0f, 20.0f, 20.0f);
+    return race;
+}
+
+std::vector<long> FirstRows(long n) {
+    std::vector<long> rows;
+    for (long i = 0; i < n; ++i) rows.push_back(i);
+    return rows;
+}
+
+TEST_F(MainWindowTest, GenerateMergesAtMost250Rows) {
+    const std::string path = folder / "many.vcr";
+    ASSERT_TRUE(ManyLaps(251).Save(path));
+    AddLaps(path, FirstRows(250));
+    AddLaps(path, {250});
+    ASSERT_EQ(window->LapTable()->GetItemCount(), 251);
+
+    window->savePath = wxString::FromUTF8(folder / "merged.vcr");
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("A maximum of 250 laps is allowed. Please remove some laps and try again.", "Quorvel",
+                                wxICON_EXCLAMATION));
+    EXPECT_EQ(window->saveDialogs, 0) << "refused before the file dialog";
+
+    Select({0});
+    Click(window, wxID_REMOVE);
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    EXPECT_EQ(window->saveDialogs, 1);
+    const auto merged = LoadReplay(folder / "merged.vcr");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->header->participantCount, 250u);
+}
+
+TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0});
+
+    window->savePath.clear();  // the user cancels the file dialog
+    Click(window, wxID_SAVE);
+    EXPECT_EQ(window->saveDialogs, 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "nothing written";
+
+    const std::string unwritable = folder / "no such folder/merged.vcr";
+    window->savePath = wxString::FromUTF8(unwritable);
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("ERROR!", "Quorvel", wxICON_EXCLAMATION));
+    ASSERT_EQ(TestLog().entries.size(), 1u);
+    EXPECT_EQ(TestLog().entries[0].first, wxLOG_Error);
+    EXPECT_NE(TestLog().entries[0].second.find(unwritable), std::string::npos) << TestLog().entries[0].second;
+    TestLog().entries.clear();
+}
+
+TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0});
+    const std::string withExtension = folder / "merged.vcr";
+    window->savePath = wxString::FromUTF8(folder / "merged");
+
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    ASSERT_NE(LoadReplay(withExtension), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "merged"));
+
+    // That name exists now: the user is asked before it is replaced.
+    ASSERT_TRUE(WriteTextFile(withExtension, "keep me"));
+    wxTEST_DIALOG(Click(window, wxID_SAVE), wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_EQ(LoadReplay(withExtension), nullptr) << "not replaced";
+    wxTEST_DIALOG(Click(window, wxID_SAVE), wxExpectModal<wxMessageDialog>(wxYES),
+                  ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    EXPECT_NE(LoadReplay(withExtension), nullptr);
+}
+
+TEST_F(MainWindowTest, AboutShowsTheVersion) {
+    bool shown = false;
+    struct ExpectAbout : wxExpectModalBase<wxMessageDialog, ExpectAbout> {
+        bool* shown;
+        explicit ExpectAbout(bool* s) : shown(s) {}
+        int OnInvoked(wxMessageDialog* dialog) const override {
+            *shown = true;
+            EXPECT_EQ(Utf8(dialog->GetCaption()), "About");
+            EXPECT_EQ(Utf8(dialog->GetMessage()).rfind("Quorvel - version 1.5\n\n", 0), 0u);
+            return wxID_OK;
+        }
+    };
+    wxTEST_DIALOG(Click(window, wxID_ABOUT), ExpectAbout(&shown));
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowTest, ExitAndTheCloseBoxDestroyTheWindow) {
+    Click(window, wxID_CLOSE);
+    DeletePendingWindows();
+    EXPECT_FALSE(window) << "Exit";
+
+    window = new TestMainDialog;
+    window->Show();
+    window->Close();
+    DeletePendingWindows();
+    EXPECT_FALSE(window) << "close box";
+}
+
+TEST(WindowReporter, ShowsWarningsInAMessageBoxAndLogsErrors) {
+    WindowReporter reporter;
+    ScopedReporter installed(&reporter);
+    TestLog().entries.clear();
+
+    wxTEST_DIALOG(ReportMessage("WARNING: Unexpected header data (3)"),
+                  ExpectMessage("WARNING: Unexpected header data (3)", "Message", wxICON_INFORMATION));
+
+    // Paths arrive in UTF-8; anything else is taken as Windows-1252.
+    ReportError("ERROR: unable to open file '/tmp/s\xC3\xA9rie.vcr'");
+    ReportError("ERROR: unable to open file '/tmp/s\xE9rie.vcr'");
+    ASSERT_EQ(TestLog().entries.size(), 2u);
+    for (const auto& [level, text] : TestLog().entries) {
+        EXPECT_EQ(level, wxLOG_Error);
+        EXPECT_EQ(text, "ERROR: unable to open file '/tmp/s\xC3\xA9rie.vcr'");
+    }
+    TestLog().entries.clear();
+}
+
+}  // namespace
+}  // namespace qtestgui

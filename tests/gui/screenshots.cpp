@@ -1,0 +1,161 @@
+// Takes the pictures of the windows shown in the README: the main window empty
+// and with laps, and the add-laps dialog with a file loaded and rows ticked.
+// Run under a virtual display (scripts/screenshots.sh); writes PNG files into
+// the folder named on the command line, with ImageMagick's `import`.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/button.h>
+#include <wx/filepicker.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+#include "gui/add_dialog.h"
+#include "gui/checklistctrl.h"
+#include "gui/main_dialog.h"
+#include "gui/window_reporter.h"
+#include "replay_builder.h"
+
+namespace {
+
+void Press(wxWindow* top, int id) {
+    wxWindow* button = top->FindWindow(id);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void Pick(AddDialog& dialog, const std::string& path) {
+    wxFilePickerCtrl* picker = dialog.FilePicker();
+    picker->SetPath(path);
+    wxFileDirPickerEvent picked(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
+    picker->GetEventHandler()->ProcessEvent(picked);
+}
+
+// Lets the window draw itself completely before it is photographed.
+void Settle(wxWindow* window) {
+    for (int i = 0; i < 50 && !window->IsShownOnScreen(); ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    for (int i = 0; i < 20; ++i) {
+        window->Refresh();
+        window->Update();
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+bool Photograph(wxWindow* window, const std::string& file) {
+    Settle(window);
+    const wxRect r = window->GetScreenRect();
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " +repage '" + file + "'";
+    const bool ok = std::system(command.c_str()) == 0;
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    return ok;
+}
+
+// A practice session and a race on one track, with a few drivers each.
+void WriteReplays(const std::string& practice, const std::string& race) {
+    ReplayBuilder p;
+    p.Texts("Sample Series.rfm", "Sample Ring.gdb").SessionType(1);
+    p.Participant(0, "Anna Lindqvist").Participant(1, "Bruno Moreau").Participant(2, "J\xFCrgen Wei\xDF");
+    const float laps[3][3][3] = {
+        {{83.456f, 27.912f, 30.104f}, {82.871f, 27.655f, 29.987f}, {83.102f, 27.801f, 30.012f}},
+        {{84.213f, 28.115f, 30.334f}, {83.640f, 27.990f, 30.205f}, {83.377f, 27.874f, 30.120f}},
+        {{85.009f, 28.401f, 30.612f}, {84.122f, 28.087f, 30.390f}, {84.555f, 28.230f, 30.480f}},
+    };
+    for (int d = 0; d < 3; ++d) {
+        float start = 60.0f + d;
+        p.UntimedLap(static_cast<uint8_t>(d), 1.0f, start);
+        for (int l = 0; l < 3; ++l) {
+            p.Lap(static_cast<uint8_t>(d), start, static_cast<uint8_t>(l + 1), laps[d][l][0], laps[d][l][1],
+                  laps[d][l][2]);
+            start += laps[d][l][0];
+        }
+    }
+    p.Save(practice);
+
+    ReplayBuilder r;
+    r.Texts("Sample Series.rfm", "Sample Ring.gdb").SessionType(7);
+    r.Participant(4, "Chidi Okafor").Participant(5, "Dana Kowalski");
+    r.Lap(4, 0.0f, 0, 82.654f, 27.598f, 29.901f).Lap(5, 0.0f, 0, 83.019f, 27.733f, 30.050f);
+    r.Save(race);
+}
+
+class ScreenshotApp : public wxApp {
+public:
+    bool OnInit() override {
+        if (argc < 2) {
+            std::fprintf(stderr, "usage: quorvel_screenshots OUTPUT_FOLDER\n");
+            return false;
+        }
+        out = std::string(argv[1].utf8_str());
+        SetReporter(&reporter);
+        CallAfter([this] { GetMainLoop()->ScheduleExit(Run() ? 0 : 1); });
+        return true;
+    }
+
+    int OnExit() override {
+        SetReporter(nullptr);
+        return wxApp::OnExit();
+    }
+
+private:
+    bool Run() {
+        const TempFolder folder;
+        const std::string practice = folder / "practice.vcr", race = folder / "race.vcr";
+        WriteReplays(practice, race);
+
+        auto* window = new MainDialog;
+        window->Move(0, 0);
+        window->Show();
+        bool ok = Photograph(window, out + "/main-window-empty.png");
+
+        // The add-laps dialog with the practice loaded and the fastest laps ticked.
+        {
+            AddDialog dialog(window);
+            dialog.Move(0, 0);
+            dialog.Show();
+            Pick(dialog, practice);
+            Press(&dialog, AddDialog::ID_FASTEST_LAPS);
+            ok = Photograph(&dialog, out + "/add-laps-dialog.png") && ok;
+        }
+
+        // Laps added through "Add...", as a user adds them.
+        for (const std::string& file : {practice, race}) {
+            struct PlayUser : wxExpectModalBase<AddDialog, PlayUser> {
+                std::string path;
+                explicit PlayUser(std::string p) : path(std::move(p)) {}
+                int OnInvoked(AddDialog* d) const override {
+                    Pick(*d, path);
+                    for (long row = 0; row < d->LapList()->GetItemCount(); ++row) d->LapList()->Check(row, true);
+                    Press(d, wxID_SAVE);
+                    return d->GetReturnCode();
+                }
+            };
+            wxTEST_DIALOG(Press(window, wxID_ADD), PlayUser(file));
+        }
+        wxListEvent sortByTime(wxEVT_LIST_COL_CLICK, window->LapTable()->GetId());
+        sortByTime.m_col = 2;
+        window->LapTable()->GetEventHandler()->ProcessEvent(sortByTime);
+        window->LapTable()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        ok = Photograph(window, out + "/main-window-laps.png") && ok;
+
+        window->Destroy();
+        return ok;
+    }
+
+    std::string out;
+    WindowReporter reporter;
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(ScreenshotApp);
