@@ -44,27 +44,6 @@ std::string JsonString(const std::string& cp1252) {
 
 }  // namespace
 
-std::string LapTimeText(float seconds) {
-    double t = seconds;
-    if (!std::isfinite(t) || std::fabs(t) > 1e9) return "--:--.---";
-    double whole = std::floor(t);
-    long long ms = static_cast<long long>(std::floor((t - whole) * 1000.0 + 0.5));
-    if (ms >= 1000) {  // 0.9995 s and more round up into the next second
-        whole += 1.0;
-        ms = 0;
-    }
-    const long long h = static_cast<long long>(std::floor(whole / 3600.0));
-    const long long m = static_cast<long long>(std::floor(whole / 60.0)) - 60 * h;
-    const long long s = static_cast<long long>(whole) - 60 * m - 3600 * h;
-
-    std::string text;
-    if (h > 0) text += Format("%lld:", h);
-    text += Format(h > 0 && m < 10 ? "0%lld" : "%lld", m);
-    text += Format(s < 10 ? ":0%lld" : ":%lld", s);
-    text += Format(".%03lld", ms);
-    return text;
-}
-
 std::string LapListText(const cVCRfile& replay) {
     std::string out = "Owner\tLap\tTime\tSector 1\tSector 2\tSector 3\tTimed\n";
     for (const auto& participant : replay.header->participants) {
@@ -75,7 +54,7 @@ std::string LapListText(const cVCRfile& replay) {
             out += Format("\t%lld", static_cast<long long>(lap->lapNumber) + 1);
             for (float t : {lap->lapTime, lap->sector1, lap->sector2, lap->sector3}) {
                 out += '\t';
-                out += LapTimeText(t);
+                out += FormatLapTime(t);
             }
             out += lap->IsTimed() ? "\tyes\n" : "\tno\n";
         }

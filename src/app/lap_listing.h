@@ -4,11 +4,6 @@
 
 class cVCRfile;
 
-// Lap-time text as the lap tables show it: m:ss.mmm under an hour, h:mm:ss.mmm
-// from an hour up; a time never measured (-1) reads 59:59.000. A value that is
-// no finite time of at most a billion seconds reads "--:--.---".
-std::string LapTimeText(float seconds);
-
 // Every lap of every participant, one tab-separated line each under a heading
 // line: driver, lap number as users count it, lap and sector times, "yes" or
 // "no" for timed.

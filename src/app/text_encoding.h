@@ -2,18 +2,13 @@
 
 #include <string>
 
+#include "replay/text.h"
+
 // Replay texts are single-byte Windows-1252; the user's side (arguments, file
 // names, the log) is the locale's encoding, UTF-8 on Linux.
 
-// The Unicode character of a Windows-1252 byte; the five bytes 1252 leaves
-// undefined give the C1 control character of the same value.
-char32_t Cp1252CodePoint(unsigned char byte);
 // C0 and C1 control characters and DEL.
 bool IsControl(char32_t codePoint);
-
-// Windows-1252 bytes as UTF-8. The five bytes 1252 leaves undefined become the
-// C1 control characters of the same value, as Windows maps them.
-std::string Cp1252ToUtf8(const std::string& text);
 
 // UTF-8 as Windows-1252. False when the text is no valid UTF-8 or holds a
 // character 1252 cannot represent; `out` is then unspecified.

@@ -5,39 +5,6 @@
 #include <cstdio>
 #include <map>
 
-std::string FormatLapTime(double t) {
-    // Past this the double arithmetic below is no longer exact to the
-    // millisecond and the parts would not fit an int.
-    constexpr double kLargest = 1e9;
-    if (!std::isfinite(t) || std::fabs(t) > kLargest) return "--:--.---";
-
-    const double whole = std::floor(t);
-    const double hd = std::floor(t / 3600.0);
-    int h = static_cast<int>(hd);
-    int m = static_cast<int>(std::floor(t / 60.0) - 60.0 * hd);
-    int s = static_cast<int>(whole - 60.0 * m - 3600.0 * hd);
-    int ms = static_cast<int>(std::floor((t - whole) * 1000.0 + 0.5));
-
-    // A fraction of .9995 or more rounds to the next second.
-    if (ms >= 1000) {
-        ms -= 1000;
-        if (++s == 60) {
-            s = 0;
-            if (++m == 60) {
-                m = 0;
-                ++h;
-            }
-        }
-    }
-
-    char buffer[48];
-    if (h > 0)
-        std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d.%03d", h, m, s, ms);
-    else
-        std::snprintf(buffer, sizeof buffer, "%d:%02d.%03d", m, s, ms);
-    return buffer;
-}
-
 std::string CutBeforeLastDot(const std::string& text) {
     const size_t dot = text.rfind('.');
     if (dot == std::string::npos) return std::string();

@@ -8,14 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "replay/text.h"
 #include "replay/vcrfile.h"
-
-// m:ss.mmm under an hour, h:mm:ss.mmm from an hour up. Milliseconds that round
-// up to 1000 carry into the seconds (and on into minutes and hours). Negative
-// values read as times counted back from the next whole hour (-1.0 gives
-// 59:59.000). Values that cannot be a time (not finite, or beyond a billion
-// seconds) give "--:--.---".
-std::string FormatLapTime(double t);
 
 // The text up to, not including, its last '.'; empty when there is no '.' or
 // the last '.' is the first character ("Sample Ring.gdb" gives "Sample Ring").

@@ -1,8 +1,8 @@
 #include "gui/wx_text.h"
 
-#include "gui/replay_text.h"
+#include "replay/text.h"
 
-wxString FromReplayText(const std::string& bytes) { return wxString::FromUTF8(ReplayTextToUtf8(bytes)); }
+wxString FromReplayText(const std::string& bytes) { return wxString::FromUTF8(Cp1252ToUtf8(bytes)); }
 
 std::string ToFileSystemPath(const wxString& path) {
     const wxCharBuffer converted = path.fn_str();

@@ -9,18 +9,6 @@
 
 namespace {
 
-TEST(LapTimeText, FormatsLikeTheLapTable) {
-    const std::pair<float, const char*> cases[] = {
-        {0.0f, "0:00.000"},         {9.5f, "0:09.500"},        {83.456f, "1:23.456"},
-        {600.0f, "10:00.000"},      {3725.5f, "1:02:05.500"},  {36000.0f, "10:00:00.000"},
-        {-1.0f, "59:59.000"},       {-0.5f, "59:59.500"},
-        // A fraction that rounds to 1000 ms carries into the seconds.
-        {83.9996f, "1:24.000"},     {3599.9996f, "1:00:00.000"},
-        {NAN, "--:--.---"},         {INFINITY, "--:--.---"},   {1e30f, "--:--.---"},
-    };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(LapTimeText(seconds), text) << seconds;
-}
-
 TEST(TextEncoding, Cp1252AndUtf8BothWays) {
     const std::string cp1252 = "J\xFCrgen Wei\xDF \x80\x9F\x81";
     const std::string utf8 = "J\xC3\xBCrgen Wei\xC3\x9F \xE2\x82\xAC\xC5\xB8\xC2\x81";

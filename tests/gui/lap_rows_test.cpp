@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gui/lap_rows.h"
-#include "gui/replay_text.h"
 
 namespace {
 
@@ -207,12 +206,12 @@ TEST(RefusesTrack, OnlyWhenBothNamesAreShownAndTheTrackDiffers) {
             << c.shownMod << " / " << c.shownTrack << " / " << c.newTrack;
 }
 
-TEST(ReplayTextToUtf8, EveryByteBecomesTheCharacterWindows1252Means) {
-    EXPECT_EQ(ReplayTextToUtf8("J\xFCrgen Wei\xDF"), "J\xC3\xBCrgen Wei\xC3\x9F");
-    EXPECT_EQ(ReplayTextToUtf8("\x80\x9F\xA0\xFF"), "\xE2\x82\xAC\xC5\xB8\xC2\xA0\xC3\xBF");
+TEST(Cp1252ToUtf8, EveryByteBecomesTheCharacterWindows1252Means) {
+    EXPECT_EQ(Cp1252ToUtf8("J\xFCrgen Wei\xDF"), "J\xC3\xBCrgen Wei\xC3\x9F");
+    EXPECT_EQ(Cp1252ToUtf8("\x80\x9F\xA0\xFF"), "\xE2\x82\xAC\xC5\xB8\xC2\xA0\xC3\xBF");
     // Bytes Windows-1252 leaves undefined keep their value as C1 controls.
-    EXPECT_EQ(ReplayTextToUtf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
-    EXPECT_EQ(ReplayTextToUtf8("plain"), "plain");
+    EXPECT_EQ(Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+    EXPECT_EQ(Cp1252ToUtf8("plain"), "plain");
 }
 
 }  // namespace

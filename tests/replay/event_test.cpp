@@ -1,0 +1,358 @@
+// Event header words, setters, time slices as read from a file, and the
+// shifted copies the assemblies are built from.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "collecting_reporter.h"
+#include "replay_builder.h"
+#include "replay_test_util.h"
+
+using namespace qtest;
+
+namespace {
+
+std::string PayloadOf(const cEvent& e) {
+    return std::string(reinterpret_cast<const char*>(e.payload), e.PayloadSize());
+}
+
+float F32At(const cEvent& e, size_t at) {
+    float v;
+    std::memcpy(&v, e.payload + at, 4);
+    return v;
+}
+
+}  // namespace
+
+TEST(EventHeaderWord, FieldsAreReadAtThisVariantsPositions) {
+    const bool wide = gameVariant == 0;
+    const struct {
+        uint32_t word;
+        uint32_t slot, size0, type0, size, type, cls;  // size0/type0: variant 0; size/type: the others
+    } words[] = {
+        // The lap marker of variant 0 and the same marker in the narrower layout.
+        {0x60000000u | 6u << 18 | 10u << 8 | 7u, 7, 10, 6, 10, 12, 3},
+        {0x60000000u | 6u << 17 | 10u << 8 | 7u, 7, 10, 3, 10, 6, 3},
+        {1023u << 8, 0, 1023, 0, 511, 1, 0},
+        {600u << 8 | 0xFFu, 255, 600, 0, 88, 1, 0},
+        {0xE0000000u, 0, 0, 0, 0, 0, 7},
+        // Bits 23-28: the top type bit in variant 0, no field elsewhere.
+        {0x1F800000u, 0, 0, 32, 0, 0, 0},
+        {0xFFFFFFFFu, 255, 1023, 63, 511, 63, 7},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(::testing::Message() << std::hex << w.word);
+        cEvent e;
+        e.header = w.word;
+        EXPECT_EQ(e.Slot(), w.slot);
+        EXPECT_EQ(e.PayloadSize(), wide ? w.size0 : w.size);
+        EXPECT_EQ(e.Type(), wide ? w.type0 : w.type);
+        EXPECT_EQ(e.EventClass(), w.cls);
+    }
+}
+
+TEST(EventHeaderWord, LapMarkerNeedsClass3Type6AndTenBytes) {
+    const struct {
+        uint32_t type, cls, size;
+        bool marker;
+    } cases[] = {
+        {6, 3, 10, true}, {6, 3, 200, true}, {6, 3, 9, false}, {6, 3, 0, false},
+        {6, 7, 10, false}, {6, 2, 10, false}, {5, 3, 10, false}, {7, 3, 10, false},
+    };
+    for (const auto& c : cases) {
+        cEvent e;
+        e.header = EventHeaderWord(gameVariant, 1, c.size, c.type, c.cls);
+        EXPECT_EQ(e.IsLapMarker(), c.marker) << "type " << c.type << " class " << c.cls << " size " << c.size;
+    }
+}
+
+// The setters write the variant-0 positions in every variant and touch only
+// their own bits, keeping the value's low bits.
+TEST(EventHeaderWord, SettersWriteTheirOwnBitsOnly) {
+    const struct {
+        const char* name;
+        void (*set)(cEvent&, uint32_t);
+        uint32_t value;
+        uint32_t bits;  // what the value lands as
+        uint32_t mask;  // the setter's field
+    } setters[] = {
+        {"SetSlot", [](cEvent& e, uint32_t v) { e.SetSlot(v); }, 0x1AB, 0xAB, 0xFFu},
+        {"SetType", [](cEvent& e, uint32_t v) { e.SetType(v); }, 0x45, 0x05u << 18, 0x3Fu << 18},
+        {"SetAux3", [](cEvent& e, uint32_t v) { e.SetAux3(v); }, 0xD, 0x5u << 24, 0x7u << 24},
+        {"SetAux2", [](cEvent& e, uint32_t v) { e.SetAux2(v); }, 0x6, 0x2u << 27, 0x3u << 27},
+        {"SetEventClass", [](cEvent& e, uint32_t v) { e.SetEventClass(v); }, 0xB, 0x3u << 29, 0x7u << 29},
+    };
+    for (const auto& s : setters) {
+        SCOPED_TRACE(s.name);
+        cEvent e;
+        e.header = 0;
+        s.set(e, s.value);
+        EXPECT_EQ(e.header, s.bits);
+        e.header = 0xFFFFFFFFu;
+        s.set(e, s.value);
+        EXPECT_EQ(e.header, ~s.mask | s.bits);
+        s.set(e, 0);
+        EXPECT_EQ(e.header, ~s.mask);
+    }
+}
+
+TEST(EventHeaderWord, SetTypeAndSetPayloadSizeAsReadBackByThisVariant) {
+    cEvent typed;
+    typed.SetType(5);
+    EXPECT_EQ(typed.header, 5u << 18);
+    // Bits 18-23 read from bits 17-22 are the value shifted one place up.
+    EXPECT_EQ(typed.Type(), gameVariant == 0 ? 5u : 10u);
+
+    const struct {
+        uint32_t size, readSize0, readSize, readType;  // readSize/readType: variants other than 0
+    } sizes[] = {
+        {0, 0, 0, 0}, {10, 10, 10, 0}, {511, 511, 511, 0}, {512, 512, 0, 1},
+        {600, 600, 88, 1}, {1023, 1023, 511, 1}, {1024, 0, 0, 0},
+    };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.size);
+        cEvent e;
+        e.SetSlot(9);
+        e.SetPayloadSize(s.size);
+        EXPECT_EQ(e.header, (s.size & 1023u) << 8 | 9u);
+        EXPECT_EQ(e.PayloadSize(), gameVariant == 0 ? s.readSize0 : s.readSize);
+        EXPECT_EQ(e.Type(), gameVariant == 0 ? 0u : s.readType);
+        EXPECT_EQ(e.Slot(), 9);
+        // A zeroed payload of the size as read back, ready for SetPayload.
+        const uint32_t n = e.PayloadSize();
+        ASSERT_TRUE(n == 0 || e.payload != nullptr);
+        EXPECT_EQ(PayloadOf(e), std::string(n, '\0'));
+        std::string bytes(n, '\0');
+        for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
+        e.SetPayload(reinterpret_cast<const uint8_t*>(bytes.data()));
+        EXPECT_EQ(PayloadOf(e), bytes);
+        // Setting the size again replaces the payload.
+        e.SetPayloadSize(4);
+        EXPECT_EQ(PayloadOf(e), std::string(4, '\0'));
+    }
+}
+
+TEST(TimeSlice, EventsAreReadWithTheirFields) {
+    const uint32_t max = MaxPayload(gameVariant);
+    ReplayBuilder b(gameVariant);
+    Slice& first = b.AddSlice(0.25f);
+    first.events.push_back(MakeEvent(gameVariant, 4, 63, 7, "", 0xFF));
+    first.events.push_back(MakeEvent(gameVariant, 255, 1, 3, "abc", 17));
+    std::string big(max, '\0');
+    for (uint32_t i = 0; i < max; ++i) big[i] = static_cast<char>(i);
+    first.events.push_back(MakeEvent(gameVariant, 0, 33, 0, big, 0));
+    Slice& full = b.AddSlice(0.5f);
+    for (int i = 0; i < 255; ++i)
+        full.events.push_back(MakeEvent(gameVariant, static_cast<uint8_t>(i), 1, 1, std::string(1, char(i))));
+    b.AddSlice(-3.0f);
+
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    const cTimeSliceList& slices = *replay.slices;
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_EQ(slices.TotalEvents(), 258u);
+    for (size_t s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        const cTimeSlice& slice = slices[s];
+        EXPECT_EQ(slice.time, b.slices[s].time);
+        EXPECT_EQ(slice.flags, 0);
+        ASSERT_EQ(slice.eventCount, b.slices[s].events.size());
+        for (size_t i = 0; i < slice.eventCount; ++i) {
+            const cEvent& e = slice.EventAt(i);
+            const Event& expected = b.slices[s].events[i];
+            ASSERT_EQ(e.header, expected.header) << i;
+            ASSERT_EQ(e.timeOffset, expected.timeOffset) << i;
+            ASSERT_EQ(PayloadOf(e), expected.payload) << i;
+            ASSERT_EQ(e.slice, &slice) << i;
+        }
+    }
+    EXPECT_EQ(replay.Serialize(), b.Bytes());
+}
+
+TEST(TimeSlice, NonZeroFlagsWarnOncePerSliceAndAreKept) {
+    ReplayBuilder b(gameVariant);
+    b.AddSlice(1.0f).flags = 0;
+    b.AddSlice(2.0f, {MakeEvent(gameVariant, 1, 1, 1, "x")}).flags = 1;
+    b.AddSlice(3.0f).flags = 0x80;
+    b.AddSlice(4.0f).flags = 0;
+
+    CaptureReports reports;
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    EXPECT_EQ(reports.reports, std::vector<Report>(2, Msg("WARNING: Unexpected replay data (1)")));
+    ASSERT_EQ(replay.slices->size(), 4u);
+    EXPECT_EQ((*replay.slices)[1].flags, 1);
+    EXPECT_EQ((*replay.slices)[1].eventCount, 1);
+    EXPECT_EQ((*replay.slices)[2].flags, 0x80);
+    EXPECT_EQ(replay.Serialize(), b.Bytes());
+}
+
+TEST(TimeSlice, BodyCutShort) {
+    ReplayBuilder b(gameVariant);
+    b.AddSlice(1.0f, {MakeEvent(gameVariant, 1, 1, 1, "first"), MakeEvent(gameVariant, 2, 1, 1, "")});
+    b.AddSlice(2.0f, {MakeEvent(gameVariant, 1, 2, 0, std::string(20, 'a')),
+                      MakeEvent(gameVariant, 2, 2, 0, std::string(20, 'b')),
+                      MakeEvent(gameVariant, 3, 2, 0, std::string(20, 'c'))});
+    const std::string header = b.HeaderBytes();
+    const size_t sliceA = ReplayBuilder::SliceBytes(b.slices[0]).size();
+    const size_t sliceB = ReplayBuilder::SliceBytes(b.slices[1]).size();
+    const size_t bStart = header.size() + sliceA;
+    const size_t eventSize = 4 + 1 + 20;
+    const size_t thirdEvent = bStart + 6 + 2 * eventSize;
+    const std::string all = b.Bytes();
+    ASSERT_EQ(all.size(), bStart + sliceB);
+
+    const struct {
+        const char* name;
+        size_t end;
+        size_t slices;
+    } cases[] = {
+        {"inside the time", bStart + 2, 1},
+        {"after the time", bStart + 4, 1},
+        {"after the event count", bStart + 5, 1},
+        {"after the flags", bStart + 6, 2},
+        {"inside the first event's header word", bStart + 8, 2},
+        {"inside the third event's header word", thirdEvent + 3, 2},
+        {"before the third event's time offset", thirdEvent + 4, 2},
+        {"inside the third event's payload", thirdEvent + 5 + 7, 2},
+        {"one byte short", all.size() - 1, 2},
+        {"whole", all.size(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureReports reports;
+        cVCRfile replay;
+        ASSERT_TRUE(LoadBytes(replay, all.substr(0, c.end)));
+        EXPECT_TRUE(reports.reports.empty());
+        const cTimeSliceList& slices = *replay.slices;
+        ASSERT_EQ(slices.size(), c.slices);
+        EXPECT_EQ(slices[0].eventCount, 2);
+        EXPECT_EQ(PayloadOf(slices[0].EventAt(0)), "first");
+        if (c.slices < 2) continue;
+        // The slice an event was cut from is kept with all its events.
+        EXPECT_EQ(slices[1].time, 2.0f);
+        ASSERT_EQ(slices[1].eventCount, 3);
+        for (const cEvent& e : slices[1]) EXPECT_EQ(e.slice, &slices[1]);
+        if (c.end >= thirdEvent) {
+            EXPECT_EQ(PayloadOf(slices[1].EventAt(0)), std::string(20, 'a'));
+            EXPECT_EQ(PayloadOf(slices[1].EventAt(1)), std::string(20, 'b'));
+            // Written again, whatever the missing bytes came out as: the bytes
+            // that were there come back unchanged.
+            EXPECT_EQ(replay.Serialize().substr(0, thirdEvent), all.substr(0, thirdEvent));
+        }
+    }
+}
+
+// A body of nothing but a slice that claims more events than there is input,
+// with payload sizes at the maximum.
+TEST(TimeSlice, EventCountLargerThanTheInput) {
+    ReplayBuilder b(gameVariant);
+    Slice& s = b.AddSlice(7.0f);
+    s.eventCount = 255;
+    Event e;
+    e.header = EventHeaderWord(gameVariant, 1, MaxPayload(gameVariant), 1, 1);
+    e.payload = "xy";
+    s.events.push_back(e);
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    ASSERT_EQ(replay.slices->size(), 1u);
+    EXPECT_EQ((*replay.slices)[0].eventCount, 255);
+    EXPECT_EQ((*replay.slices)[0].EventAt(0).payload[0], 'x');
+}
+
+TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
+    const int other = gameVariant == 0 ? 1 : 0;
+    std::string markerPayload = F32Bytes(30.0f) + F32Bytes(100.0f) + "\x04\x40\xAA\xBB";
+    ReplayBuilder b(gameVariant);
+    b.AddSlice(100.0f, {
+                           MakeEvent(gameVariant, 2, 6, 3, markerPayload, 9),
+                           MakeEvent(gameVariant, 2, 6, 7, markerPayload.substr(0, 10)),
+                           MakeEvent(gameVariant, 2, 6, 3, markerPayload.substr(0, 9)),
+                           MakeEvent(other, 2, 6, 3, markerPayload.substr(0, 10)),
+                           MakeEvent(gameVariant, 2, 1, 0, markerPayload.substr(0, 10)),
+                       })
+        .flags = 3;
+    CaptureReports reports;
+    cVCRfile source;
+    ASSERT_TRUE(LoadBytes(source, b.Bytes()));
+    const cTimeSlice& from = (*source.slices)[0];
+    ASSERT_TRUE(from.EventAt(0).IsLapMarker());
+    for (size_t i = 1; i < from.eventCount; ++i) ASSERT_FALSE(from.EventAt(i).IsLapMarker()) << i;
+
+    cVCRfile target;
+    EXPECT_FALSE(target.slices);
+    for (const cEvent& e : from) target.AddEventShifted(e, 40.0f);
+    ASSERT_TRUE(target.slices);
+    ASSERT_EQ(target.slices->size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const cTimeSlice& slice = (*target.slices)[i];
+        EXPECT_EQ(slice.time, 60.0f);
+        EXPECT_EQ(slice.flags, 3);
+        ASSERT_EQ(slice.eventCount, 1);
+        const cEvent& copy = slice.EventAt(0);
+        const cEvent& original = from.EventAt(i);
+        EXPECT_EQ(copy.slice, &slice);
+        EXPECT_EQ(copy.header, original.header);
+        EXPECT_EQ(copy.timeOffset, original.timeOffset);
+        EXPECT_NE(copy.payload, original.payload);
+        if (i == 0) {
+            EXPECT_EQ(F32At(copy, 0), 30.0f);
+            EXPECT_EQ(F32At(copy, 4), 60.0f);
+            EXPECT_EQ(PayloadOf(copy).substr(8), PayloadOf(original).substr(8));
+        } else {
+            EXPECT_EQ(PayloadOf(copy), PayloadOf(original));
+        }
+    }
+    // The source is left alone.
+    EXPECT_EQ(F32At(from.EventAt(0), 4), 100.0f);
+    EXPECT_EQ(from.time, 100.0f);
+}
+
+TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
+    ReplayBuilder b(gameVariant);
+    b.AddParticipant(1, "Ann");
+    for (int t = 1; t <= 4; ++t) b.AddSlice(float(t), {MakeEvent(gameVariant, 1, 1, 0, "e")});
+    b.AddSlice(5.0f, {LapMarker(gameVariant, 1, 5.0f, 5.0f, 0, kLineCrossing)});
+    for (int t = 6; t <= 8; ++t) b.AddSlice(float(t), {MakeEvent(gameVariant, 1, 1, 0, "f")});
+    b.AddSlice(9.0f, {LapMarker(gameVariant, 1, 4.0f, 9.0f, 1, kLineCrossing)});
+    cVCRfile source;
+    ASSERT_TRUE(LoadBytes(source, b.Bytes()));
+    const cParticipant& ann = *source.header->participants[0];
+    ASSERT_TRUE(ann.laps);
+    ASSERT_GE(ann.laps->size(), 2u);
+    const cLap& lap0 = *(*ann.laps)[0];
+    const cLap& lap1 = *(*ann.laps)[1];
+    ASSERT_EQ(lap0.events.size(), 5u);
+    ASSERT_EQ(lap1.events.size(), 4u);
+
+    cVCRfile target;
+    target.AddLapEvents(lap1, 6.5f);  // 6..9 become -0.5..2.5
+    target.AddLapEvents(lap0, 0.0f);
+    ASSERT_EQ(target.slices->size(), 9u);
+    const cEvent* crossing = &(*target.slices)[3].EventAt(0);
+    EXPECT_EQ(F32At(*crossing, 4), 2.5f);
+
+    target.SortSlices();
+    const float expected[] = {-0.5f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f};
+    for (size_t i = 0; i < 9; ++i) {
+        const cTimeSlice& slice = (*target.slices)[i];
+        EXPECT_EQ(slice.time, expected[i]) << i;
+        ASSERT_EQ(slice.eventCount, 1) << i;
+        EXPECT_EQ(slice.EventAt(0).slice, &slice) << i;
+    }
+    // Events stay where they were: references taken before sorting still hold.
+    EXPECT_EQ(crossing->slice->time, 2.5f);
+    EXPECT_TRUE(crossing->IsLapMarker());
+
+    cVCRfile emptyLap;
+    cLap nothing(nullptr);
+    emptyLap.AddLapEvents(nothing, 1.0f);
+    ASSERT_TRUE(emptyLap.slices);
+    EXPECT_TRUE(emptyLap.slices->empty());
+
+    cVCRfile noSlices;
+    noSlices.SortSlices();
+    EXPECT_FALSE(noSlices.slices);
+}

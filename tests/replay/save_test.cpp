@@ -1,0 +1,221 @@
+// Writing replays: the gzip output, the round trip, and failures that must
+// leave an existing target as it was.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "collecting_reporter.h"
+#include "compression.h"
+#include "replay_builder.h"
+#include "replay_test_util.h"
+#include "temp_dir.h"
+
+using namespace qtest;
+
+namespace {
+
+struct LapRow {
+    int slot, lapNumber;
+    float lapTime, sector1, sector2, sector3, startTime, endTime;
+    size_t events;
+    bool operator==(const LapRow& o) const {
+        return slot == o.slot && lapNumber == o.lapNumber && lapTime == o.lapTime && sector1 == o.sector1 &&
+               sector2 == o.sector2 && sector3 == o.sector3 && startTime == o.startTime && endTime == o.endTime &&
+               events == o.events;
+    }
+};
+
+std::vector<LapRow> LapTable(const cVCRfile& replay) {
+    std::vector<LapRow> rows;
+    for (const auto& p : replay.header->participants)
+        if (p->laps)
+            for (const auto& l : *p->laps)
+                rows.push_back({p->slot, l->lapNumber, l->lapTime, l->sector1, l->sector2, l->sector3, l->startTime,
+                                l->endTime, l->events.size()});
+    return rows;
+}
+
+// Runs Save in a child process, so a test can change the process's user or
+// limits for it alone. Returns the child's exit code: 1 saved, 0 refused,
+// 3 the set-up in the child failed.
+template <typename SetUp>
+int SaveInChild(cVCRfile& replay, const std::string& path, SetUp setUp) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!setUp()) _exit(3);
+        CollectingReporter quiet;
+        ScopedReporter scope(&quiet);
+        _exit(replay.Save(path) ? 1 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A replay of random-looking payloads, which gzip cannot shrink much.
+std::unique_ptr<cVCRfile> LoadedRace(int drivers = 3, int laps = 2) {
+    auto replay = std::make_unique<cVCRfile>();
+    CaptureReports reports;
+    if (!LoadBytes(*replay, GenerateRace(gameVariant, drivers, laps).Bytes())) ADD_FAILURE() << "generated race";
+    return replay;
+}
+
+}  // namespace
+
+TEST(Save, LoadSaveLoadKeepsEveryByte) {
+    TempDir dir;
+    ReplayBuilder b = GenerateRace(gameVariant, 4, 3);
+    ASSERT_GT(b.slices.size(), 100u);
+    std::string source = b.Bytes();
+    source.replace(18, 3, "abc");  // anything goes there in an input file
+    const std::string expected = b.Bytes();
+
+    CaptureReports reports;
+    cVCRfile first;
+    ASSERT_TRUE(LoadBytes(first, source));
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(first.slices->size(), b.slices.size());
+    const std::vector<LapRow> laps = LapTable(first);
+    ASSERT_GE(laps.size(), 4u * 4u);
+    EXPECT_EQ(first.Serialize(), expected);
+
+    const std::string path = dir.File("out.vcr");
+    ASSERT_TRUE(first.Save(path));
+    EXPECT_TRUE(first.compressed);
+    EXPECT_EQ(first.header->signature, Signature(true));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+
+    const std::string saved = ReadFile(path);
+    ASSERT_GE(saved.size(), 18u);
+    EXPECT_EQ(static_cast<uint8_t>(saved[0]), 0x1F);
+    EXPECT_EQ(static_cast<uint8_t>(saved[1]), 0x8B);
+    EXPECT_EQ(saved[2], 8);  // deflate
+    EXPECT_EQ(saved[8], 2);  // the gzip header's mark for maximum compression
+    std::string inflated;
+    ASSERT_TRUE(Inflate(saved, inflated));
+    std::string marked = expected;
+    marked[kMarkAt] = '$';
+    EXPECT_EQ(inflated.substr(0, kSignatureBytes), Signature(true));
+    EXPECT_EQ(inflated.substr(14, 7), "(c)2006");
+    EXPECT_EQ(inflated, marked);
+    // Save changes nothing but the mark.
+    EXPECT_EQ(first.Serialize(), marked);
+
+    cVCRfile second;
+    ASSERT_TRUE(second.Load(path));
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_TRUE(second.compressed);
+    EXPECT_EQ(second.Serialize(), marked);
+    EXPECT_EQ(LapTable(second), laps);
+}
+
+TEST(Save, ReplayWithoutSlicesWritesTheHeaderOnly) {
+    TempDir dir;
+    auto header = std::make_unique<cVCRheader>();
+    header->trackName = "Ring";
+    cParticipant driver;
+    driver.slot = 4;
+    driver.driverName = "Ann";
+    header->AddParticipantCopy(driver, 1);
+    cVCRfile replay;
+    replay.SetHeader(std::move(header));
+    ASSERT_FALSE(replay.slices);
+    const std::string path = dir.File("header-only.vcr");
+    ASSERT_TRUE(replay.Save(path));
+
+    std::string inflated;
+    ASSERT_TRUE(Inflate(ReadFile(path), inflated));
+    EXPECT_EQ(inflated, WrittenHeader(*replay.header));
+    cVCRfile back;
+    CaptureReports reports;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_TRUE(back.slices->empty());
+    EXPECT_EQ(back.header->participants.at(0)->driverName, "Ann");
+}
+
+TEST(Save, ReplacesAnExistingTarget) {
+    TempDir dir;
+    const std::string path = dir.Write("out.vcr", "old content");
+    auto replay = LoadedRace();
+    ASSERT_TRUE(replay->Save(path));
+    ASSERT_TRUE(replay->Save(path));
+    std::string inflated;
+    ASSERT_TRUE(Inflate(ReadFile(path), inflated));
+    EXPECT_EQ(inflated, replay->Serialize());
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+}
+
+TEST(SaveFailure, TargetThatCannotBeCreated) {
+    TempDir dir;
+    dir.Write("plain file", "x");
+    auto replay = LoadedRace(1, 1);
+    for (const std::string& path : {dir.File("missing folder/out.vcr"), dir.File("plain file/out.vcr")}) {
+        SCOPED_TRACE(path);
+        CaptureReports reports;
+        EXPECT_FALSE(replay->Save(path));
+        EXPECT_EQ(reports.Errors(), std::vector<std::string>{"ERROR: unable to open file '" + path + "'"});
+        EXPECT_EQ(dir.List(), std::vector<std::string>{"plain file"});
+        EXPECT_EQ(ReadFile(dir.File("plain file")), "x");
+    }
+}
+
+TEST(SaveFailure, TargetIsADirectory) {
+    TempDir dir;
+    const std::string target = dir.File("a folder");
+    ASSERT_TRUE(std::filesystem::create_directory(target));
+    dir.Write("a folder/inside", "kept");
+    auto replay = LoadedRace(1, 1);
+    CaptureReports reports;
+    EXPECT_FALSE(replay->Save(target));
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(ReadFile(dir.File("a folder/inside")), "kept");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"a folder"});
+}
+
+// Root may write anywhere, so the child drops to an unprivileged user first.
+TEST(SaveFailure, FolderNotWritable) {
+    TempDir dir;
+    const std::string target = dir.Write("out.vcr", "old content");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    auto replay = LoadedRace(1, 1);
+    const int result = SaveInChild(*replay, target, [] {
+        if (geteuid() != 0) return true;
+        return setgid(65534) == 0 && setuid(65534) == 0;
+    });
+    chmod(dir.Path().c_str(), 0700);
+    if (result == 3) GTEST_SKIP() << "cannot leave root in the child";
+    EXPECT_EQ(result, 0) << "Save reported success";
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+}
+
+// A file-size limit makes writes fail part-way, for root as well: the next
+// best thing to a full disk.
+TEST(SaveFailure, WriteErrorPartWay) {
+    TempDir dir;
+    const std::string target = dir.Write("out.vcr", "old content");
+    auto replay = LoadedRace(3, 2);
+    ASSERT_GT(Gzip(replay->Serialize()).size(), 40u * 1024) << "the replay must not fit under the limit";
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(32 * 1024)}) {
+        SCOPED_TRACE(limit);
+        const int result = SaveInChild(*replay, target, [limit] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit l;
+            if (getrlimit(RLIMIT_FSIZE, &l) != 0) return false;
+            l.rlim_cur = limit;
+            return setrlimit(RLIMIT_FSIZE, &l) == 0;
+        });
+        ASSERT_NE(result, 3) << "cannot set the file-size limit";
+        EXPECT_EQ(result, 0) << "Save reported success";
+        EXPECT_EQ(ReadFile(target), "old content");
+        EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+    }
+}

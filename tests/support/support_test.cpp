@@ -1,0 +1,73 @@
+// The test support's own layouts, checked against the file format by hand, so
+// a fault shared by the builder and the reader cannot hide.
+
+#include <gtest/gtest.h>
+
+#include "compression.h"
+#include "json_lite.h"
+#include "replay_builder.h"
+
+using namespace qtest;
+
+TEST(ReplayBuilder, HeaderLayout) {
+    for (const int variant : {0, 1, 3, 4}) {
+        SCOPED_TRACE(variant);
+        ReplayBuilder b(variant);
+        b.modName.text = "ab";
+        b.headerText2.text = "";
+        b.headerText3.text = "c";
+        b.trackName.text = "defg";
+        b.AddParticipant(1, "Name");
+        const std::string h = b.HeaderBytes();
+        const size_t texts = 4 * 4 + 2 + 0 + 1 + 4;
+        const size_t record = 83 + 4;
+        const size_t extra = variant == 4 ? 0 : 12;
+        ASSERT_EQ(h.size(), 44 + 9 + texts + 1 + 1 + 2 + 4 + record + extra + 24);
+        EXPECT_EQ(h.substr(0, 44), "//[[gMb1.002f (c)2006    ]] [[            ]]");
+        EXPECT_EQ(h.substr(53, 6), std::string("\x02\0\0\0ab", 6));
+        EXPECT_EQ(h.substr(h.size() - 16, 4), std::string("\x00\x00\x20\xC1", 4));  // -10.0f
+    }
+}
+
+TEST(ReplayBuilder, EventWordsAndExtraBlock) {
+    EXPECT_EQ(EventHeaderWord(0, 7, 10, 6, 3), 0x60000000u | 6u << 18 | 10u << 8 | 7u);
+    EXPECT_EQ(EventHeaderWord(1, 7, 10, 6, 3), 0x60000000u | 6u << 17 | 10u << 8 | 7u);
+    EXPECT_EQ(EventHeaderWord(4, 0, 600, 0, 0), 88u << 8);
+
+    ReplayBuilder b(0);
+    ExtraEntry e;
+    e.text.text = "t";
+    e.bytes = "xyz";
+    b.extra->entries = {e};
+    ReplayBuilder plain(0);
+    // count1 1, two words, count2 1; entry: id, text, nine words, count3, bytes.
+    EXPECT_EQ(b.HeaderBytes().size() - plain.HeaderBytes().size(), 12 + (4 + 5 + 36 + 4 + 3));
+}
+
+TEST(Json, ValuesEscapesAndCodePage) {
+    JsonValue v;
+    std::string error;
+    ASSERT_TRUE(ParseJson(R"({"a": [1, -2.5e1, true, null], "s": "J\u00fcrgen \u20ac\ud83d\ude00\"", "o": {}})", v,
+                          error))
+        << error;
+    EXPECT_EQ(v["a"].array.size(), 4u);
+    EXPECT_EQ(v["a"].array[1].number, -25.0);
+    EXPECT_TRUE(v["a"].array[2].boolean);
+    EXPECT_TRUE(v["a"].array[3].IsNull());
+    EXPECT_TRUE(v["missing"].IsNull());
+    EXPECT_EQ(Utf8ToCp1252(v["s"].string), "J\xFCrgen \x80?\"");
+    EXPECT_FALSE(ParseJson("{\"a\": }", v, error));
+    EXPECT_FALSE(ParseJson("[1, 2", v, error));
+    EXPECT_FALSE(ParseJson("{} x", v, error));
+}
+
+TEST(Compression, WrappersInflateBack) {
+    const std::string data(5000, 'q');
+    std::string out;
+    ASSERT_TRUE(Inflate(Gzip(data), out));
+    EXPECT_EQ(out, data);
+    ASSERT_TRUE(Inflate(Zlib(data), out));
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(static_cast<uint8_t>(Gzip(data)[0]), 0x1F);
+    EXPECT_FALSE(Inflate(Gzip(data).substr(0, 10), out));
+}
