@@ -1,0 +1,475 @@
+// quorvel-bench: how long loading a long race replay takes, against the fastest
+// inflate on this machine, and how much memory it needs.
+//
+// Generates (or reuses) a deterministic race replay, then measures in one run:
+// Load (which builds the lap index), `libdeflate-gunzip -c` and `gzip -dc` on
+// the same file, Save, the peak memory of a load in a child process, and the
+// command-line extraction of every driver's fastest lap. Prints a table with
+// the targets and exits 1 when one is missed.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "race_gen.h"
+#include "replay/report.h"
+#include "replay/vcrfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bump when the generator's output changes, so cached replays are not reused.
+constexpr int kGeneratorVersion = 1;
+
+const char kUsage[] =
+    "Usage: quorvel-bench [options]\n"
+    "  --drivers N     cars in the generated replay (default 40)\n"
+    "  --minutes M     its length (default 60)\n"
+    "  --runs N        timed runs of each measurement (default 5)\n"
+    "  --data-dir DIR  where the generated replay is kept for the next run\n"
+    "                  (default " QUORVEL_BENCH_DATA_DIR ")\n"
+    "  --no-cache      generate into a temporary folder and remove it afterwards\n"
+    "  --quorvel PATH  the command-line program for the extraction case\n"
+    "                  (default " QUORVEL_APP_PATH ")\n";
+
+class CollectingReporter : public Reporter {
+public:
+    void Message(const std::string& text) override { texts.push_back("message: " + text); }
+    void Error(const std::string& text) override { texts.push_back("error: " + text); }
+    std::vector<std::string> texts;
+};
+
+class QuietReporter : public Reporter {
+public:
+    void Message(const std::string&) override {}
+    void Error(const std::string&) override {}
+};
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Wall-clock times (what the user waits) and CPU times (user + system, which a
+// machine busy with other work disturbs less) of the runs of one measurement.
+struct Samples {
+    std::vector<double> v, cpu;
+    void Add(double wall, double cpuTime) { v.push_back(wall); cpu.push_back(cpuTime); }
+    bool Empty() const { return v.empty(); }
+    double Best() const { return *std::min_element(v.begin(), v.end()); }
+    double BestCpu() const { return *std::min_element(cpu.begin(), cpu.end()); }
+    double Median() const {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        const size_t n = s.size();
+        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+    }
+};
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a.empty() ? "unknown" : a + " " + b + " " + c;
+}
+
+struct ChildResult {
+    bool started = false;  // false: fork failed or the program could not be run
+    int exitCode = -1;
+    double seconds = 0;
+    double cpu = 0;
+    long maxRssKb = 0;
+};
+
+// Runs argv as a child with standard output (and error, when errPath is given)
+// redirected, in cwd when given; waits, timing it and taking its peak memory.
+ChildResult RunChild(const std::vector<std::string>& argv, const std::string& outPath,
+                     const std::string& errPath = "", const std::string& cwd = "") {
+    ChildResult r;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const double t0 = Now();
+    const pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, 1) < 0) _exit(126);
+        if (!errPath.empty()) {
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0) _exit(126);
+        }
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    if (wait4(pid, &status, 0, &ru) != pid) return r;
+    r.seconds = Now() - t0;
+    r.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    r.maxRssKb = ru.ru_maxrss;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.started = r.exitCode != 127 && r.exitCode != 126;
+    return r;
+}
+
+std::string SelfPath() {
+    std::error_code ec;
+    const fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+// Reads the file once so every timed run finds it in the page cache.
+void WarmPageCache(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buf(1 << 20);
+    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+    }
+}
+
+std::string Mb(double bytes) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f MB", bytes / 1e6);
+    return b;
+}
+
+std::string Secs(double s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f s", s);
+    return b;
+}
+
+struct Options {
+    int drivers = 40;
+    double minutes = 60;
+    int runs = 5;
+    std::string dataDir = QUORVEL_BENCH_DATA_DIR;
+    std::string app = QUORVEL_APP_PATH;
+    bool noCache = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        char* end = nullptr;
+        if (a == "--drivers" && hasValue) {
+            o.drivers = static_cast<int>(std::strtol(argv[++i], &end, 10));
+        } else if (a == "--minutes" && hasValue) {
+            o.minutes = std::strtod(argv[++i], &end);
+        } else if (a == "--runs" && hasValue) {
+            o.runs = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            if (o.runs < 1) return false;
+        } else if (a == "--data-dir" && hasValue) {
+            o.dataDir = argv[++i];
+        } else if (a == "--quorvel" && hasValue) {
+            o.app = argv[++i];
+        } else if (a == "--no-cache") {
+            o.noCache = true;
+        } else {
+            return false;
+        }
+        if (end && *end) return false;
+    }
+    return true;
+}
+
+// The replay to measure: the cached one when it is there, else generated
+// (written under a temporary name and renamed, so a cut-off run leaves none).
+std::string ProvideReplay(const racegen::RaceSpec& spec, const Options& o, const fs::path& tempDir) {
+    char name[128];
+    std::snprintf(name, sizeof name, "race-v%d-d%d-s%.0f-r%d-seed%u-g%d.vcr", spec.variant, spec.drivers,
+                  spec.seconds, spec.eventsPerSecond, spec.seed, kGeneratorVersion);
+    fs::path dir = tempDir;
+    std::error_code ec;
+    if (!o.noCache) {
+        fs::create_directories(o.dataDir, ec);
+        if (fs::is_directory(o.dataDir, ec)) dir = o.dataDir;
+    }
+    const fs::path path = dir / name;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0) {
+        std::fprintf(stderr, "using %s\n", path.c_str());
+        return path.string();
+    }
+    std::fprintf(stderr, "generating %s ...\n", path.c_str());
+    const fs::path partial = path.string() + ".partial." + std::to_string(getpid());
+    std::string error;
+    if (!racegen::WriteRaceFile(spec, racegen::Container::Gzip, partial.string(), &error)) {
+        fs::remove(partial, ec);
+        std::fprintf(stderr, "quorvel-bench: cannot generate the replay: %s\n", error.c_str());
+        return "";
+    }
+    fs::rename(partial, path, ec);
+    if (ec) {
+        std::fprintf(stderr, "quorvel-bench: cannot rename %s: %s\n", partial.c_str(), ec.message().c_str());
+        return "";
+    }
+    return path.string();
+}
+
+// What the loaded replay must hold, from the generator's plan. Empty when it does.
+std::string CheckLoaded(const cVCRfile& f, const racegen::RacePlan& plan) {
+    if (!f.header || !f.slices) return "no header or body";
+    if (f.slices->size() != plan.slices) return "slice count " + std::to_string(f.slices->size());
+    if (f.slices->TotalEvents() != plan.events) return "event count " + std::to_string(f.slices->TotalEvents());
+    if (f.header->participants.size() != plan.drivers.size()) return "participant count";
+    for (size_t d = 0; d < plan.drivers.size(); ++d) {
+        const cParticipant& p = *f.header->participants[d];
+        float fastest = -1;
+        for (const racegen::Marker& m : plan.drivers[d].markers)
+            if (m.sectorCode == 0 && m.elapsed > 0 && (fastest < 0 || m.elapsed < fastest)) fastest = m.elapsed;
+        const cLap* lap = p.FastestLap();
+        if ((lap ? lap->lapTime : -1.0f) != fastest) return "fastest lap of " + p.driverName;
+    }
+    return "";
+}
+
+int LoadOnly(const char* path) {
+    QuietReporter quiet;
+    ScopedReporter scope(&quiet);
+    cVCRfile f;
+    return f.Load(path) ? 0 : 1;
+}
+
+struct TargetRow {
+    std::string what;
+    double value;
+    double limit;  // <= 0: no target, for information
+    std::string note;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) return LoadOnly(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--baseline") == 0) return 0;
+    Options opt;
+    if (!ParseOptions(argc, argv, opt)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    racegen::RaceSpec spec;
+    spec.drivers = opt.drivers;
+    spec.seconds = opt.minutes * 60.0;
+    const std::string bad = racegen::CheckSpec(spec);
+    if (!bad.empty()) {
+        std::fprintf(stderr, "quorvel-bench: %s\n", bad.c_str());
+        return 2;
+    }
+    const racegen::RacePlan plan = racegen::PlanRace(spec);
+
+    char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        std::perror("quorvel-bench: mkdtemp");
+        return 2;
+    }
+    const fs::path temp = tmpl;
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() { std::error_code ec; fs::remove_all(dir, ec); }
+    } cleanup{temp};
+
+    const std::string loadBefore = LoadAverage();
+    const std::string file = ProvideReplay(spec, opt, temp);
+    if (file.empty()) return 2;
+    std::error_code ec;
+    const double fileBytes = static_cast<double>(fs::file_size(file, ec));
+    WarmPageCache(file);
+
+    // Peak memory of a load, in a child of its own; the baseline is what the
+    // same program needs without loading. Measured before this process loads
+    // anything: a child's peak also counts the pages it shared with us before exec.
+    const std::string devnull = "/dev/null";
+    const std::string self = SelfPath();
+    const ChildResult base = RunChild({self, "--baseline"}, devnull);
+    const ChildResult peak = RunChild({self, "--load-only", file}, devnull);
+    const bool memoryOk = base.exitCode == 0 && peak.exitCode == 0;
+    const double peakBytes = std::max(0L, peak.maxRssKb - base.maxRssKb) * 1024.0;
+
+    // Check the replay once before timing anything.
+    {
+        CollectingReporter collect;
+        ScopedReporter scope(&collect);
+        cVCRfile f;
+        const bool ok = f.Load(file);
+        const std::string wrong = ok ? CheckLoaded(f, plan) : "Load failed";
+        for (const std::string& t : collect.texts) std::fprintf(stderr, "reported while loading: %s\n", t.c_str());
+        if (!wrong.empty() || !collect.texts.empty()) {
+            std::printf("FAIL: the loaded replay differs from the generated one (%s)\n",
+                        wrong.empty() ? "reports while loading" : wrong.c_str());
+            return 1;
+        }
+    }
+
+    const bool haveApp = access(opt.app.c_str(), X_OK) == 0;
+    // The extraction writes one file per driver with a timed lap.
+    int timedDrivers = 0;
+    for (const racegen::DriverPlan& d : plan.drivers)
+        timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
+                                    [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
+    Samples load, inflate, gzip, extract;
+    std::string extractError;
+    int extractedFiles = 0;
+    // Rounds interleave the measurements, so a busy machine slows all of them alike.
+    for (int r = 0; r < opt.runs; ++r) {
+        std::fprintf(stderr, "round %d of %d\n", r + 1, opt.runs);
+        const ChildResult ld = RunChild({"libdeflate-gunzip", "-c", file}, devnull);
+        if (ld.started && ld.exitCode == 0) inflate.Add(ld.seconds, ld.cpu);
+
+        {
+            QuietReporter quiet;
+            ScopedReporter scope(&quiet);
+            auto f = std::make_unique<cVCRfile>();
+            const double t0 = Now(), c0 = CpuNow();
+            const bool ok = f->Load(file);
+            const double t1 = Now(), c1 = CpuNow();
+            if (!ok) {
+                std::printf("FAIL: Load failed in round %d\n", r + 1);
+                return 1;
+            }
+            load.Add(t1 - t0, c1 - c0);
+        }
+
+        if (r < 3) {
+            const ChildResult gz = RunChild({"gzip", "-dc", file}, devnull);
+            if (gz.started && gz.exitCode == 0) gzip.Add(gz.seconds, gz.cpu);
+        }
+
+        if (haveApp && r < 3 && extractError.empty()) {
+            const fs::path dir = temp / ("extract" + std::to_string(r));
+            fs::create_directories(dir, ec);
+            const std::string err = (dir / "stderr.txt").string();
+            const ChildResult ex = RunChild({opt.app, "-input", file, "-output", (dir / "out.vcr").string(), "-fastest",
+                                             "-log", (dir / "quorvel.log").string()},
+                                            devnull, err, dir.string());
+            int written = 0;
+            for (const auto& entry : fs::directory_iterator(dir, ec))
+                if (entry.path().extension() == ".vcr") ++written;
+            if (!ex.started || ex.exitCode != 0 || written != timedDrivers) {
+                extractError = "exit status " + std::to_string(ex.exitCode) + ", " + std::to_string(written) +
+                               " of " + std::to_string(timedDrivers) + " files written";
+                std::ifstream log(err);
+                std::string line;
+                for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+            } else {
+                extract.Add(ex.seconds, ex.cpu);
+                extractedFiles = written;
+            }
+            fs::remove_all(dir, ec);
+        }
+    }
+
+    // Save once: the deflate at level 9 takes far longer than loading.
+    double saveSeconds = -1, savedBytes = 0;
+    {
+        QuietReporter quiet;
+        ScopedReporter scope(&quiet);
+        cVCRfile f;
+        if (f.Load(file)) {
+            const fs::path out = temp / "saved.vcr";
+            const double t0 = Now();
+            const bool ok = f.Save(out.string());
+            saveSeconds = ok ? Now() - t0 : -1;
+            savedBytes = ok ? static_cast<double>(fs::file_size(out, ec)) : 0;
+            fs::remove(out, ec);
+        }
+    }
+
+    const double plain = static_cast<double>(plan.plainBytes);
+    std::printf("\nQuorvel benchmark: race replay of %d drivers, %g minutes, %d events per second per car, variant 0\n",
+                spec.drivers, opt.minutes, spec.eventsPerSecond);
+    std::printf("file %s\n  %s gzip, %s decompressed, %u slices, %u events\n", file.c_str(), Mb(fileBytes).c_str(),
+                Mb(plain).c_str(), plan.slices, plan.events);
+    std::printf("load average %s at the start, %s at the end (%ld cores)\n\n", loadBefore.c_str(),
+                LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+
+    std::printf("%-36s %10s %10s %10s %5s\n", "measurement", "best", "median", "best cpu", "runs");
+    auto row = [](const char* what, const Samples& s, const char* missing) {
+        if (s.Empty())
+            std::printf("%-36s %s\n", what, missing);
+        else
+            std::printf("%-36s %10s %10s %10s %5zu\n", what, Secs(s.Best()).c_str(), Secs(s.Median()).c_str(),
+                        Secs(s.BestCpu()).c_str(), s.v.size());
+    };
+    row("Load (with lap index)", load, "");
+    row("libdeflate-gunzip -c", inflate, "failed: is libdeflate-tools installed?");
+    row("gzip -dc", gzip, "failed: is gzip installed?");
+    if (!haveApp)
+        std::printf("%-36s %s\n", "extraction -fastest, every driver", "skipped: build/quorvel not built");
+    else if (!extractError.empty())
+        std::printf("%-36s failed: %s\n", "extraction -fastest, every driver", extractError.c_str());
+    else
+        row("extraction -fastest, every driver", extract, "");
+    if (saveSeconds >= 0)
+        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save (gzip level 9)", Secs(saveSeconds).c_str(), "", "",
+                    1, Mb(savedBytes).c_str());
+    else
+        std::printf("%-36s failed\n", "Save (gzip level 9)");
+    if (memoryOk)
+        std::printf("%-36s %10s   (child %s, baseline %s)\n", "peak memory of a load", Mb(peakBytes).c_str(),
+                    Mb(peak.maxRssKb * 1024.0).c_str(), Mb(base.maxRssKb * 1024.0).c_str());
+    else
+        std::printf("%-36s failed (exit %d)\n", "peak memory of a load", peak.exitCode);
+
+    // The targets are on wall-clock time, best against best; the CPU-time
+    // ratios are for reading the figures on a busy machine.
+    std::vector<TargetRow> targets;
+    bool failed = false;
+    if (!inflate.Empty()) {
+        targets.push_back({"Load / libdeflate-gunzip", load.Best() / inflate.Best(), 1.5, ""});
+        targets.push_back({"  same in cpu time", load.BestCpu() / inflate.BestCpu(), 0, "information"});
+    } else {
+        failed = true;
+        std::printf("\nFAIL: no libdeflate-gunzip time to compare with\n");
+    }
+    if (!gzip.Empty()) targets.push_back({"Load / gzip -dc", load.Best() / gzip.Best(), 0, "information"});
+    if (memoryOk)
+        targets.push_back({"peak memory / decompressed size", peakBytes / plain, 2.0, ""});
+    else
+        failed = true;
+    if (haveApp) {
+        if (!extract.Empty() && !inflate.Empty()) {
+            targets.push_back({"extraction / libdeflate-gunzip", extract.Best() / inflate.Best(), 2.0, ""});
+            targets.push_back({"  same in cpu time", extract.BestCpu() / inflate.BestCpu(), 0, "information"});
+        } else {
+            failed = true;
+        }
+    }
+
+    std::printf("\n%-36s %8s %8s  %s\n", "target", "value", "limit", "result");
+    for (const TargetRow& t : targets) {
+        char limit[16] = "-";
+        if (t.limit > 0) std::snprintf(limit, sizeof limit, "<= %.1f", t.limit);
+        const bool pass = t.limit <= 0 || t.value <= t.limit;
+        failed = failed || !pass;
+        std::printf("%-36s %8.2f %8s  %s\n", t.what.c_str(), t.value, limit,
+                    t.limit <= 0 ? t.note.c_str() : pass ? "PASS" : "FAIL");
+    }
+    if (haveApp && extractedFiles) std::printf("(the extraction wrote %d replays per run)\n", extractedFiles);
+    std::printf("\n%s\n", failed ? "FAIL" : "PASS");
+    return failed ? 1 : 0;
+}
