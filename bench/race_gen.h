@@ -28,7 +28,7 @@ constexpr int kMaxDrivers = 127;
 
 enum class Container { Plain, Gzip, Zlib };
 
-// Empty when the spec can be generated, else why not.
+// Empty when such a race can be generated, else why not.
 std::string CheckSpec(const RaceSpec& spec);
 
 // Where one lap or sector marker lands in the replay.
@@ -66,7 +66,7 @@ std::string RaceContent(const RaceSpec& spec, bool compressedMark);
 std::string RaceBytes(const RaceSpec& spec, Container container);
 
 // Streams the replay to path without holding it in memory. False, with the
-// reason in *error, when the spec is invalid or the file cannot be written
+// reason in *error, when the race description is invalid or the file cannot be written
 // whole (a partial file may remain).
 bool WriteRaceFile(const RaceSpec& spec, Container container, const std::string& path,
                    std::string* error = nullptr);
