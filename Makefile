@@ -17,7 +17,8 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON >/dev/null
 
-run: all
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel quorvel-gsc
 	./$(BUILD)/quorvel $(ARGS)
 
 test: deps
@@ -25,7 +26,8 @@ test: deps
 	cmake --build $(SANBUILD) -j$(JOBS)
 	cd $(SANBUILD) && ctest --output-on-failure
 
-bench: all
+bench: configure
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel-bench quorvel-gen quorvel
 	./$(BUILD)/bench/quorvel-bench
 
 fuzz: deps
@@ -33,7 +35,8 @@ fuzz: deps
 	cmake --build $(FUZZBUILD) -j$(JOBS) --target fuzz_load
 	bash fuzz/run.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-screenshots: all
+screenshots: configure
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel_screenshots
 	bash scripts/screenshots.sh $(BUILD)
 
 clean:
