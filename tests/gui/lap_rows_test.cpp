@@ -1,4 +1,4 @@
-// What the lap lists show and how they order it, without a window.
+// How the lap lists order their rows and write times, without a window.
 
 #include <gtest/gtest.h>
 
@@ -45,14 +45,7 @@ TEST(FormatLapTime, FormatsMinutesHoursNegativesAndCarries) {
     for (const TimeCase& c : cases) EXPECT_EQ(FormatLapTime(c.value), c.text) << "value " << c.value;
 }
 
-TEST(CutBeforeLastDot, KeepsTextUpToTheLastDot) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Sample Ring.gdb", "Sample Ring"}, {"a.b.c", "a.b"}, {"No dot", ""}, {".gdb", ""}, {"", ""}, {"x.", "x"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CutBeforeLastDot(c.first), c.second) << c.first;
-}
-
-// Laps for the comparator and the row choices; they refer to these participants.
+// Laps for the comparator; they refer to these participants.
 struct Laps {
     std::vector<std::unique_ptr<cParticipant>> people;
 
@@ -108,102 +101,6 @@ TEST(LapComparator, OrdersByEachKeyInEitherDirection) {
         EXPECT_EQ((LapComparator{c.key, false}(c.a, c.b)), -c.ascending);
         EXPECT_EQ((LapComparator{c.key, true}(c.b, c.a)), -c.ascending);
     }
-}
-
-// A replay in memory whose participants hold the given laps (no events).
-struct Replay {
-    cVCRfile file;
-
-    Replay() { file.header = std::make_unique<cVCRheader>(); }
-
-    cParticipant& Add(const std::string& name) {
-        file.header->participants.push_back(std::make_unique<cParticipant>());
-        file.header->participants.back()->driverName = name;
-        return *file.header->participants.back();
-    }
-    static cLap& Lap(cParticipant& p, float time, float s1 = 30, float s2 = 30, float s3 = 30) {
-        cLap& lap = p.AddLap();
-        lap.lapTime = time;
-        lap.sector1 = s1;
-        lap.sector2 = s2;
-        lap.sector3 = s3;
-        return lap;
-    }
-};
-
-TEST(ListedLaps, TimedAndNotRemovedInNaturalOrder) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    Replay first, second;
-    cParticipant& ann = first.Add("Ann");
-    Replay::Lap(ann, -1.0f);  // out-lap
-    cLap& annFast = Replay::Lap(ann, 90.0f, -1.0f, 0.0f, 91.0f);  // sector times do not count
-    Replay::Lap(ann, 0.0f);
-    Replay::Lap(ann, nan);
-    cLap& annRemoved = Replay::Lap(ann, 89.0f);
-    annRemoved.removed = true;
-    first.Add("Nobody");  // no lap list at all
-    cParticipant& bob = first.Add("Bob");
-    cLap& bobLap = Replay::Lap(bob, 95.0f);
-    cParticipant& cy = second.Add("Cy");
-    cLap& cyLap = Replay::Lap(cy, 93.0f);
-
-    EXPECT_EQ(ListedLaps({&first.file, &second.file}), (std::vector<cLap*>{&annFast, &bobLap, &cyLap}));
-    EXPECT_EQ(ListedLaps({&second.file, &first.file}), (std::vector<cLap*>{&cyLap, &annFast, &bobLap}));
-    EXPECT_TRUE(ListedLaps({}).empty());
-}
-
-TEST(FullyTimedLaps, NeedsLapAndThreeSectorTimesAboveZero) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    Replay replay;
-    cParticipant& ann = replay.Add("Ann");
-    cLap& full = Replay::Lap(ann, 90, 30, 30, 30);
-    Replay::Lap(ann, 90, -1, 61, 30);
-    Replay::Lap(ann, 90, 30, 0, 60);
-    Replay::Lap(ann, 90, 30, 30, nan);
-    Replay::Lap(ann, -1, 30, 30, 30);
-    replay.Add("Nobody");
-    cParticipant& bob = replay.Add("Bob");
-    cLap& bobFull = Replay::Lap(bob, 91, 30, 31, 30);
-
-    EXPECT_EQ(FullyTimedLaps(replay.file), (std::vector<cLap*>{&full, &bobFull}));
-}
-
-TEST(FastestLapRows, OneRowPerDriverNameUpperRowOnEqualTimes) {
-    Laps laps;
-    cParticipant* dee = laps.Person("Dee");
-    cParticipant* deeAgain = laps.Person("Dee");  // a second participant of the same name
-    cParticipant* deeSmall = laps.Person("dee");  // capitals count
-    const cLap rows[] = {
-        MakeLap(dee, 1, 96.0f), MakeLap(deeSmall, 1, 99.0f), MakeLap(deeAgain, 2, 95.0f),
-        MakeLap(dee, 3, 95.0f), MakeLap(deeSmall, 2, 98.5f),
-    };
-    std::vector<const cLap*> pointers;
-    for (const cLap& lap : rows) pointers.push_back(&lap);
-
-    EXPECT_EQ(FastestLapRows(pointers), (std::vector<size_t>{2, 4}));
-    EXPECT_TRUE(FastestLapRows({}).empty());
-}
-
-TEST(RefusesTrack, OnlyWhenBothNamesAreShownAndTheTrackDiffers) {
-    struct Case {
-        const char* shownMod;
-        const char* shownTrack;
-        const char* newTrack;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"", "", "Anywhere.gdb", false},             // the main window holds no laps
-        {"", "Test Ring", "Elsewhere.gdb", false},   // a mod without a name after its prefix
-        {"Series", "", "Elsewhere.gdb", false},      // a track without a name after its prefix
-        {"Series", "Test Ring", "Test Ring.gdb", false},
-        {"Series", "Test Ring", "Test Ring.trk", false},  // only the part before the last '.' counts
-        {"Series", "Test Ring", "test ring.gdb", true},   // capitals count
-        {"Series", "Test Ring", "Test Ring 2.gdb", true},
-        {"Series", "Test Ring", "Test Ring", true},  // no '.': an empty name
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RefusesTrack(c.shownMod, c.shownTrack, c.newTrack), c.refused)
-            << c.shownMod << " / " << c.shownTrack << " / " << c.newTrack;
 }
 
 TEST(Cp1252ToUtf8, EveryByteBecomesTheCharacterWindows1252Means) {

@@ -1,0 +1,74 @@
+#include "assembly/lap_pick.h"
+
+#include <algorithm>
+#include <map>
+
+std::string CutBeforeLastDot(const std::string& text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    return text.substr(0, dot);
+}
+
+namespace {
+
+template <typename Keep>
+void CollectLaps(const cVCRfile& replay, const Keep& keep, std::vector<cLap*>& out) {
+    if (!replay.header) return;
+    for (const auto& participant : replay.header->participants) {
+        if (!participant->laps) continue;
+        for (const auto& lap : *participant->laps)
+            if (keep(*lap)) out.push_back(lap.get());
+    }
+}
+
+// The track name without its file extension; the whole name when it has none.
+std::string TrackStem(const std::string& trackName) {
+    const size_t dot = trackName.rfind('.');
+    return dot == std::string::npos ? trackName : trackName.substr(0, dot);
+}
+
+}  // namespace
+
+std::vector<cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays) {
+    std::vector<cLap*> laps;
+    for (const cVCRfile* replay : replays)
+        CollectLaps(*replay, [](const cLap& lap) { return lap.lapTime > 0.0f && !lap.removed; }, laps);
+    return laps;
+}
+
+std::vector<cLap*> FullyTimedLaps(const cVCRfile& replay) {
+    std::vector<cLap*> laps;
+    CollectLaps(
+        replay,
+        [](const cLap& lap) {
+            return lap.lapTime > 0.0f && lap.sector1 > 0.0f && lap.sector2 > 0.0f && lap.sector3 > 0.0f;
+        },
+        laps);
+    return laps;
+}
+
+std::vector<size_t> FastestLapRows(const std::vector<const cLap*>& rows) {
+    std::map<std::string, size_t> best;  // driver name -> row
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const std::string& name = rows[row]->participant->driverName;
+        auto found = best.find(name);
+        if (found == best.end())
+            best.emplace(name, row);
+        else if (rows[row]->lapTime < rows[found->second]->lapTime)
+            found->second = row;
+    }
+    std::vector<size_t> ticked;
+    ticked.reserve(best.size());
+    for (const auto& entry : best) ticked.push_back(entry.second);
+    std::sort(ticked.begin(), ticked.end());
+    return ticked;
+}
+
+bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, const std::string& newTrackName) {
+    if (shownMod.empty() || shownTrack.empty()) return false;
+    return CutBeforeLastDot(newTrackName) != shownTrack;
+}
+
+bool IsOtherTrack(const std::string& heldTrackName, const std::string& newTrackName) {
+    return TrackStem(heldTrackName) != TrackStem(newTrackName);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Which laps of a replay the lap lists offer and which of them a pick takes,
+// kept free of any window so that the window mode and the command line choose
+// laps through the same code.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "replay/vcrfile.h"
+
+// The text up to, not including, its last '.'; empty when there is no '.' or
+// the last '.' is the first character ("Sample Ring.gdb" gives "Sample Ring").
+std::string CutBeforeLastDot(const std::string& text);
+
+// The main window's rows in their natural order: every lap of every replay,
+// participant by participant, whose lap time is above zero and that the user
+// has not removed. Sector times play no part.
+std::vector<cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays);
+
+// The add-laps dialog's rows: laps whose lap time and three sector times are
+// all above zero, participant by participant.
+std::vector<cLap*> FullyTimedLaps(const cVCRfile& replay);
+
+// "Fastest Laps": the rows to tick, ascending. One row per distinct driver name
+// (exact bytes): the one with the smallest lap time, the upper row of equal times.
+std::vector<size_t> FastestLapRows(const std::vector<const cLap*>& rows);
+
+// The track check of the add-laps dialog on the names the main window shows.
+// `shownMod` and `shownTrack` are empty while it holds no laps. A new file is
+// refused only when both are shown and its track name, cut before its last
+// '.', differs from the shown one byte for byte.
+bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, const std::string& newTrackName);
+
+// Whether a replay whose header names the track `newTrackName` comes from
+// another track than laps whose replay names `heldTrackName`. The stored names
+// compare without their file extension ("Test Ring.gdb" and "Test Ring.trk"
+// are one track) and byte for byte, so capitals count; a name without a '.'
+// compares whole.
+bool IsOtherTrack(const std::string& heldTrackName, const std::string& newTrackName);

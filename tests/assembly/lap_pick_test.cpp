@@ -1,0 +1,139 @@
+// Which laps the lap lists offer, which rows "Fastest Laps" ticks, and the
+// track checks: plain functions shared by the window and the command line.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assembly/lap_pick.h"
+
+namespace {
+
+TEST(CutBeforeLastDot, KeepsTextUpToTheLastDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sample Ring.gdb", "Sample Ring"}, {"a.b.c", "a.b"}, {"No dot", ""}, {".gdb", ""}, {"", ""}, {"x.", "x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CutBeforeLastDot(c.first), c.second) << c.first;
+}
+
+// A replay in memory whose participants hold the given laps (no events).
+struct Replay {
+    cVCRfile file;
+
+    Replay() { file.header = std::make_unique<cVCRheader>(); }
+
+    cParticipant& Add(const std::string& name) {
+        file.header->participants.push_back(std::make_unique<cParticipant>());
+        file.header->participants.back()->driverName = name;
+        return *file.header->participants.back();
+    }
+    static cLap& Lap(cParticipant& p, float time, float s1 = 30, float s2 = 30, float s3 = 30) {
+        cLap& lap = p.AddLap();
+        lap.lapTime = time;
+        lap.sector1 = s1;
+        lap.sector2 = s2;
+        lap.sector3 = s3;
+        return lap;
+    }
+};
+
+TEST(ListedLaps, TimedAndNotRemovedInNaturalOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Replay first, second;
+    cParticipant& ann = first.Add("Ann");
+    Replay::Lap(ann, -1.0f);  // out-lap
+    cLap& annFast = Replay::Lap(ann, 90.0f, -1.0f, 0.0f, 91.0f);  // sector times do not count
+    Replay::Lap(ann, 0.0f);
+    Replay::Lap(ann, nan);
+    cLap& annRemoved = Replay::Lap(ann, 89.0f);
+    annRemoved.removed = true;
+    first.Add("Nobody");  // no lap list at all
+    cParticipant& bob = first.Add("Bob");
+    cLap& bobLap = Replay::Lap(bob, 95.0f);
+    cParticipant& cy = second.Add("Cy");
+    cLap& cyLap = Replay::Lap(cy, 93.0f);
+
+    EXPECT_EQ(ListedLaps({&first.file, &second.file}), (std::vector<cLap*>{&annFast, &bobLap, &cyLap}));
+    EXPECT_EQ(ListedLaps({&second.file, &first.file}), (std::vector<cLap*>{&cyLap, &annFast, &bobLap}));
+    EXPECT_TRUE(ListedLaps({}).empty());
+}
+
+TEST(FullyTimedLaps, NeedsLapAndThreeSectorTimesAboveZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Replay replay;
+    cParticipant& ann = replay.Add("Ann");
+    cLap& full = Replay::Lap(ann, 90, 30, 30, 30);
+    Replay::Lap(ann, 90, -1, 61, 30);
+    Replay::Lap(ann, 90, 30, 0, 60);
+    Replay::Lap(ann, 90, 30, 30, nan);
+    Replay::Lap(ann, -1, 30, 30, 30);
+    replay.Add("Nobody");
+    cParticipant& bob = replay.Add("Bob");
+    cLap& bobFull = Replay::Lap(bob, 91, 30, 31, 30);
+
+    EXPECT_EQ(FullyTimedLaps(replay.file), (std::vector<cLap*>{&full, &bobFull}));
+}
+
+TEST(FastestLapRows, OneRowPerDriverNameUpperRowOnEqualTimes) {
+    Replay replay;
+    cParticipant& dee = replay.Add("Dee");
+    cParticipant& deeAgain = replay.Add("Dee");  // a second participant of the same name
+    cParticipant& deeSmall = replay.Add("dee");  // capitals count
+    const std::vector<const cLap*> rows = {
+        &Replay::Lap(dee, 96.0f),      &Replay::Lap(deeSmall, 99.0f), &Replay::Lap(deeAgain, 95.0f),
+        &Replay::Lap(dee, 95.0f),      &Replay::Lap(deeSmall, 98.5f),
+    };
+
+    EXPECT_EQ(FastestLapRows(rows), (std::vector<size_t>{2, 4}));
+    EXPECT_TRUE(FastestLapRows({}).empty());
+}
+
+TEST(RefusesTrack, OnlyWhenBothNamesAreShownAndTheTrackDiffers) {
+    struct Case {
+        const char* shownMod;
+        const char* shownTrack;
+        const char* newTrack;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", "", "Anywhere.gdb", false},             // the main window holds no laps
+        {"", "Test Ring", "Elsewhere.gdb", false},   // a mod without a name after its prefix
+        {"Series", "", "Elsewhere.gdb", false},      // a track without a name after its prefix
+        {"Series", "Test Ring", "Test Ring.gdb", false},
+        {"Series", "Test Ring", "Test Ring.trk", false},  // only the part before the last '.' counts
+        {"Series", "Test Ring", "test ring.gdb", true},   // capitals count
+        {"Series", "Test Ring", "Test Ring 2.gdb", true},
+        {"Series", "Test Ring", "Test Ring", true},  // no '.': an empty name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefusesTrack(c.shownMod, c.shownTrack, c.newTrack), c.refused)
+            << c.shownMod << " / " << c.shownTrack << " / " << c.newTrack;
+}
+
+TEST(IsOtherTrack, ComparesStoredNamesWithoutTheirExtension) {
+    struct Case {
+        const char* held;
+        const char* candidate;
+        bool other;
+    };
+    const Case cases[] = {
+        {"Test Ring.gdb", "Test Ring.gdb", false},
+        {"Test Ring.gdb", "Test Ring.trk", false},  // the extension plays no part
+        {"Test Ring.gdb", "test ring.gdb", true},   // capitals count
+        {"Test Ring.gdb", "Test Ring 2.gdb", true},
+        {"Test Ring.gdb", "Test Ring", false},      // no extension: the whole name
+        {"Oval", "Loop", true},                     // names without a '.' still differ
+        {"a.b.gdb", "a.c.gdb", true},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsOtherTrack(c.held, c.candidate), c.other) << c.held << " / " << c.candidate;
+        EXPECT_EQ(IsOtherTrack(c.candidate, c.held), c.other) << c.candidate << " / " << c.held;
+    }
+}
+
+}  // namespace
