@@ -21,7 +21,7 @@ const char* const kUsageText =
     "\nUsage:\n"
     "\t-input <input filename> -output <output filename> [-driver \"<driver name>\"] [-fastest] "
     "[-lap <lap number>] [-log <log filename>]\n"
-    "\t-input <input filename> -list [-json] [-log <log filename>]\n"
+    "\t-input <input filename> -list [-json | -csv] [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will "
     "be appended to the output filename for every driver.";
 
@@ -73,6 +73,7 @@ struct Options {
     int lap = -1;
     bool list = false;
     bool json = false;
+    bool csv = false;
 };
 
 class Run {
@@ -142,6 +143,8 @@ private:
                 options.list = true;
             } else if (SameIgnoringCase(arg, "-json")) {
                 options.json = true;
+            } else if (SameIgnoringCase(arg, "-csv")) {
+                options.csv = true;
             } else if (SameIgnoringCase(arg, "-log")) {
                 ++i;  // taken by the first pass
             } else {
@@ -164,9 +167,14 @@ private:
     }
 
     void List(const Options& options) {
+        if (options.json && options.csv) {
+            Fail("Invalid parameters (cannot specify both '-json' and '-csv')");
+            return;
+        }
         cVCRfile replay;
         if (!CheckInput(options) || !Load(options, replay)) return;
-        const std::string text = options.json ? LapListJson(replay) : LapListText(replay);
+        const std::string text =
+            options.json ? LapListJson(replay) : (options.csv ? LapListCsv(replay) : LapListText(replay));
         std::fwrite(text.data(), 1, text.size(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
             Fail("Failed to write the lap list to standard output");

@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "app/text_encoding.h"
+#include "assembly/lap_analysis.h"
+#include "assembly/lap_table_text.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
@@ -24,6 +29,44 @@ std::string JsonNumber(float value) {
         if (std::strtof(text, nullptr) == value && (exponent || !std::strchr(text, 'e'))) return text;
     }
     return full;
+}
+
+// Shortest decimal text that reads back as the same double.
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[40];
+    for (int precision = 1; precision < 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value && !std::strchr(text, 'e')) return text;
+    }
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+template <typename T>
+std::string JsonNumber(const std::optional<T>& value) {
+    return value ? JsonNumber(*value) : "null";
+}
+
+// "bestLap", "bestSectors" and "theoreticalBest", each after `indent`.
+std::string JsonBests(const BestTimes* best, const std::string& indent) {
+    const BestTimes empty;
+    if (!best) best = &empty;
+    return indent + "\"bestLap\": " + JsonNumber(best->lap) + ",\n" + indent + "\"bestSectors\": [" +
+           JsonNumber(best->sectors[0]) + ", " + JsonNumber(best->sectors[1]) + ", " + JsonNumber(best->sectors[2]) +
+           "],\n" + indent + "\"theoreticalBest\": " + JsonNumber(best->theoretical);
+}
+
+// The rows of the add-laps dialog: laps whose four times were all measured.
+std::vector<const cLap*> DialogRows(const cVCRfile& replay) {
+    std::vector<const cLap*> rows;
+    for (const auto& participant : replay.header->participants) {
+        if (!participant->laps) continue;
+        for (const auto& lap : *participant->laps)
+            if (lap->lapTime > 0.0f && lap->sector1 > 0.0f && lap->sector2 > 0.0f && lap->sector3 > 0.0f)
+                rows.push_back(lap.get());
+    }
+    return rows;
 }
 
 std::string JsonString(const std::string& cp1252) {
@@ -68,6 +111,8 @@ std::string LapListJson(const cVCRfile& replay) {
     out += "  \"track\": " + JsonString(header.trackName) + ",\n";
     out += "  \"mod\": " + JsonString(header.modName) + ",\n";
     out += "  \"session\": " + JsonString(SessionTypeName(header.sessionType)) + ",\n";
+    const LapAnalysis analysis = AnalyseLaps(DialogRows(replay));
+    out += JsonBests(&analysis.session, "  ") + ",\n";
     out += "  \"participants\": [";
     const char* participantSeparator = "\n";
     for (const auto& participant : header.participants) {
@@ -90,9 +135,28 @@ std::string LapListJson(const cVCRfile& replay) {
             }
             if (!participant->laps->empty()) out += "\n      ";
         }
-        out += "]\n    }";
+        out += "],\n";
+        const DriverBests* driver = analysis.Driver(participant->driverName);
+        out += JsonBests(driver ? &driver->best : nullptr, "      ") + "\n    }";
     }
     if (!header.participants.empty()) out += "\n  ";
     out += "]\n}\n";
     return out;
+}
+
+std::string LapListCsv(const cVCRfile& replay) {
+    const std::vector<const cLap*> dialogRows = DialogRows(replay);
+    const LapAnalysis analysis = AnalyseLaps(dialogRows);
+    std::unordered_map<const cLap*, const LapMarks*> marks;
+    for (size_t i = 0; i < dialogRows.size(); ++i) marks.emplace(dialogRows[i], &analysis.rows[i]);
+
+    std::vector<LapTableRow> rows;
+    for (const auto& participant : replay.header->participants) {
+        if (!participant->laps) continue;
+        for (const auto& lap : *participant->laps) {
+            const auto found = marks.find(lap.get());
+            rows.push_back({lap.get(), found == marks.end() ? nullptr : found->second});
+        }
+    }
+    return LapTableCsv(rows, true);
 }

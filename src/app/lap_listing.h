@@ -11,5 +11,11 @@ std::string LapListText(const cVCRfile& replay);
 
 // The same as JSON: track, mod, session and the participants with their slot,
 // name and laps; times in seconds (-1 for a time never measured, null for a
-// value that is no number).
+// value that is no number). The best lap, best sectors and theoretical best of
+// every participant's driver and of all drivers, over the laps the add-laps
+// dialog lists (null where there is none).
 std::string LapListJson(const cVCRfile& replay);
+
+// Every lap as CSV, as the lap lists export it, with a "Timed" column; gaps to
+// the best of the laps the add-laps dialog lists, for those laps.
+std::string LapListCsv(const cVCRfile& replay);

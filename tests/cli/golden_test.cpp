@@ -26,7 +26,7 @@ const std::string kUsage =
     "\nUsage:\n"
     "\t-input <input filename> -output <output filename> [-driver \"<driver name>\"] [-fastest] "
     "[-lap <lap number>] [-log <log filename>]\n"
-    "\t-input <input filename> -list [-json] [-log <log filename>]\n"
+    "\t-input <input filename> -list [-json | -csv] [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will be "
     "appended to the output filename for every driver.";
 
@@ -65,6 +65,17 @@ ReplayBuilder Untimed() {
     ReplayBuilder b;
     b.Participant(1, "Slow").Participant(2, "Slower");
     b.UntimedLap(1, 1, 50).UntimedLap(2, 1, 60);
+    return b;
+}
+
+// Names a CSV must quote or keep from being taken for a formula.
+//   Smith, "Flash" Jo, slot 4: 1 = 95 s (30, 30, 35)
+//   =1+1, slot 6:              1 = 96.5 s (29, 31, 36.5)
+ReplayBuilder CsvNames() {
+    ReplayBuilder b;
+    b.Participant(4, "Smith, \"Flash\" Jo").Participant(6, "=1+1");
+    b.UntimedLap(4, 1, 50).Lap(4, 50, 1, 95, 30, 30).Event(146, 4);
+    b.UntimedLap(6, 2, 51).Lap(6, 51, 1, 96.5f, 29, 31).Event(148, 6);
     return b;
 }
 
@@ -321,6 +332,9 @@ TEST(CommandLine, ListsLaps) {
         "  \"track\": \"Test Ring.gdb\",\n"
         "  \"mod\": \"Test Series.rfm\",\n"
         "  \"session\": \"Practice 1\",\n"
+        "  \"bestLap\": 95,\n"
+        "  \"bestSectors\": [30, 30, 35],\n"
+        "  \"theoreticalBest\": 95,\n"
         "  \"participants\": [\n"
         "    {\n"
         "      \"slot\": 5,\n"
@@ -329,13 +343,130 @@ TEST(CommandLine, ListsLaps) {
         "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false},\n"
         "        {\"lap\": 2, \"lapTime\": 95, \"sector1\": 30, \"sector2\": 30, \"sector3\": 35, \"timed\": true},\n"
         "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false}\n"
-        "      ]\n"
+        "      ],\n"
+        "      \"bestLap\": 95,\n"
+        "      \"bestSectors\": [30, 30, 35],\n"
+        "      \"theoreticalBest\": 95\n"
         "    }\n"
         "  ]\n"
         "}\n";
+    // Ben's 94.5 s lap lacks sector times: the add-laps dialog does not list
+    // it, so it is no best lap.
+    const std::string raceJson =
+        "{\n"
+        "  \"track\": \"Test Ring.gdb\",\n"
+        "  \"mod\": \"Test Series.rfm\",\n"
+        "  \"session\": \"Practice 1\",\n"
+        "  \"bestLap\": 92,\n"
+        "  \"bestSectors\": [28, 30, 31],\n"
+        "  \"theoreticalBest\": 89,\n"
+        "  \"participants\": [\n"
+        "    {\n"
+        "      \"slot\": 3,\n"
+        "      \"driver\": \"Alex Marlow\",\n"
+        "      \"laps\": [\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false},\n"
+        "        {\"lap\": 2, \"lapTime\": 100, \"sector1\": 30, \"sector2\": 35, \"sector3\": 35, \"timed\": true},\n"
+        "        {\"lap\": 3, \"lapTime\": 92, \"sector1\": 28, \"sector2\": 33, \"sector3\": 31, \"timed\": true},\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false}\n"
+        "      ],\n"
+        "      \"bestLap\": 92,\n"
+        "      \"bestSectors\": [28, 33, 31],\n"
+        "      \"theoreticalBest\": 92\n"
+        "    },\n"
+        "    {\n"
+        "      \"slot\": 7,\n"
+        "      \"driver\": \"Ben Ortiz\",\n"
+        "      \"laps\": [\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false},\n"
+        "        {\"lap\": 2, \"lapTime\": 96, \"sector1\": 29.5, \"sector2\": 34, \"sector3\": 32.5, \"timed\": true},\n"
+        "        {\"lap\": 3, \"lapTime\": 94.5, \"sector1\": -1, \"sector2\": -1, \"sector3\": 96.5, \"timed\": true},\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false}\n"
+        "      ],\n"
+        "      \"bestLap\": 96,\n"
+        "      \"bestSectors\": [29.5, 34, 32.5],\n"
+        "      \"theoreticalBest\": 96\n"
+        "    },\n"
+        "    {\n"
+        "      \"slot\": 9,\n"
+        "      \"driver\": \"" + kJurgenUtf8 + "\",\n"
+        "      \"laps\": [\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false},\n"
+        "        {\"lap\": 2, \"lapTime\": 98, \"sector1\": 30, \"sector2\": 30, \"sector3\": 38, \"timed\": true},\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false}\n"
+        "      ],\n"
+        "      \"bestLap\": 98,\n"
+        "      \"bestSectors\": [30, 30, 38],\n"
+        "      \"theoreticalBest\": 98\n"
+        "    }\n"
+        "  ]\n"
+        "}\n";
+    const std::string untimedParticipant =
+        "      \"laps\": [\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false},\n"
+        "        {\"lap\": 1, \"lapTime\": -1, \"sector1\": -1, \"sector2\": -1, \"sector3\": -1, \"timed\": false}\n"
+        "      ],\n"
+        "      \"bestLap\": null,\n"
+        "      \"bestSectors\": [null, null, null],\n"
+        "      \"theoreticalBest\": null\n";
+    const std::string untimedJson =
+        "{\n"
+        "  \"track\": \"Test Ring.gdb\",\n"
+        "  \"mod\": \"Test Series.rfm\",\n"
+        "  \"session\": \"Practice 1\",\n"
+        "  \"bestLap\": null,\n"
+        "  \"bestSectors\": [null, null, null],\n"
+        "  \"theoreticalBest\": null,\n"
+        "  \"participants\": [\n"
+        "    {\n"
+        "      \"slot\": 1,\n"
+        "      \"driver\": \"Slow\",\n" +
+        untimedParticipant +
+        "    },\n"
+        "    {\n"
+        "      \"slot\": 2,\n"
+        "      \"driver\": \"Slower\",\n" +
+        untimedParticipant +
+        "    }\n"
+        "  ]\n"
+        "}\n";
+    const std::string csvHeading =
+        "Owner,Lap,Time,Time (s),Sector 1,Sector 1 (s),Sector 2,Sector 2 (s),Sector 3,Sector 3 (s),Gap,Gap (s),"
+        "Timed\r\n";
+    // Names with a comma or a quote are quoted, quotes doubled; a name that
+    // would run as a formula gets a leading apostrophe.
+    const std::string csv = csvHeading +
+        "\"Smith, \"\"Flash\"\" Jo\",1,-,,-,,-,,-,,,,no\r\n"
+        "\"Smith, \"\"Flash\"\" Jo\",2,1:35.000,95.000,0:30.000,30.000,0:30.000,30.000,0:35.000,35.000,-,0.000,yes\r\n"
+        "\"Smith, \"\"Flash\"\" Jo\",1,-,,-,,-,,-,,,,no\r\n"
+        "'=1+1,1,-,,-,,-,,-,,,,no\r\n"
+        "'=1+1,2,1:36.500,96.500,0:29.000,29.000,0:31.000,31.000,0:36.500,36.500,+1.500,1.500,yes\r\n"
+        "'=1+1,1,-,,-,,-,,-,,,,no\r\n";
+    // Every lap is a row; only the laps the dialog lists have a gap.
+    const std::string raceCsv = csvHeading +
+        "Alex Marlow,1,-,,-,,-,,-,,,,no\r\n"
+        "Alex Marlow,2,1:40.000,100.000,0:30.000,30.000,0:35.000,35.000,0:35.000,35.000,+8.000,8.000,yes\r\n"
+        "Alex Marlow,3,1:32.000,92.000,0:28.000,28.000,0:33.000,33.000,0:31.000,31.000,-,0.000,yes\r\n"
+        "Alex Marlow,1,-,,-,,-,,-,,,,no\r\n"
+        "Ben Ortiz,1,-,,-,,-,,-,,,,no\r\n"
+        "Ben Ortiz,2,1:36.000,96.000,0:29.500,29.500,0:34.000,34.000,0:32.500,32.500,+4.000,4.000,yes\r\n"
+        "Ben Ortiz,3,1:34.500,94.500,-,,-,,1:36.500,96.500,,,yes\r\n"
+        "Ben Ortiz,1,-,,-,,-,,-,,,,no\r\n" +
+        kJurgenUtf8 + ",1,-,,-,,-,,-,,,,no\r\n" +
+        kJurgenUtf8 + ",2,1:38.000,98.000,0:30.000,30.000,0:30.000,30.000,0:38.000,38.000,+6.000,6.000,yes\r\n" +
+        kJurgenUtf8 + ",1,-,,-,,-,,-,,,,no\r\n";
     const GoldenCase cases[] = {
         {"list", Race, In({"-list"}), 0, {}, {}, "Quorvel.log", {}, "C.UTF-8", table},
         {"list as JSON", Solo, In({"-LIST", "-json"}), 0, {}, {}, "Quorvel.log", {}, "C.UTF-8", json},
+        {"list as JSON, bests over the laps the dialog lists", Race, In({"-list", "-json"}), 0, {}, {},
+         "Quorvel.log", {}, "C.UTF-8", raceJson},
+        {"list as JSON, no lap fully timed", Untimed, In({"-list", "-json"}), 0, {}, {}, "Quorvel.log", {},
+         "C.UTF-8", untimedJson},
+        {"list as CSV", CsvNames, In({"-list", "-CSV"}), 0, {}, {}, "Quorvel.log", {}, "C.UTF-8", csv},
+        {"list as CSV, dialog rows have gaps", Race, In({"-list", "-csv"}), 0, {}, {}, "Quorvel.log", {},
+         "C.UTF-8", raceCsv},
+        {"list as JSON and CSV", Race, In({"-list", "-json", "-csv"}), 1,
+         {Err("Invalid parameters (cannot specify both '-json' and '-csv')")}},
         {"list without input", nullptr, {"-list"}, 1, {Err("Invalid parameters (missing input filename)")}},
         {"list of a missing file", nullptr, {"-list", "-input", "nope.vcr"}, 1,
          {Err("Input file not found ('nope.vcr')")}},
