@@ -10,6 +10,7 @@
 
 #include "app/text_encoding.h"
 #include "assembly/lap_analysis.h"
+#include "assembly/lap_pick.h"
 #include "assembly/lap_table_text.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
@@ -59,14 +60,8 @@ std::string JsonBests(const BestTimes* best, const std::string& indent) {
 
 // The rows of the add-laps dialog: laps whose four times were all measured.
 std::vector<const cLap*> DialogRows(const cVCRfile& replay) {
-    std::vector<const cLap*> rows;
-    for (const auto& participant : replay.header->participants) {
-        if (!participant->laps) continue;
-        for (const auto& lap : *participant->laps)
-            if (lap->lapTime > 0.0f && lap->sector1 > 0.0f && lap->sector2 > 0.0f && lap->sector3 > 0.0f)
-                rows.push_back(lap.get());
-    }
-    return rows;
+    const std::vector<cLap*> laps = FullyTimedLaps(replay);
+    return std::vector<const cLap*>(laps.begin(), laps.end());
 }
 
 std::string JsonString(const std::string& cp1252) {
