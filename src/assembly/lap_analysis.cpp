@@ -77,14 +77,14 @@ LapAnalysis AnalyseLaps(const std::vector<const cLap*>& rows) {
     for (DriverBests& driver : analysis.drivers) SumSectors(driver.best);
 
     analysis.rows.resize(rows.size());
-    const std::optional<int64_t> bestMs =
-        analysis.session.lap ? std::optional<int64_t>(TimeInMilliseconds(*analysis.session.lap)) : std::nullopt;
+    const bool hasBest = analysis.session.lap.has_value();
+    const int64_t bestMs = hasBest ? TimeInMilliseconds(*analysis.session.lap) : 0;
     for (size_t row = 0; row < rows.size(); ++row) {
         const cLap& lap = *rows[row];
         LapMarks& marks = analysis.rows[row];
         marks.sessionBest = BitsAtBest(analysis.session, lap);
         marks.personalBest = BitsAtBest(analysis.drivers[rowDriver[row]].best, lap) & ~marks.sessionBest;
-        if (bestMs && IsMeasured(lap.lapTime)) marks.gapMs = TimeInMilliseconds(lap.lapTime) - *bestMs;
+        if (hasBest && IsMeasured(lap.lapTime)) marks.gapMs = TimeInMilliseconds(lap.lapTime) - bestMs;
     }
     return analysis;
 }

@@ -1,0 +1,192 @@
+// quorvel_list_bench: how long the two lap lists take to fill and to sort a
+// race's worth of rows (40 drivers x 38 laps = 1,520 fully timed laps), drawn
+// once after every step. Run under a virtual display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/tests/gui/quorvel_list_bench [runs]
+// Prints the median and the fastest of the runs for each step, in milliseconds.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+#include "gui/add_dialog.h"
+#include "gui/checklistctrl.h"
+#include "gui/main_dialog.h"
+#include "replay_builder.h"
+
+namespace {
+
+constexpr int kDrivers = 40;
+constexpr int kLaps = 38;
+
+void Press(wxWindow* top, int id) {
+    wxWindow* button = top->FindWindow(id);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void Pick(AddDialog& dialog, const std::string& path) {
+    wxFilePickerCtrl* picker = dialog.FilePicker();
+    picker->SetPath(path);
+    wxFileDirPickerEvent picked(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
+    picker->GetEventHandler()->ProcessEvent(picked);
+}
+
+void ClickColumn(wxListCtrl* list, int column) {
+    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+    click.SetEventObject(list);
+    click.m_col = column;
+    list->GetEventHandler()->ProcessEvent(click);
+}
+
+// Plays the add-laps dialog: `user` works it and gives the code it ends with.
+class PlayAddDialog : public wxExpectModalBase<AddDialog, PlayAddDialog> {
+public:
+    explicit PlayAddDialog(std::function<int(AddDialog&)> user) : user_(std::move(user)) {}
+
+protected:
+    int OnInvoked(AddDialog* dialog) const override { return user_(*dialog); }
+
+private:
+    std::function<int(AddDialog&)> user_;
+};
+
+// Lap markers only, so that reading the file costs next to nothing.
+void WriteRace(const std::string& path) {
+    ReplayBuilder race;
+    race.Texts("Bench Series.rfm", "Bench Ring.gdb").SessionType(7);
+    uint32_t seed = 12345;
+    auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return range * static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+    };
+    for (int d = 0; d < kDrivers; ++d) {
+        const uint8_t slot = static_cast<uint8_t>(d);
+        race.Participant(slot, "Driver " + std::to_string(d + 1));
+        float start = 10.0f;
+        race.UntimedLap(slot, 1.0f, start);
+        for (int l = 0; l < kLaps; ++l) {
+            const float s1 = 27.0f + next(1.5f), s2 = 29.0f + next(1.5f), s3 = 25.0f + next(1.5f);
+            race.Lap(slot, start, static_cast<uint8_t>(l + 1), s1 + s2 + s3, s1, s2);
+            start += s1 + s2 + s3;
+        }
+    }
+    race.Save(path);
+}
+
+// The step, then what the user would wait for: idle processing and one paint.
+double TimeMs(wxWindow* list, const std::function<void()>& step) {
+    const auto begin = std::chrono::steady_clock::now();
+    step();
+    wxTheApp->ProcessIdle();
+    list->Refresh();
+    list->Update();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - begin).count();
+}
+
+void Report(const char* what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s median %8.2f ms   fastest %8.2f ms\n", what, ms[ms.size() / 2], ms.front());
+}
+
+void Settle(wxWindow* window) {
+    for (int i = 0; i < 100 && !window->IsShownOnScreen(); ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+}
+
+class ListBenchApp : public wxApp {
+public:
+    bool OnInit() override {
+        runs = argc > 1 ? std::max(1, std::atoi(argv[1].utf8_str())) : 7;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+
+private:
+    void Run() {
+        TempFolder folder;
+        const std::string path = folder / "race.vcr";
+        WriteRace(path);
+
+        auto* window = new MainDialog;
+        window->Show();
+        Settle(window);
+
+        // The add-laps dialog: fill (reading the file included) and sorts.
+        std::vector<double> fill, sortTime, sortOwner;
+        size_t rows = 0;
+        wxTEST_DIALOG(Press(window, wxID_ADD), PlayAddDialog([&](AddDialog& dialog) {
+                          dialog.Show();
+                          Settle(&dialog);
+                          wxListCtrl* list = dialog.LapList();
+                          for (int r = 0; r < runs; ++r) fill.push_back(TimeMs(list, [&] { Pick(dialog, path); }));
+                          rows = static_cast<size_t>(list->GetItemCount());
+                          for (int r = 0; r < runs; ++r) sortTime.push_back(TimeMs(list, [&] { ClickColumn(list, 3); }));
+                          for (int r = 0; r < runs; ++r) sortOwner.push_back(TimeMs(list, [&] { ClickColumn(list, 1); }));
+                          Press(&dialog, wxID_CANCEL);
+                          return wxID_CANCEL;
+                      }));
+        std::printf("add-laps dialog, %zu rows\n", rows);
+        Report("  fill (file read included)", fill);
+        Report("  sort by Time", sortTime);
+        Report("  sort by Owner", sortOwner);
+
+        std::vector<double> load;
+        for (int r = 0; r < runs; ++r) {
+            const auto begin = std::chrono::steady_clock::now();
+            LoadReplay(path);
+            load.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        }
+        Report("  of which reading the file alone", load);
+
+        // The main window: 250 laps per "Add" (the most one add takes).
+        const int total = kDrivers * kLaps;
+        for (int first = 0; first < total; first += 250) {
+            wxTEST_DIALOG(Press(window, wxID_ADD), PlayAddDialog([&](AddDialog& dialog) {
+                              Pick(dialog, path);
+                              for (int row = first; row < std::min(total, first + 250); ++row)
+                                  dialog.LapList()->Check(row, true);
+                              Press(&dialog, wxID_SAVE);
+                              return dialog.GetReturnCode();
+                          }));
+        }
+        wxListCtrl* table = window->LapTable();
+        std::vector<double> refresh, tableTime, tableOwner;
+        for (int r = 0; r < runs; ++r) refresh.push_back(TimeMs(table, [&] { window->RefreshLapTable(); }));
+        for (int r = 0; r < runs; ++r) tableTime.push_back(TimeMs(table, [&] { ClickColumn(table, 2); }));
+        for (int r = 0; r < runs; ++r) tableOwner.push_back(TimeMs(table, [&] { ClickColumn(table, 0); }));
+        std::printf("main window, %d rows\n", table->GetItemCount());
+        Report("  fill (RefreshLapTable)", refresh);
+        Report("  sort by Time", tableTime);
+        Report("  sort by Owner", tableOwner);
+
+        window->Destroy();
+        ExitMainLoop();
+    }
+
+    int runs = 7;
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(ListBenchApp);
