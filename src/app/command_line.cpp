@@ -4,12 +4,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/cli_log.h"
 #include "app/lap_listing.h"
+#include "app/merge_mode.h"
+#include "app/option_text.h"
 #include "app/text_encoding.h"
 #include "assembly/assembly.h"
 #include "replay/report.h"
@@ -22,19 +22,11 @@ const char* const kUsageText =
     "\t-input <input filename> -output <output filename> [-driver \"<driver name>\"] [-fastest] "
     "[-lap <lap number>] [-log <log filename>]\n"
     "\t-input <input filename> -list [-json | -csv] [-log <log filename>]\n"
+    "\t-merge -output <output filename> [-sync lap|sector2|sector3|end|stagger] [-interval <seconds>] "
+    "-input <input filename> [-driver \"<driver name>\"] [-lap <lap number> | -fastest] "
+    "[-input <input filename> ...] [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will "
     "be appended to the output filename for every driver.";
-
-// ASCII only: the locale's own case rules (a Turkish 'I') must not decide
-// whether an option is known.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return i == a.size() && !b[i];
-}
 
 bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
     const size_t n = std::char_traits<char>::length(suffix);
@@ -58,13 +50,6 @@ int LapNumberValue(const std::string& text) {
     return static_cast<int>(value);
 }
 
-// A regular file or anything else that is there and is no folder.
-bool InputFileExists(const std::string& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
 struct Options {
     std::string input;
     std::string output;
@@ -74,6 +59,9 @@ struct Options {
     bool list = false;
     bool json = false;
     bool csv = false;
+    bool merge = false;
+    bool mergeOnly = false;  // -sync or -interval given
+    MergeRequest mergeRequest;  // -input, -driver, -lap and -fastest also go here, in order
 };
 
 class Run {
@@ -97,10 +85,18 @@ public:
 
         Options options;
         if (!ReadOptions(argc, argv, options)) return;
-        if (options.list)
+        if (options.merge && options.list) {
+            Fail("Invalid parameters (cannot specify both '-merge' and '-list')");
+        } else if (options.merge) {
+            options.mergeRequest.output = options.output;
+            RunMerge(options.mergeRequest, log_);
+        } else if (options.mergeOnly) {
+            Fail("Invalid parameters ('-sync' and '-interval' need '-merge')");
+        } else if (options.list) {
             List(options);
-        else
+        } else {
             Extract(options);
+        }
     }
 
 private:
@@ -125,17 +121,21 @@ private:
             if (SameIgnoringCase(arg, "-input")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing input filename)");
                 options.input = argv[++i];
+                options.mergeRequest.arguments.push_back({MergeArgument::Input, arg, options.input});
             } else if (SameIgnoringCase(arg, "-output")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing output filename)");
                 options.output = argv[++i];
             } else if (SameIgnoringCase(arg, "-driver")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing drivername)");
                 options.driver = argv[++i];
+                options.mergeRequest.arguments.push_back({MergeArgument::Driver, arg, options.driver});
             } else if (SameIgnoringCase(arg, "-fastest")) {
                 options.fastest = true;
+                options.mergeRequest.arguments.push_back({MergeArgument::Fastest, arg, std::string()});
             } else if (SameIgnoringCase(arg, "-lap")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing lap number)");
                 options.lap = LapNumberValue(argv[++i]);
+                options.mergeRequest.arguments.push_back({MergeArgument::Lap, arg, std::string(), options.lap});
             } else if (SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?")) {
                 log_.Info(kUsageText);
                 return false;
@@ -145,6 +145,16 @@ private:
                 options.json = true;
             } else if (SameIgnoringCase(arg, "-csv")) {
                 options.csv = true;
+            } else if (SameIgnoringCase(arg, "-merge")) {
+                options.merge = true;
+            } else if (SameIgnoringCase(arg, "-sync")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing synchronisation)");
+                options.mergeRequest.sync = argv[++i];
+                options.mergeOnly = true;
+            } else if (SameIgnoringCase(arg, "-interval")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing interval)");
+                options.mergeRequest.interval = argv[++i];
+                options.mergeOnly = true;
             } else if (SameIgnoringCase(arg, "-log")) {
                 ++i;  // taken by the first pass
             } else {

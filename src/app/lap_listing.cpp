@@ -92,7 +92,8 @@ std::string LapListText(const cVCRfile& replay) {
             out += Format("\t%lld", static_cast<long long>(lap->lapNumber) + 1);
             for (float t : {lap->lapTime, lap->sector1, lap->sector2, lap->sector3}) {
                 out += '\t';
-                out += FormatLapTime(t);
+                // "-" for a time never measured: "59:59.000" would read as a real time.
+                out += LapTimeText(t);
             }
             out += lap->IsTimed() ? "\tyes\n" : "\tno\n";
         }

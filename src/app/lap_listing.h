@@ -5,8 +5,8 @@
 class cVCRfile;
 
 // Every lap of every participant, one tab-separated line each under a heading
-// line: driver, lap number as users count it, lap and sector times, "yes" or
-// "no" for timed.
+// line: driver, lap number as users count it, lap and sector times ("-" for a
+// time never measured), "yes" or "no" for timed.
 std::string LapListText(const cVCRfile& replay);
 
 // The same as JSON: track, mod, session and the participants with their slot,

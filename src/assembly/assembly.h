@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,19 @@ enum SyncMode {
 // when replays is empty. Rows beyond kMaxAssembledLaps are the caller's to refuse.
 std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
                                             const std::vector<cLap*>& rows, int mode, int interval);
+
+// What "Generate..." came to.
+enum class MergeOutcome { Saved, NothingToMerge, TooManyLaps, Cancelled, SaveFailed };
+
+// What users are told when more than kMaxAssembledLaps rows are to be merged.
+extern const char kTooManyLapsText[];
+
+// "Generate...": with no rows nothing happens; more than kMaxAssembledLaps rows
+// are refused; then `choosePath` gives the output path (empty: the user
+// cancelled), the rows are merged as BuildMergedReplay merges them and the
+// result is saved there. Nothing is written unless every check has passed.
+MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<cLap*>& rows,
+                             int mode, int interval, const std::function<std::string()>& choosePath);
 
 // One lap as a replay file of its own. False (after logging
 // "Failed to write output file ('%s')") when it could not be saved.

@@ -1,6 +1,7 @@
 #include "assembly/lap_pick.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 std::string CutBeforeLastDot(const std::string& text) {
@@ -71,4 +72,52 @@ bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, co
 
 bool IsOtherTrack(const std::string& heldTrackName, const std::string& newTrackName) {
     return TrackStem(heldTrackName) != TrackStem(newTrackName);
+}
+
+namespace {
+
+// Ticks the rows `pick` asks for; false when it asks for none.
+bool TickRows(const std::vector<const cLap*>& rows, const LapPick& pick, std::vector<bool>& ticked) {
+    bool any = false;
+    auto tick = [&](size_t row) {
+        ticked[row] = true;
+        any = true;
+    };
+    if (pick.lapNumber > 0) {
+        // With a driver, the upper row of that lap, as the extraction takes the
+        // first participant of the name that has it; without, every car's row.
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const cLap& lap = *rows[row];
+            if (static_cast<int64_t>(lap.lapNumber) + 1 != pick.lapNumber) continue;
+            if (pick.driver.empty()) {
+                tick(row);
+            } else if (lap.participant->driverName == pick.driver) {
+                tick(row);
+                break;
+            }
+        }
+        return any;
+    }
+    for (const size_t row : FastestLapRows(rows))
+        if (pick.driver.empty() || rows[row]->participant->driverName == pick.driver) tick(row);
+    return any;
+}
+
+}  // namespace
+
+bool PickLaps(const cVCRfile& replay, const std::vector<LapPick>& picks, std::vector<cLap*>& laps,
+              size_t& failedPick) {
+    const std::vector<cLap*> listed = FullyTimedLaps(replay);
+    const std::vector<const cLap*> rows(listed.begin(), listed.end());
+    std::vector<bool> ticked(rows.size(), false);
+    for (size_t i = 0; i < picks.size(); ++i) {
+        if (!TickRows(rows, picks[i], ticked)) {
+            failedPick = i;
+            return false;
+        }
+    }
+    laps.clear();
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (ticked[row]) laps.push_back(listed[row]);
+    return true;
 }

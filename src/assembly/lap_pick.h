@@ -39,3 +39,18 @@ bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, co
 // are one track) and byte for byte, so capitals count; a name without a '.'
 // compares whole.
 bool IsOtherTrack(const std::string& heldTrackName, const std::string& newTrackName);
+
+// What one pick ticks in the add-laps dialog's rows. With a driver: that
+// driver's row of the lap, or with no lap number the driver's fastest row.
+// Without one: every row of the lap, or with no lap number what "Fastest Laps"
+// ticks. Driver names are replay bytes and match exactly, capitals counting.
+struct LapPick {
+    std::string driver;  // empty: every driver
+    int lapNumber = 0;   // as the lap lists number laps (stored number + 1); 0: the fastest
+};
+
+// The laps one run of the add-laps dialog on `replay` adds when the user ticks
+// the rows every pick asks for and presses "Add": the ticked rows in row order,
+// each once. False when a pick ticks no row; `failedPick` is then its index.
+bool PickLaps(const cVCRfile& replay, const std::vector<LapPick>& picks, std::vector<cLap*>& laps,
+              size_t& failedPick);

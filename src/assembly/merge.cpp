@@ -77,3 +77,16 @@ std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& 
     if (modsDiffer) merged->header->modName = "ANY_DEV_ONLY";
     return merged;
 }
+
+const char kTooManyLapsText[] = "A maximum of 250 laps is allowed. Please remove some laps and try again.";
+static_assert(kMaxAssembledLaps == 250, "kTooManyLapsText names the limit");
+
+MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<cLap*>& rows,
+                             int mode, int interval, const std::function<std::string()>& choosePath) {
+    if (replays.empty() || rows.empty()) return MergeOutcome::NothingToMerge;
+    if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) return MergeOutcome::TooManyLaps;
+    const std::string path = choosePath();
+    if (path.empty()) return MergeOutcome::Cancelled;
+    const std::unique_ptr<cVCRfile> merged = BuildMergedReplay(replays, rows, mode, interval);
+    return merged && merged->Save(path) ? MergeOutcome::Saved : MergeOutcome::SaveFailed;
+}

@@ -223,18 +223,9 @@ void MainDialog::OnColumnClick(wxListEvent& event) {
     SortRows(*lapTable, LapComparator{kColumnKeys[column], sortAscending[column]});
 }
 
-void MainDialog::MergeLaps(wxCommandEvent&) {
-    if (replays.empty()) return;
-    const std::vector<cLap*> rows = RowLaps();
-    static_assert(kMaxAssembledLaps == 250, "the message names the limit");
-    if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) {
-        wxMessageBox("A maximum of 250 laps is allowed. Please remove some laps and try again.", "Quorvel",
-                     wxOK | wxICON_EXCLAMATION, nullptr);
-        return;
-    }
-
+std::string MainDialog::ChooseOutputPath() {
     const wxString chosen = AskOutputPath();
-    if (chosen.empty()) return;
+    if (chosen.empty()) return std::string();
     // The GTK save dialog keeps a name typed without an extension as it is, and
     // the simulators list only .vcr files. The dialog asked about replacing the
     // typed name, so the name with ".vcr" is asked about here.
@@ -245,15 +236,25 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
             wxMessageBox(wxString::Format("A file named \"%s\" already exists. Do you want to replace it?",
                                           target.GetFullName()),
                          "Quorvel", wxYES_NO | wxICON_QUESTION, this) != wxYES)
-            return;
+            return std::string();
     }
-    const wxString path = target.GetFullPath();
+    return ToFileSystemPath(target.GetFullPath());
+}
 
-    const std::unique_ptr<cVCRfile> merged =
-        BuildMergedReplay(ReplayPointers(), rows, syncChoice->GetSelection(), intervalSpin->GetValue());
-
-    if (merged && merged->Save(ToFileSystemPath(path)))
-        wxMessageBox("File saved successfully", "Quorvel", wxOK | wxICON_INFORMATION, nullptr);
-    else
-        wxMessageBox("ERROR!", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+void MainDialog::MergeLaps(wxCommandEvent&) {
+    switch (MergeLapsToFile(ReplayPointers(), RowLaps(), syncChoice->GetSelection(), intervalSpin->GetValue(),
+                            [this] { return ChooseOutputPath(); })) {
+        case MergeOutcome::TooManyLaps:
+            wxMessageBox(kTooManyLapsText, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+            break;
+        case MergeOutcome::Saved:
+            wxMessageBox("File saved successfully", "Quorvel", wxOK | wxICON_INFORMATION, nullptr);
+            break;
+        case MergeOutcome::SaveFailed:
+            wxMessageBox("ERROR!", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+            break;
+        case MergeOutcome::NothingToMerge:
+        case MergeOutcome::Cancelled:
+            break;
+    }
 }

@@ -66,6 +66,9 @@ private:
     void OnColumnClick(wxListEvent& event);
 
     void ShowNames(const std::string& track, const std::string& mod);
+    // The output path of "Generate...", with ".vcr" added to a bare name;
+    // empty when the user cancels.
+    std::string ChooseOutputPath();
     std::vector<const cVCRfile*> ReplayPointers() const;
 
     wxListCtrl* lapTable = nullptr;

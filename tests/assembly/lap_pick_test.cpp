@@ -136,4 +136,58 @@ TEST(IsOtherTrack, ComparesStoredNamesWithoutTheirExtension) {
     }
 }
 
+TEST(PickLaps, TicksRowsAsTheDialogWouldAndAddsThemInRowOrder) {
+    Replay replay;
+    cParticipant& twin = replay.Add("Twin");
+    cParticipant& twinAgain = replay.Add("Twin");  // a second car of the same name
+    cParticipant& ann = replay.Add("Ann");
+    cLap& twin1 = Replay::Lap(twin, 95);
+    cLap& twin2 = Replay::Lap(twin, 93);
+    cLap& twinAgain1 = Replay::Lap(twinAgain, 94);
+    cLap& twinAgain2 = Replay::Lap(twinAgain, 93);  // as fast as the upper row twin2
+    cLap& ann1 = Replay::Lap(ann, 97);
+    Replay::Lap(ann, 90, 30, -1, 60);  // Ann's fastest lap has no sector 2 time: no row
+    int number = 0;
+    for (cLap* lap : {&twin1, &twin2}) lap->lapNumber = number++;
+    number = 0;
+    for (cLap* lap : {&twinAgain1, &twinAgain2}) lap->lapNumber = number++;
+    ann1.lapNumber = 0;
+
+    struct Case {
+        const char* what;
+        std::vector<LapPick> picks;
+        std::vector<cLap*> laps;
+    };
+    const Case cases[] = {
+        {"what Fastest Laps ticks", {LapPick{}}, {&twin2, &ann1}},
+        {"a driver's fastest row, the upper one of equal times", {{"Twin", 0}}, {&twin2}},
+        {"a driver's lap: the upper row of that number", {{"Twin", 1}}, {&twin1}},
+        {"every car's lap", {{"", 2}}, {&twin2, &twinAgain2}},
+        {"several picks, in row order, a row once", {{"Ann", 0}, {"Twin", 2}, {"Twin", 0}}, {&twin2, &ann1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<cLap*> laps;
+        size_t failed = 99;
+        EXPECT_TRUE(PickLaps(replay.file, c.picks, laps, failed)) << c.what;
+        EXPECT_EQ(laps, c.laps) << c.what;
+    }
+
+    const std::pair<std::vector<LapPick>, size_t> failing[] = {
+        {{{"Twin", 0}, {"twin", 0}}, 1},  // names match exactly
+        {{{"Ann", 2}}, 0},                // a lap the dialog does not list
+        {{{"Ann", 0}, {"", 3}}, 1},       // no car has lap 3
+    };
+    for (const auto& f : failing) {
+        std::vector<cLap*> laps;
+        size_t failed = 99;
+        EXPECT_FALSE(PickLaps(replay.file, f.first, laps, failed));
+        EXPECT_EQ(failed, f.second);
+    }
+    Replay empty;
+    std::vector<cLap*> laps;
+    size_t failed = 99;
+    EXPECT_FALSE(PickLaps(empty.file, {LapPick{}}, laps, failed));
+    EXPECT_EQ(failed, 0u);
+}
+
 }  // namespace

@@ -27,6 +27,9 @@ const std::string kUsage =
     "\t-input <input filename> -output <output filename> [-driver \"<driver name>\"] [-fastest] "
     "[-lap <lap number>] [-log <log filename>]\n"
     "\t-input <input filename> -list [-json | -csv] [-log <log filename>]\n"
+    "\t-merge -output <output filename> [-sync lap|sector2|sector3|end|stagger] [-interval <seconds>] "
+    "-input <input filename> [-driver \"<driver name>\"] [-lap <lap number> | -fastest] "
+    "[-input <input filename> ...] [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will be "
     "appended to the output filename for every driver.";
 
@@ -79,6 +82,21 @@ ReplayBuilder CsvNames() {
     return b;
 }
 
+// Two more drivers on the track of Race():
+//   Cara Diaz, slot 5: 2 = 98 s (31, 36, 31)
+//   Dan Ek, slot 9:    1 = 97 s (30.5, 34.5, 32)
+ReplayBuilder PairOn(const std::string& track) {
+    ReplayBuilder b;
+    b.Texts("Test Series.rfm", track);
+    b.Participant(5, "Cara Diaz").Participant(9, "Dan Ek");
+    b.UntimedLap(5, 1, 50).Lap(5, 50, 1, 98, 31, 36).Event(150, 5);
+    b.Lap(9, 0, 0, 97, 30.5f, 34.5f).Event(99, 9);
+    return b;
+}
+
+ReplayBuilder Pair() { return PairOn("Test Ring.gdb"); }
+ReplayBuilder OtherTrack() { return PairOn("Other Ring.gdb"); }
+
 const std::vector<std::string> kHostileNames = {"../x", "a/b", "CON", "..", "", "Tab\tName",
                                                 "q?:*<>|\"\\", "\x01" "ctl"};
 
@@ -99,6 +117,12 @@ struct OutputFile {
     float duration;
 };
 
+// A participant of a merged replay and the lap time of its lap.
+struct MergedLap {
+    std::string driver;  // Windows-1252, as in the replay
+    float lapTime;
+};
+
 struct GoldenCase {
     std::string name;
     std::function<ReplayBuilder()> fixture;  // written as in.vcr; none when empty
@@ -112,6 +136,12 @@ struct GoldenCase {
     std::string stdoutText = "";
     std::string logBefore = "";  // what the log file holds before the run
     std::string rawInput = "";   // written as in.vcr instead of a fixture
+    // Merges: in2.vcr, the laps m.vcr must hold in order and its duration, and
+    // what m.vcr holds before the run and still holds after it.
+    std::function<ReplayBuilder()> second = nullptr;
+    std::vector<MergedLap> merged = {};
+    float mergedDuration = 0;
+    std::string keptOutput = "";
 };
 
 // The messages of a log: every line's "HH:MM:SS: " time stamp taken off.
@@ -159,6 +189,14 @@ void RunCase(const GoldenCase& c) {
         expectedFiles.insert("work/in.vcr");
     }
     if (!c.logBefore.empty()) std::ofstream(work + "/" + c.logFile, std::ios::binary) << c.logBefore;
+    if (c.second) {
+        ASSERT_TRUE(c.second().Save(work + "/in2.vcr"));
+        expectedFiles.insert("work/in2.vcr");
+    }
+    if (!c.keptOutput.empty()) {
+        std::ofstream(work + "/m.vcr", std::ios::binary) << c.keptOutput;
+        expectedFiles.insert("work/m.vcr");
+    }
 
     const ProgramRun run = RunProgram(QUORVEL_BIN, c.args, work, {{"LC_ALL", c.locale}});
 
@@ -173,7 +211,26 @@ void RunCase(const GoldenCase& c) {
         EXPECT_EQ(WithoutTimeStamps(log.substr(c.logBefore.size())), messages) << "log file";
     }
     for (const OutputFile& f : c.files) expectedFiles.insert("work/" + f.path);
+    if (!c.merged.empty()) expectedFiles.insert("work/m.vcr");
     EXPECT_EQ(FilesUnder(root.Path()), expectedFiles);
+    if (!c.keptOutput.empty()) {
+        EXPECT_EQ(ReadFile(work + "/m.vcr"), c.keptOutput) << "m.vcr was replaced";
+    }
+
+    if (!c.merged.empty()) {
+        auto out = LoadReplay(work + "/m.vcr");
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->header->participants.size(), c.merged.size());
+        for (size_t i = 0; i < c.merged.size(); ++i) {
+            const cParticipant& p = *out->header->participants[i];
+            SCOPED_TRACE("participant " + std::to_string(i));
+            EXPECT_EQ(p.driverName, c.merged[i].driver);
+            const cLap* lap = p.FastestLap();
+            ASSERT_TRUE(lap);
+            EXPECT_EQ(lap->lapTime, c.merged[i].lapTime);
+        }
+        EXPECT_EQ(out->header->duration, c.mergedDuration);
+    }
 
     for (const OutputFile& f : c.files) {
         SCOPED_TRACE(f.path);
@@ -313,20 +370,156 @@ TEST(CommandLine, ExtractsTheLapsAsked) {
     for (const GoldenCase& c : cases) RunCase(c);
 }
 
+// "-merge -output m.vcr" followed by `more`.
+std::vector<std::string> Merge(std::vector<std::string> more) {
+    more.insert(more.begin(), {"-merge", "-output", "m.vcr"});
+    return more;
+}
+
+// A merge: Race() as in.vcr, Pair() as in2.vcr, and the laps m.vcr must hold.
+GoldenCase Merged(std::string name, std::vector<std::string> args, std::vector<MergedLap> laps, float duration) {
+    GoldenCase c{std::move(name), Race, std::move(args), 0, {}};
+    c.second = Pair;
+    c.merged = std::move(laps);
+    c.mergedDuration = duration;
+    return c;
+}
+
+// A refused merge: an m.vcr written earlier stays as it was.
+GoldenCase Refused(std::string name, std::vector<std::string> args, std::vector<std::string> log,
+                   std::function<ReplayBuilder()> second = Pair) {
+    GoldenCase c{std::move(name), Race, std::move(args), 1, std::move(log)};
+    c.second = std::move(second);
+    c.keptOutput = "an earlier merge\n";
+    return c;
+}
+
+// `count` groups of in.vcr, each taking what "Fastest Laps" ticks.
+std::vector<std::string> FastestOfInputTimes(int count) {
+    std::vector<std::string> args = Merge({});
+    for (int i = 0; i < count; ++i) args.insert(args.end(), {"-input", "in.vcr"});
+    return args;
+}
+
+TEST(CommandLine, MergesLapsAsTheWindowDoes) {
+    const MergedLap alex2 = {"Alex Marlow", 100}, alex3 = {"Alex Marlow", 92}, ben2 = {"Ben Ortiz", 96},
+                    jurgen2 = {kJurgen1252, 98}, cara2 = {"Cara Diaz", 98}, dan1 = {"Dan Ek", 97};
+    std::vector<MergedLap> limit;
+    for (int i = 0; i < 83; ++i) limit.insert(limit.end(), {alex3, ben2, jurgen2});
+    limit.push_back(alex3);
+    std::vector<std::string> limitArgs = FastestOfInputTimes(83);
+    limitArgs.insert(limitArgs.end(), {"-input", "in.vcr", "-driver", "Alex Marlow"});
+
+    // Ben's lap 3 has no sector times, so the dialog lists no row of it: his
+    // fastest row is lap 2.
+    const GoldenCase cases[] = {
+        Merged("what Fastest Laps ticks", Merge({"-input", "in.vcr"}), {alex3, ben2, jurgen2}, 98),
+        Merged("-fastest alone is the same", Merge({"-input", "in.vcr", "-fastest"}), {alex3, ben2, jurgen2}, 98),
+        // Ticked rows enter in row order, not in the order of the picks.
+        Merged("picks of one file", Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-driver", "Alex Marlow", "-lap", "2"}),
+               {alex2, ben2}, 100),
+        Merged("a row ticked twice is one lap",
+               Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-driver", "Ben Ortiz", "-lap", "2"}), {ben2}, 96),
+        Merged("every car's lap 2", Merge({"-input", "in.vcr", "-lap", "2"}), {alex2, ben2, jurgen2}, 100),
+        // Groups in command-line order, the same file twice.
+        Merged("groups", Merge({"-input", "in2.vcr", "-driver", "Dan Ek", "-input", "in.vcr", "-driver", kJurgenUtf8,
+                                "-fastest", "-input", "in2.vcr", "-lap", "2"}),
+               {dan1, jurgen2, cara2}, 98),
+        // Laps start 0, 10 and 20 s apart: the last ends at 98 + 20.
+        Merged("staggered", Merge({"-sync", "stagger", "-interval", "10", "-input", "in.vcr"}), {alex3, ben2, jurgen2},
+               118),
+        Merged("end of lap", Merge({"-sync", "end", "-interval", "10", "-input", "in.vcr"}), {alex3, ben2, jurgen2}, 98),
+        Merged("option names and modes in any capitals",
+               {"-MERGE", "-Output", "m.vcr", "-Sync", "STAGGER", "-INTERVAL", "600", "-Input", "in.vcr", "-DRIVER",
+                "Alex Marlow", "-LAP", "3", "-DRIVER", "Ben Ortiz", "-FASTEST"},
+               {alex3, ben2}, 696),
+        Merged("exactly 250 laps", limitArgs, limit, 98),
+    };
+    for (const GoldenCase& c : cases) RunCase(c);
+}
+
+TEST(CommandLine, RefusedMergesWriteNothing) {
+    const std::string bothTracks =
+        "Selected file is from a different track to the laps that have already been loaded ('in2.vcr' is from "
+        "'Other Ring.gdb', the first input file from 'Test Ring.gdb')";
+    const std::string badInterval = "Invalid parameters (interval must be a whole number of seconds from 0 to 600, not '";
+    GoldenCase unreadable = Refused("not a replay", Merge({"-input", "in.vcr"}),
+                                    {"ERROR: Header data error", Err("Failed to read input file ('in.vcr')")});
+    unreadable.fixture = nullptr;
+    unreadable.rawInput = "this is not a replay file at all\n";
+    GoldenCase untimed = Refused("no row listed", Merge({"-input", "in.vcr"}),
+                                 {Err("No laps found in input file ('in.vcr')")});
+    untimed.fixture = Untimed;
+
+    const GoldenCase cases[] = {
+        Refused("no output", {"-merge", "-input", "in.vcr"}, {Err("Invalid parameters (missing output filename)")}),
+        Refused("no input", Merge({}), {Err("Invalid parameters (missing input filename)")}),
+        Refused("lap before the first input", Merge({"-LAP", "2", "-input", "in.vcr"}),
+                {Err("Invalid parameters ('-LAP' before the first '-input')")}),
+        Refused("driver before the first input", Merge({"-driver", "Ben Ortiz", "-input", "in.vcr"}),
+                {Err("Invalid parameters ('-driver' before the first '-input')")}),
+        Refused("fastest before the first input", Merge({"-fastest", "-input", "in.vcr"}),
+                {Err("Invalid parameters ('-fastest' before the first '-input')")}),
+        Refused("lap 0", Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-lap", "0"}),
+                {Err("Invalid parameters (lap number must be greater than zero)")}),
+        Refused("fastest and a lap for one driver", Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-lap", "2", "-fastest"}),
+                {Err("Invalid parameters (cannot specify both '-fastest' and '-lap <number>')")}),
+        Refused("a lap for every driver, then a driver", Merge({"-input", "in.vcr", "-lap", "2", "-driver", "Ben Ortiz"}),
+                {Err("Invalid parameters (give '-lap' or '-fastest' after the '-driver' they belong to)")}),
+        Refused("interval above 600", Merge({"-sync", "stagger", "-interval", "601", "-input", "in.vcr"}),
+                {Err(badInterval + "601')")}),
+        Refused("interval below 0", Merge({"-interval", "-1", "-input", "in.vcr"}), {Err(badInterval + "-1')")}),
+        Refused("interval with a fraction", Merge({"-interval", "1.5", "-input", "in.vcr"}), {Err(badInterval + "1.5')")}),
+        Refused("interval not a number", Merge({"-interval", "ten", "-input", "in.vcr"}), {Err(badInterval + "ten')")}),
+        Refused("interval without value", Merge({"-input", "in.vcr", "-interval"}),
+                {Err("Invalid parameters (missing interval)"), kUsage}),
+        Refused("unknown synchronisation", Merge({"-sync", "middle", "-input", "in.vcr"}),
+                {Err("Invalid parameters (unknown synchronisation 'middle', use lap, sector2, sector3, end or "
+                     "stagger)")}),
+        Refused("synchronisation without value", Merge({"-input", "in.vcr", "-sync"}),
+                {Err("Invalid parameters (missing synchronisation)"), kUsage}),
+        Refused("synchronisation without merge", In({"-output", "m.vcr", "-fastest", "-sync", "end"}),
+                {Err("Invalid parameters ('-sync' and '-interval' need '-merge')")}),
+        Refused("merge and list", Merge({"-input", "in.vcr", "-list"}),
+                {Err("Invalid parameters (cannot specify both '-merge' and '-list')")}),
+        // Every file is looked for before any is read.
+        Refused("second input missing", Merge({"-input", "in.vcr", "-input", "nope.vcr"}),
+                {Err("Input file not found ('nope.vcr')")}),
+        unreadable,
+        Refused("driver not in the replay", Merge({"-input", "in.vcr", "-driver", "Nobody"}),
+                {Err("Named driver not found ('Nobody')")}),
+        // Found ignoring case, the rows match exactly, as in the extraction.
+        Refused("driver in other capitals", Merge({"-input", "in.vcr", "-driver", "alex marlow"}),
+                {Err("No laps found for driver 'alex marlow'")}),
+        Refused("lap the dialog does not list", Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-lap", "3"}),
+                {Err("Lap not found for driver 'Ben Ortiz' (lap 3)!")}),
+        Refused("lap no car has", Merge({"-input", "in.vcr", "-lap", "9"}),
+                {Err("Lap not found for any driver (lap 9) in input file ('in.vcr')")}),
+        untimed,
+        Refused("file from another track", Merge({"-input", "in.vcr", "-input", "in2.vcr"}), {Err(bothTracks)},
+                OtherTrack),
+        Refused("251 laps", FastestOfInputTimes(84),
+                {Err("A maximum of 250 laps is allowed. Please remove some laps and try again.")}),
+        Refused("output cannot be written", {"-merge", "-output", "nodir/m.vcr", "-input", "in.vcr"},
+                {Err("ERROR: unable to open file 'nodir/m.vcr'"), Err("Failed to write output file ('nodir/m.vcr')")}),
+    };
+    for (const GoldenCase& c : cases) RunCase(c);
+}
+
 TEST(CommandLine, ListsLaps) {
     const std::string table =
         "Owner\tLap\tTime\tSector 1\tSector 2\tSector 3\tTimed\n"
-        "Alex Marlow\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n"
+        "Alex Marlow\t1\t-\t-\t-\t-\tno\n"
         "Alex Marlow\t2\t1:40.000\t0:30.000\t0:35.000\t0:35.000\tyes\n"
         "Alex Marlow\t3\t1:32.000\t0:28.000\t0:33.000\t0:31.000\tyes\n"
-        "Alex Marlow\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n"
-        "Ben Ortiz\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n"
+        "Alex Marlow\t1\t-\t-\t-\t-\tno\n"
+        "Ben Ortiz\t1\t-\t-\t-\t-\tno\n"
         "Ben Ortiz\t2\t1:36.000\t0:29.500\t0:34.000\t0:32.500\tyes\n"
-        "Ben Ortiz\t3\t1:34.500\t59:59.000\t59:59.000\t1:36.500\tyes\n"
-        "Ben Ortiz\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n" +
-        kJurgenUtf8 + "\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n" +
+        "Ben Ortiz\t3\t1:34.500\t-\t-\t1:36.500\tyes\n"
+        "Ben Ortiz\t1\t-\t-\t-\t-\tno\n" +
+        kJurgenUtf8 + "\t1\t-\t-\t-\t-\tno\n" +
         kJurgenUtf8 + "\t2\t1:38.000\t0:30.000\t0:30.000\t0:38.000\tyes\n" +
-        kJurgenUtf8 + "\t1\t59:59.000\t59:59.000\t59:59.000\t59:59.000\tno\n";
+        kJurgenUtf8 + "\t1\t-\t-\t-\t-\tno\n";
     const std::string json =
         "{\n"
         "  \"track\": \"Test Ring.gdb\",\n"

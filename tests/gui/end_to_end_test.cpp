@@ -1,11 +1,16 @@
 // The windows driven as a user drives them: laps from two replays of one
 // track added through the add-laps dialog, sorted, one removed, merged in
 // every synchronisation mode, and each merged file read back with the core
-// reader.
+// reader; and the command line's merge of the same laps, byte for byte.
+
+#include <zlib.h>
+
+#include <filesystem>
 
 #include <wx/spinctrl.h>
 
 #include "assembly/assembly.h"
+#include "run_program.h"
 
 #include "gui_test_util.h"
 #include "lap_fixtures.h"
@@ -121,6 +126,79 @@ TEST_F(EndToEndTest, LapsFromTwoReplaysAreMergedInEveryMode) {
                       Click(&dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(table->GetItemCount(), 4);
+}
+
+// The bytes a gzip file holds; empty when it cannot be inflated to its end.
+std::string Inflated(const std::string& path) {
+    const std::string packed = ReadFile(path);
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return std::string();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    std::string out;
+    char buffer[1 << 16];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+// The same laps picked in the add-laps dialog and merged with "Generate...",
+// and picked and merged by the command line, give the same replay.
+TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
+    const TwoDrivers first("Series A.rfm", 7);
+    const SecondRace second;
+    const std::string firstPath = folder / "first.vcr", secondPath = folder / "second.vcr";
+    ASSERT_TRUE(first.builder.Save(firstPath));
+    ASSERT_TRUE(second.builder.Save(secondPath));
+
+    // Rows of the first file: Alex 2, Alex 3, Ben 2 (Ben's lap 3 has no sector
+    // times); of the second: Cara 2, Cara 3, Dan 1.
+    AddLaps(firstPath);  // "Fastest Laps": Alex 3 and Ben 2
+    AddLaps(secondPath, {2, 0});
+    AddLaps(firstPath, {0});
+    ASSERT_EQ(Column(window->LapTable(), 0),
+              (Texts{"Alex Marlow", "Ben Ortiz", "Cara Diaz", "Dan Ek", "Alex Marlow"}));
+    const std::vector<std::string> picks = {"-input",  firstPath,   "-input", secondPath,    "-driver", "Dan Ek",
+                                            "-lap",    "1",         "-driver", "Cara Diaz",  "-lap",    "2",
+                                            "-input",  firstPath,   "-driver", "Alex Marlow", "-lap",   "2"};
+
+    const std::string cliFolder = folder / "cli";
+    std::filesystem::create_directory(cliFolder);
+    struct Mode {
+        int mode;
+        int interval;
+        const char* sync;
+    };
+    for (const Mode& m : {Mode{StartOfSector3, 0, "sector3"}, Mode{StaggeredStart, 7, "stagger"}}) {
+        SCOPED_TRACE(m.sync);
+        Choose(window->SyncChoice(), m.mode);
+        window->IntervalSpin()->SetValue(m.interval);
+        const std::string windowPath = folder / (std::string("window-") + m.sync + ".vcr");
+        window->savePath = wxString::FromUTF8(windowPath);
+        wxTEST_DIALOG(Click(window, wxID_SAVE),
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+
+        const std::string cliPath = folder / (std::string("cli-") + m.sync + ".vcr");
+        std::vector<std::string> args = {"-merge", "-output", cliPath, "-sync", m.sync,
+                                         "-interval", std::to_string(m.interval)};
+        args.insert(args.end(), picks.begin(), picks.end());
+        const ProgramRun run = RunProgram(QUORVEL_BIN, args, cliFolder);
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        const std::string windowBytes = Inflated(windowPath);
+        ASSERT_FALSE(windowBytes.empty());
+        EXPECT_TRUE(windowBytes == Inflated(cliPath)) << "the two merged replays differ";
+        const std::unique_ptr<cVCRfile> merged = LoadReplay(cliPath);
+        ASSERT_NE(merged, nullptr);
+        EXPECT_EQ(merged->header->participants.size(), 5u);
+        EXPECT_EQ(merged->header->modName, "ANY_DEV_ONLY");
+    }
 }
 
 }  // namespace
