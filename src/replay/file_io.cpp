@@ -9,21 +9,27 @@
 #include <cstring>
 #include <random>
 
+#include <filesystem>
+
+#include "replay/platform.h"
+
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
-// Far beyond any real replay; a stream that inflates further is refused rather
-// than allowed to exhaust memory.
-constexpr uint64_t kMaxInflated = uint64_t(4) << 30;
-// deflate cannot expand data by more than this factor.
-constexpr uint64_t kMaxDeflateRatio = 1032;
+// Replays inflate to about 1.5 times their size. A trailer claiming more than
+// this is not taken on trust by the whole-buffer path, which writes all it is
+// given before it can fail.
+constexpr uint64_t kFastPathRatio = 3;
+constexpr uint64_t kFastPathAllowance = uint64_t(16) << 20;
+// Output of one inflate call: small enough that the bounds are checked often.
+constexpr size_t kInflateStep = size_t(1) << 20;
+
+// The most a stream may have inflated to after `consumed` compressed bytes.
+uint64_t InflateBound(uint64_t consumed) {
+    return std::min<uint64_t>(kMaxBodyBytes, kInflateAllowance + kMaxInflateRatio * consumed);
+}
 
 #ifdef _WIN32
 std::wstring Widen(const std::string& s) {
@@ -44,28 +50,36 @@ FILE* OpenFile(const std::string& path, const char* mode) {
 #endif
 }
 
-bool ReadWholeFile(const std::string& path, ByteBuffer& out) {
+ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out) {
     FILE* f = OpenFile(path, "rb");
-    if (!f) return false;
-    bool ok = false;
-#ifndef _WIN32
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-#else
-    {
-#endif
+    if (!f) return ReadResult::CannotOpen;
+    ReadResult result = ReadResult::CannotOpen;
+    if (platform::IsRegularFile(f)) {
         size_t capacity = 0;
+        bool sized = false;
         if (std::fseek(f, 0, SEEK_END) == 0) {
-            const long end = std::ftell(f);
-            if (end >= 0) capacity = static_cast<size_t>(end);
+            const long long end = std::ftell(f);
+            if (end >= 0 && uint64_t(end) <= kMaxBodyBytes) {
+                capacity = static_cast<size_t>(end);
+                sized = true;
+            } else if (end >= 0) {
+                result = ReadResult::TooLarge;
+            }
             std::fseek(f, 0, SEEK_SET);
         }
-        out.data = AllocateBig(capacity);
-        out.size = std::fread(out.data.get(), 1, capacity, f);
-        ok = !std::ferror(f);
+        if (sized) {
+            try {
+                out.data = AllocateBig(capacity);
+                out.size = std::fread(out.data.get(), 1, capacity, f);
+                if (!std::ferror(f)) result = ReadResult::Read;
+            } catch (...) {
+                std::fclose(f);
+                throw;
+            }
+        }
     }
     std::fclose(f);
-    return ok;
+    return result;
 }
 
 namespace {
@@ -73,13 +87,14 @@ namespace {
 class Growable {
 public:
     explicit Growable(size_t initial) : cap_(std::max<size_t>(initial, 1 << 16)), data_(AllocateBig(cap_)) {}
+    size_t Size() const { return size_; }
     uint8_t* Tail() { return data_.get() + size_; }
     size_t Room() const { return cap_ - size_; }
     void Grew(size_t n) { size_ += n; }
     bool Reserve() {
         if (Room() >= (1 << 16)) return true;
-        if (cap_ >= kMaxInflated) return false;
-        const size_t cap = static_cast<size_t>(std::min<uint64_t>(kMaxInflated, uint64_t(cap_) * 2));
+        if (cap_ >= kMaxBodyBytes) return false;
+        const size_t cap = static_cast<size_t>(std::min<uint64_t>(kMaxBodyBytes, uint64_t(cap_) * 2));
         BigBytes bigger = AllocateBig(cap);
         std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);
@@ -100,20 +115,23 @@ private:
 InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 32) != Z_OK) return InflateResult::NoInflater;
-    Growable buffer(size < (SIZE_MAX / 4) ? size * 4 : size);
+    // Room for what a real replay inflates to, never more than the bound.
+    const uint64_t expected = std::min<uint64_t>(uint64_t(size) * 2, InflateBound(size));
+    Growable buffer(static_cast<size_t>(expected));
     InflateResult result = InflateResult::Complete;
     size_t consumed = 0;
     for (;;) {
-        if (!buffer.Reserve()) { result = InflateResult::Damaged; break; }
+        if (!buffer.Reserve()) { result = InflateResult::TooLarge; break; }
         const size_t left = size - consumed;
         z.next_in = const_cast<Bytef*>(in + consumed);
         z.avail_in = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
         z.next_out = buffer.Tail();
-        z.avail_out = static_cast<uInt>(std::min<size_t>(buffer.Room(), 1u << 30));
+        z.avail_out = static_cast<uInt>(std::min(buffer.Room(), kInflateStep));
         const uInt availOut = z.avail_out, availIn = z.avail_in;
         const int rc = inflate(&z, Z_NO_FLUSH);
         buffer.Grew(availOut - z.avail_out);
         consumed += availIn - z.avail_in;
+        if (buffer.Size() > InflateBound(consumed)) { result = InflateResult::TooLarge; break; }
         if (rc == Z_STREAM_END) {
             // Another gzip member may follow; anything else after the stream is ignored.
             if (size - consumed >= 2 && in[consumed] == 0x1F && in[consumed + 1] == 0x8B) {
@@ -129,6 +147,7 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
         break;
     }
     inflateEnd(&z);
+    if (result == InflateResult::TooLarge) return result;
     buffer.MoveTo(out);
     return result;
 }
@@ -138,10 +157,13 @@ bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out) {
     // The trailer's size field is a hint from the file; check it is possible.
     const uint32_t isize = uint32_t(in[size - 4]) | uint32_t(in[size - 3]) << 8 |
                            uint32_t(in[size - 2]) << 16 | uint32_t(in[size - 1]) << 24;
-    if (uint64_t(isize) > uint64_t(size) * kMaxDeflateRatio) return false;
+    // Taken only for what a real replay can be: a trailer claiming more goes
+    // the streaming way, where the bounds are checked as the bytes come.
+    if (uint64_t(isize) > std::min(InflateBound(size), kFastPathAllowance + kFastPathRatio * uint64_t(size)))
+        return false;
+    BigBytes data = AllocateBig(isize);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return false;
-    BigBytes data = AllocateBig(isize);
     size_t inUsed = 0, outUsed = 0;
     const libdeflate_result rc =
         libdeflate_gzip_decompress_ex(d, in, size, data.get(), isize, &inUsed, &outUsed);
@@ -154,6 +176,21 @@ bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out) {
 
 }  // namespace
 
+size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 32) != Z_OK) return 0;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(n);
+    // Stops as soon as the output is full, whatever follows.
+    while (z.avail_out > 0 && inflate(&z, Z_NO_FLUSH) == Z_OK) {
+    }
+    const size_t got = n - z.avail_out;
+    inflateEnd(&z);
+    return got;
+}
+
 InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out) {
     if (InflateWholeGzip(in, size, out)) return InflateResult::Complete;
     return InflateStreaming(in, size, out);
@@ -163,56 +200,59 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(targe
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
-bool AtomicFileWriter::Open() {
-    std::mt19937_64 rng(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                        reinterpret_cast<uintptr_t>(this));
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-        temp_ = target_ + suffix;
-#ifdef _WIN32
-        file_ = OpenFile(temp_, "wbx");
-        if (file_) return true;
-        if (errno != EEXIST) break;
-#else
-        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file_ = fdopen(fd, "wb");
-            if (file_) return true;
-            ::close(fd);
-            ::unlink(temp_.c_str());
-            break;
+AtomicFileWriter::OpenResult AtomicFileWriter::Open() {
+    platform::IgnoreFileSizeSignal();
+    platform::SaveTarget target;
+    if (!platform::InspectSaveTarget(target_, target)) return OpenResult::CannotCreate;
+    if (target.kind == platform::SaveTarget::Other) return OpenResult::NotRegular;
+    if (target.kind == platform::SaveTarget::Regular && !target.writable) return OpenResult::NotWritable;
+    final_ = target.path;
+    replacing_ = target.kind == platform::SaveTarget::Regular;
+
+    if (!target.linked) {
+        // A short name of its own, so it fits beside a target of any length.
+        const std::filesystem::path folder = std::filesystem::u8path(final_).parent_path();
+        std::mt19937_64 rng(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                            reinterpret_cast<uintptr_t>(this));
+        for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, ".quorvel-%08llx.tmp",
+                          static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+            temp_ = (folder / name).u8string();
+            file_ = platform::CreateNewFile(temp_);
+            if (!file_ && errno != EEXIST) break;
         }
-        if (errno != EEXIST) break;
-#endif
+        if (file_) {
+            if (replacing_) platform::CopyAccessRights(file_, final_);
+            return OpenResult::Opened;
+        }
+        temp_.clear();
+        if (!replacing_) return OpenResult::CannotCreate;
     }
-    temp_.clear();
-    return false;
+    // Hard links keep sharing the file, and a folder the user cannot write
+    // still holds a file the user may: both are rewritten in place.
+    file_ = platform::OpenForRewrite(final_);
+    return file_ ? OpenResult::Opened : OpenResult::CannotCreate;
 }
 
 bool AtomicFileWriter::Write(const void* data, size_t n) {
     if (!file_ || failed_) return false;
     if (n && std::fwrite(data, 1, n, file_) != n) failed_ = true;
+    written_ += n;
     return !failed_;
 }
 
 bool AtomicFileWriter::Commit() {
     if (!file_ || failed_) return false;
     bool ok = std::fflush(file_) == 0;
-#ifndef _WIN32
+    if (ok && temp_.empty()) ok = platform::TruncateFile(file_, written_);
     // When a file is replaced, its new content must be on disk before the
     // rename, or a crash could leave neither version. A new file risks nothing.
-    struct stat st;
-    if (ok && ::stat(target_.c_str(), &st) == 0) ok = ::fsync(fileno(file_)) == 0;
-#endif
+    if (ok && replacing_) ok = platform::SyncFile(file_);
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
-    if (!ok) return false;
-#ifdef _WIN32
-    ok = MoveFileExW(Widen(temp_).c_str(), Widen(target_).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-#endif
+    if (!ok || temp_.empty()) return ok;
+    ok = platform::ReplaceFile(temp_, final_);
     if (ok) temp_.clear();
     return ok;
 }
@@ -221,11 +261,7 @@ void AtomicFileWriter::Discard() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     if (!temp_.empty()) {
-#ifdef _WIN32
-        _wremove(Widen(temp_).c_str());
-#else
-        ::unlink(temp_.c_str());
-#endif
+        platform::RemoveFile(temp_);
         temp_.clear();
     }
 }

@@ -17,38 +17,70 @@ struct ByteBuffer {
 // Opens a file by a UTF-8 path (wide on Windows).
 FILE* OpenFile(const std::string& path, const char* mode);
 
-// Reads a whole regular file. False when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, ByteBuffer& out);
+// What reading one replay may cost. Inflated bytes and plain files are held
+// to kMaxBodyBytes; an inflated stream may at no point have produced more than
+// kMaxInflateRatio times the compressed bytes consumed so far, plus
+// kInflateAllowance; the slice, event and lap objects may take at most
+// kMaxObjectRatio times the body bytes they come from, plus kObjectAllowance.
+// Real replays stay far below every one (they inflate about 1.5 times, and
+// their objects take less than their bytes); a file beyond one is refused as
+// too large before it can take the memory.
+constexpr uint64_t kMaxBodyBytes = uint64_t(4) << 30;
+constexpr uint64_t kMaxInflateRatio = 64;
+constexpr uint64_t kInflateAllowance = uint64_t(16) << 20;
+constexpr uint64_t kMaxObjectRatio = 4;
+constexpr uint64_t kObjectAllowance = uint64_t(64) << 20;
+
+enum class ReadResult { Read, CannotOpen, TooLarge };
+
+// Reads a whole regular file of at most kMaxBodyBytes.
+ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out);
 
 enum class InflateResult {
     Complete,  // the whole input inflated
-    Damaged,   // a damaged, cut or oversized stream: out holds what came before the fault
+    Damaged,   // a damaged or cut stream: out holds what came before the fault
+    TooLarge,  // beyond the bounds above: out is empty
     NoInflater // the inflater could not be set up
 };
 
 // Inflates a gzip (one or more members) or zlib stream, as zlib's automatic
-// detection does. Takes the whole-buffer fast path when the stream allows it
-// and falls back to streaming, which recovers the readable part of a damaged one.
+// detection does, within the bounds above. Takes the whole-buffer fast path
+// when the stream allows it and falls back to streaming, which recovers the
+// readable part of a damaged one. The gzip size trailer is only a hint.
 InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out);
 
-// Writes a file through a temporary one beside it, renamed over the target by
-// Commit() only after everything was written, flushed and closed. A writer that
-// is not committed removes its temporary file.
+// Inflates no more than the first n bytes of such a stream into out; returns
+// how many there were. Cheap, for looking at a file's first bytes.
+size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n);
+
+// Writes a file where the user means and only where the user may. A new file
+// or a replaced one is written as a temporary file beside it, renamed over the
+// target by Commit() only after everything was written, flushed and closed; a
+// writer that is not committed removes its temporary file. A symbolic link's
+// final target is the file replaced, and a replaced file keeps its permission
+// bits (and owner and group where it can). A target with other names (hard
+// links), or in a folder the user cannot write, is rewritten in place. A
+// target that is no regular file, or that the user may not write, is refused.
 class AtomicFileWriter {
 public:
+    enum class OpenResult { Opened, CannotCreate, NotRegular, NotWritable };
+
     explicit AtomicFileWriter(std::string target);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    bool Open();
+    OpenResult Open();
     bool Write(const void* data, size_t n);
     bool Commit();
 
 private:
     void Discard();
     std::string target_;
-    std::string temp_;
+    std::string final_;  // target_ with links followed
+    std::string temp_;   // empty when writing in place
+    bool replacing_ = false;
     FILE* file_ = nullptr;
+    uint64_t written_ = 0;
     bool failed_ = false;
 };

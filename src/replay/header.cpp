@@ -127,6 +127,16 @@ void cVCRheader::CopyFrom(const cVCRheader& other) {
     participants.clear();
 }
 
+bool SignatureMatches(const uint8_t* bytes, size_t size, bool compressed) {
+    if (size < kSignatureSize) return false;
+    for (size_t i = 0; i < kSignatureSize; ++i) {
+        if (i >= 18 && i <= 20) continue;  // the year digits may hold anything
+        const char expected = i == kCompressedMarkAt ? (compressed ? '$' : ' ') : kSignature[i];
+        if (bytes[i] != static_cast<uint8_t>(expected)) return false;
+    }
+    return true;
+}
+
 void cVCRheader::SetCompressedMark(bool compressed) {
     if (signature.size() < kSignatureSize) signature.assign(kSignature, kSignatureSize);
     signature[kCompressedMarkAt] = compressed ? '$' : ' ';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,10 @@ class ByteWriter;
 constexpr char kSignature[] = "//[[gMb1.002f (c)2006    ]] [[            ]]";
 constexpr size_t kSignatureSize = 44;
 constexpr size_t kCompressedMarkAt = 38;
+
+// Whether bytes (at least kSignatureSize of them) start with the signature
+// header Read accepts for a plain or compressed file. Reports nothing.
+bool SignatureMatches(const uint8_t* bytes, size_t size, bool compressed);
 constexpr std::array<uint8_t, 9> kExpectedFormatBytes = {0x0A, 0x49, 0x52, 0x53, 0x52,
                                                          0x66, 0x66, 0x86, 0x3F};
 

@@ -23,8 +23,49 @@ Reporter* SetReporter(Reporter* reporter) {
     return previous == &defaultReporter ? nullptr : previous;
 }
 
-void ReportMessage(const std::string& text) { current->Message(text); }
+namespace {
+ScopedReportLimit* activeLimit = nullptr;
+}
+
+ScopedReportLimit::ScopedReportLimit() : outer_(activeLimit) { activeLimit = this; }
+
+ScopedReportLimit::~ScopedReportLimit() {
+    activeLimit = outer_;
+    for (const Seen& s : seen_)
+        if (s.count > kRepeatsShown)
+            ReportMessage(Format("... %llu more like this: %s", s.count - kRepeatsShown, s.text.c_str()));
+}
+
+bool ScopedReportLimit::Pass(const std::string& text) {
+    for (Seen& s : seen_)
+        if (s.text == text) return ++s.count <= kRepeatsShown;
+    seen_.push_back({text, 1});
+    return true;
+}
+
+void ReportMessage(const std::string& text) {
+    if (activeLimit && !activeLimit->Pass(text)) return;
+    current->Message(text);
+}
 void ReportError(const std::string& text) { current->Error(text); }
+
+std::string ShownInMessage(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += '?';  // U+0080-U+009F
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 std::string Format(const char* fmt, ...) {
     va_list args;

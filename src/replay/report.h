@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // How the replay layer tells the user about doubtful content and failures.
 // The window mode shows message boxes, the command-line mode writes log lines,
@@ -20,6 +21,34 @@ Reporter* SetReporter(Reporter* reporter);
 
 void ReportMessage(const std::string& text);
 void ReportError(const std::string& text);
+
+// While one is alive, each warning text (Message) is passed on the first
+// kRepeatsShown times only; when it ends, each capped text is summed up as
+// "... N more like this: <text>". One per file read, so a damaged file cannot
+// flood the log.
+class ScopedReportLimit {
+public:
+    static constexpr unsigned kRepeatsShown = 3;
+    ScopedReportLimit();
+    ~ScopedReportLimit();
+    ScopedReportLimit(const ScopedReportLimit&) = delete;
+    ScopedReportLimit& operator=(const ScopedReportLimit&) = delete;
+    // False when the text is to be held back.
+    bool Pass(const std::string& text);
+
+private:
+    struct Seen {
+        std::string text;
+        unsigned long long count;
+    };
+    std::vector<Seen> seen_;  // few distinct texts: a list is enough
+    ScopedReportLimit* outer_;
+};
+
+// A path or a name as messages show it: control characters (C0, DEL and, in
+// UTF-8, C1) become '?', so one message stays one line and cannot forge
+// another. Every message that shows a path or a name passes it through here.
+std::string ShownInMessage(const std::string& text);
 
 // printf-style formatting for the report texts ("... '%s'").
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -31,7 +31,7 @@ public:
 
 private:
     friend class cTimeSliceList;
-    friend size_t ReadSlices(cTimeSliceList&, const uint8_t*, size_t);
+    friend size_t ReadSlices(cTimeSliceList&, const uint8_t*, size_t, bool*);
     cEvent* events_ = nullptr;
     uint8_t capacity_ = 0;
 };
@@ -99,6 +99,8 @@ class ByteWriter;
 
 // Reads slices from the body bytes until one cannot be read; returns how many
 // bytes were consumed. Payloads point into the given bytes, which the caller
-// hands to the list with AdoptBuffer.
-size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size);
+// hands to the list with AdoptBuffer. With tooLarge given, reading stops (and
+// sets it) once the slices, events and the laps they will make would take more
+// memory than the bytes read so far allow (kMaxObjectRatio, kObjectAllowance).
+size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size, bool* tooLarge = nullptr);
 void WriteSlice(ByteWriter& out, const cTimeSlice& slice);

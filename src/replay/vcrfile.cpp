@@ -1,11 +1,11 @@
 #include "replay/vcrfile.h"
 
-#include <zlib.h>
-
 #include <cfloat>
+#include <new>
 
 #include "replay/byte_io.h"
 #include "replay/file_io.h"
+#include "replay/gzip_writer.h"
 #include "replay/report.h"
 
 namespace {
@@ -31,10 +31,20 @@ uint32_t LoadU32(const uint8_t* p) {
 
 }  // namespace
 
-size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size) {
+size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size, bool* tooLarge) {
+    // What each object costs in memory, with the growth room of the lists
+    // that hold it; a line crossing also starts a lap.
+    constexpr uint64_t kSliceCost = sizeof(cTimeSlice) + 2 * sizeof(void*);
+    constexpr uint64_t kEventCost = sizeof(cEvent) + 2 * sizeof(cEvent*);
+    constexpr uint64_t kLapCost = sizeof(cLap) + 8 * sizeof(void*);
+    uint64_t cost = 0;
     const uint8_t* p = data;
     const uint8_t* const end = data + size;
     while (end - p >= 6) {
+        if (tooLarge && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(p - data)) {
+            *tooLarge = true;
+            break;
+        }
         const uint8_t count = p[4];
         const uint8_t flags = p[5];
         if (flags != 0) ReportMessage("WARNING: Unexpected replay data (1)");
@@ -43,6 +53,7 @@ size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size) {
         slice.flags = flags;
         slice.eventCount = count;
         p += 6;
+        cost += kSliceCost + kEventCost * count;
         for (uint8_t i = 0; i < count; ++i) {
             cEvent& e = slice.events_[i];
             e.slice = &slice;
@@ -62,6 +73,7 @@ size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size) {
                 p = end;
             }
             const uint32_t n = e.PayloadSize();
+            if (e.IsLapMarker()) cost += kLapCost;
             if (static_cast<size_t>(end - p) >= n) {
                 e.payload = const_cast<uint8_t*>(p);
                 p += n;
@@ -90,51 +102,99 @@ void WriteSlice(ByteWriter& out, const cTimeSlice& slice) {
 }
 
 bool cVCRfile::Load(const std::string& path) {
-    ByteBuffer raw;
-    if (!ReadWholeFile(path, raw)) {
-        ReportError(Format("ERROR: unable to open file '%s'", path.c_str()));
-        return false;
-    }
-    compressed = !LooksPlain(raw.data.get(), raw.size);
-    if (!compressed) return LoadBody(std::move(raw));
-    ByteBuffer body;
-    if (!Inflate(raw.data.get(), raw.size, path, body)) return false;
-    raw = ByteBuffer();  // the compressed bytes are not needed any more
-    return LoadBody(std::move(body));
+    return Guarded(path, [&] {
+        ByteBuffer raw;
+        switch (ReadWholeFile(path, raw)) {
+            case ReadResult::Read:
+                break;
+            case ReadResult::CannotOpen:
+                ReportError(Format("ERROR: unable to open file '%s'", ShownInMessage(path).c_str()));
+                return false;
+            case ReadResult::TooLarge:
+                return TooLarge(path, "a replay may hold at most 4 GiB");
+        }
+        compressed = !LooksPlain(raw.data.get(), raw.size);
+        if (!compressed) return LoadBody(std::move(raw), path);
+        ByteBuffer body;
+        if (!Inflate(raw.data.get(), raw.size, path, body)) return false;
+        raw = ByteBuffer();  // the compressed bytes are not needed any more
+        return LoadBody(std::move(body), path);
+    });
 }
 
 bool cVCRfile::LoadFromMemory(const uint8_t* data, size_t size, const std::string& name) {
-    compressed = !LooksPlain(data, size);
-    ByteBuffer body;
-    if (compressed) {
-        if (!Inflate(data, size, name, body)) return false;
-    } else {
-        body.data = AllocateBig(size);
-        if (size) std::memcpy(body.data.get(), data, size);
-        body.size = size;
+    return Guarded(name, [&] {
+        compressed = !LooksPlain(data, size);
+        ByteBuffer body;
+        if (compressed) {
+            if (!Inflate(data, size, name, body)) return false;
+        } else {
+            if (size > kMaxBodyBytes) return TooLarge(name, "a replay may hold at most 4 GiB");
+            body.data = AllocateBig(size);
+            if (size) std::memcpy(body.data.get(), data, size);
+            body.size = size;
+        }
+        return LoadBody(std::move(body), name);
+    });
+}
+
+template <typename Read>
+bool cVCRfile::Guarded(const std::string& name, Read read) {
+    // Repeated warnings of one file are shown a few times, then summed up.
+    ScopedReportLimit limit;
+    try {
+        if (read()) return true;
+    } catch (const std::bad_alloc&) {
+        // Nothing half-read stays behind.
+        slices.reset();
+        header.reset();
+        ReportError(Format("Not enough memory to read '%s'", ShownInMessage(name).c_str()));
     }
-    return LoadBody(std::move(body));
+    return false;
+}
+
+bool cVCRfile::TooLarge(const std::string& name, const char* why) {
+    ReportError(Format("ERROR: '%s' is too large to read: %s", ShownInMessage(name).c_str(), why));
+    return false;
 }
 
 bool cVCRfile::Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body) {
-    const InflateResult r = InflateAuto(data, size, body);
-    if (r == InflateResult::NoInflater) {
-        ReportError(Format("ERROR: unable to open compressed file '%s'", name.c_str()));
+    // A stream that does not start with the signature is refused before
+    // anything more of it is inflated; header Read gives the message.
+    uint8_t start[kSignatureSize];
+    const size_t got = InflatePrefix(data, size, start, sizeof start);
+    if (!SignatureMatches(start, got, true)) {
+        header = std::make_unique<cVCRheader>();
+        ByteReader in(start, got);
+        header->Read(in, true);
         return false;
     }
+    const InflateResult r = InflateAuto(data, size, body);
+    if (r == InflateResult::NoInflater) {
+        ReportError(Format("ERROR: unable to open compressed file '%s'", ShownInMessage(name).c_str()));
+        return false;
+    }
+    if (r == InflateResult::TooLarge)
+        return TooLarge(name, "it inflates to more than 64 times its compressed size or beyond 4 GiB");
     if (r == InflateResult::Damaged && body.size > 0)
         ReportError(Format("ERROR: compressed data in '%s' is damaged; only the part before the damage was read",
-                           name.c_str()));
+                           ShownInMessage(name).c_str()));
     return true;
 }
 
-bool cVCRfile::LoadBody(ByteBuffer body) {
+bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
     header = std::make_unique<cVCRheader>();
     ByteReader in(body.data.get(), body.size);
     if (!header->Read(in, compressed)) return false;
 
     slices = std::make_unique<cTimeSliceList>();
-    ReadSlices(*slices, in.Here(), in.Remaining());
+    bool tooLarge = false;
+    ReadSlices(*slices, in.Here(), in.Remaining(), &tooLarge);
+    if (tooLarge) {
+        slices.reset();
+        header.reset();
+        return TooLarge(name, "its slices and events would take more than 4 times its size in memory");
+    }
     slices->AdoptBuffer(std::move(body.data));
     IndexLaps();
     return true;
@@ -149,54 +209,74 @@ std::string cVCRfile::Serialize() const {
     return out;
 }
 
-bool cVCRfile::Save(const std::string& path) {
+bool cVCRfile::EncodeForSave(GzipBytes& out) {
     compressed = true;
     if (header) header->SetCompressedMark(true);
+    try {
+        // The whole file in one buffer: the compressor works on all of it at once.
+        std::string head;
+        ByteWriter w(head);
+        if (header) header->Write(w);
+        size_t total = head.size();
+        if (slices)
+            for (const cTimeSlice* s : *slices) {
+                total += 6;
+                for (const cEvent& e : *s) total += 5 + e.PayloadSize();
+            }
+        BigBytes plain = AllocateBig(total);
+        uint8_t* p = plain.get();
+        std::memcpy(p, head.data(), head.size());
+        p += head.size();
+        if (slices)
+            for (const cTimeSlice* s : *slices) {
+                std::memcpy(p, &s->time, 4);
+                p[4] = s->eventCount;
+                p[5] = s->flags;
+                p += 6;
+                for (const cEvent& e : *s) {
+                    const uint32_t h = e.header;
+                    const uint8_t word[5] = {uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24),
+                                             e.timeOffset};
+                    std::memcpy(p, word, 5);
+                    p += 5;
+                    const uint32_t n = e.PayloadSize();
+                    if (n) std::memcpy(p, e.payload, n);
+                    p += n;
+                }
+            }
+        return CompressGzip(plain.get(), total, out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
+bool cVCRfile::SaveEncoded(const std::string& path, const GzipBytes& bytes, bool encoded) {
     AtomicFileWriter file(path);
-    if (!file.Open()) {
-        ReportError(Format("ERROR: unable to open file '%s'", path.c_str()));
-        return false;
+    switch (file.Open()) {
+        case AtomicFileWriter::OpenResult::Opened:
+            break;
+        case AtomicFileWriter::OpenResult::CannotCreate:
+            ReportError(Format("ERROR: unable to open file '%s'", ShownInMessage(path).c_str()));
+            return false;
+        case AtomicFileWriter::OpenResult::NotRegular:
+            ReportError(Format("ERROR: '%s' is not a regular file; nothing was written to it",
+                               ShownInMessage(path).c_str()));
+            return false;
+        case AtomicFileWriter::OpenResult::NotWritable:
+            ReportError(Format("ERROR: no permission to write file '%s'", ShownInMessage(path).c_str()));
+            return false;
     }
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        ReportError(Format("ERROR: unable to open file '%s'", path.c_str()));
-        return false;
-    }
-    std::string chunk;
-    std::string packed(size_t(1) << 18, '\0');
-    bool ok = true;
-    // Feeds the serialised bytes in chunks, so a large replay is never held
-    // twice in memory.
-    auto deflateChunk = [&](int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(&chunk[0]);
-        z.avail_in = static_cast<uInt>(chunk.size());
-        int rc;
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(&packed[0]);
-            z.avail_out = static_cast<uInt>(packed.size());
-            rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR) { ok = false; return; }
-            ok = ok && file.Write(packed.data(), packed.size() - z.avail_out);
-        } while (ok && (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END)));
-        chunk.clear();
-    };
-    ByteWriter w(chunk);
-    if (header) header->Write(w);
-    if (slices) {
-        for (const cTimeSlice* s : *slices) {
-            WriteSlice(w, *s);
-            if (chunk.size() >= (size_t(1) << 20)) deflateChunk(Z_NO_FLUSH);
-            if (!ok) break;
-        }
-    }
-    if (ok) deflateChunk(Z_FINISH);
-    deflateEnd(&z);
-    if (!ok || !file.Commit()) {
-        ReportError(Format("ERROR: unable to write file '%s'", path.c_str()));
+    if (!encoded || !file.Write(bytes.data.get(), bytes.size) || !file.Commit()) {
+        ReportError(Format("ERROR: unable to write file '%s'", ShownInMessage(path).c_str()));
         return false;
     }
     return true;
+}
+
+bool cVCRfile::Save(const std::string& path) {
+    GzipBytes bytes;
+    const bool encoded = EncodeForSave(bytes);
+    return SaveEncoded(path, bytes, encoded);
 }
 
 void cVCRfile::AddEventShifted(const cEvent& event, float offset) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "replay/file_io.h"
+#include "replay/gzip_writer.h"
 #include "replay/header.h"
 #include "replay/timeslice.h"
 
@@ -15,12 +16,21 @@ public:
     bool compressed = false;
 
     // Fills an empty replay from a plain, zlib or gzip file and indexes its laps.
+    // A file beyond the bounds in file_io.h, or one there is not enough memory
+    // for, is refused with a message naming it; a refused file leaves the
+    // replay empty.
     bool Load(const std::string& path);
     // Same, from bytes in memory (the file's raw content).
     bool LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForMessages);
     // Writes the replay gzip-compressed. The target is replaced only when the
     // whole file was written; on failure it is left as it was.
     bool Save(const std::string& path);
+    // Save in two steps, so several replays can be compressed at once:
+    // EncodeForSave sets the compressed mark and builds the file's bytes (it
+    // reports nothing and touches only this replay; false when out of memory),
+    // SaveEncoded writes them, reporting as Save does.
+    bool EncodeForSave(GzipBytes& out);
+    bool SaveEncoded(const std::string& path, const GzipBytes& bytes, bool encoded);
 
     void SetHeader(std::unique_ptr<cVCRheader> h) { header = std::move(h); }
 
@@ -35,6 +45,9 @@ public:
     std::string Serialize() const;
 
 private:
+    template <typename Read>
+    bool Guarded(const std::string& name, Read read);
+    static bool TooLarge(const std::string& name, const char* why);
     bool Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body);
-    bool LoadBody(ByteBuffer body);
+    bool LoadBody(ByteBuffer body, const std::string& name);
 };

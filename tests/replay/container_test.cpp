@@ -178,3 +178,54 @@ TEST(Container, GzipSizeTrailerIsNotTrusted) {
     ASSERT_TRUE(replay.slices);
     EXPECT_EQ(replay.slices->size(), b.slices.size());
 }
+
+// Hostile streams are refused while they inflate, before they can take the
+// memory their inflated size would need.
+TEST(Container, BombAndWrongSignatureStopEarly) {
+    ReplayBuilder b = SmallReplay();
+    b.MarkCompressed();
+    const std::string zeros(size_t(100) << 20, '\0');
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Report> reports;
+    };
+    const Case cases[] = {
+        {"valid signature, then 100 MiB of zeros", Gzip(b.Bytes() + zeros, 1),
+         {Err("ERROR: 'test.vcr' is too large to read: it inflates to more than 64 times its compressed size or "
+              "beyond 4 GiB")}},
+        {"100 MiB of zeros without a signature", Gzip(zeros, 1), {Msg(kHeaderError)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureReports reports;
+        cVCRfile replay;
+        AllocationWatch watch;
+        EXPECT_FALSE(LoadBytes(replay, c.bytes));
+        EXPECT_EQ(reports.reports, c.reports);
+        EXPECT_LT(watch.Largest(), size_t(40) << 20);
+        EXPECT_FALSE(replay.slices);
+    }
+}
+
+// Objects are bounded against their bytes in plain files too: a body of
+// nothing but lap markers would need more than ten times its size.
+TEST(Container, BodyWhoseObjectsWouldOutgrowItIsRefused) {
+    const std::string head = SmallReplay().HeaderBytes();
+    Slice marker;
+    marker.events = {LapMarker(gameVariant, 3, 90.0f, 100.0f, 1, kLineCrossing)};
+    const std::string one = ReplayBuilder::SliceBytes(marker);
+    std::string file = head;
+    file.reserve(head.size() + (size_t(24) << 20));
+    while (file.size() < head.size() + (size_t(24) << 20)) file += one;
+
+    CaptureReports reports;
+    cVCRfile replay;
+    EXPECT_FALSE(LoadBytes(replay, file));
+    EXPECT_EQ(reports.reports,
+              std::vector<Report>{Err("ERROR: 'test.vcr' is too large to read: its slices and events would take more "
+                                      "than 4 times its size in memory")});
+    EXPECT_FALSE(replay.header);
+    EXPECT_FALSE(replay.slices);
+}

@@ -356,3 +356,26 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
     noSlices.SortSlices();
     EXPECT_FALSE(noSlices.slices);
 }
+
+// A damaged file repeats its warnings for every slice and marker: each text is
+// shown a few times per file, then summed up, so the log stays small.
+TEST(TimeSlice, RepeatedWarningsAreCappedPerFile) {
+    ReplayBuilder b(gameVariant);
+    b.AddParticipant(2, "Ann");
+    for (int i = 0; i < 10; ++i) b.AddSlice(float(i)).flags = 1;
+    for (int i = 0; i < 5; ++i) b.AddSlice(20.0f + i, {LapMarker(gameVariant, 2, 1.0f, 1.0f, 1, 0x11)});
+    const std::string kFlags = "WARNING: Unexpected replay data (1)";
+    const std::string kSector = "Unexpected sector number";
+
+    CaptureReports reports;
+    for (int file = 0; file < 2; ++file) {
+        cVCRfile replay;
+        ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+        EXPECT_EQ(replay.slices->size(), 15u);
+    }
+    std::vector<Report> once = {Msg(kFlags), Msg(kFlags), Msg(kFlags), Msg(kSector), Msg(kSector), Msg(kSector),
+                                Msg("... 7 more like this: " + kFlags), Msg("... 2 more like this: " + kSector)};
+    std::vector<Report> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(reports.reports, twice) << "the count starts again for every file";
+}

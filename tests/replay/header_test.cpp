@@ -83,7 +83,13 @@ TEST(Header, EachDifferingFormatByteWarnsOnce) {
         CaptureReports reports;
         cVCRfile replay;
         ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
-        EXPECT_EQ(reports.reports, std::vector<Report>(differing.size(), Msg(kFormatWarning)));
+        // Repeats of one warning are capped per file: three, then a summary.
+        const size_t shown = std::min<size_t>(differing.size(), 3);
+        std::vector<Report> expected(shown, Msg(kFormatWarning));
+        if (differing.size() > shown)
+            expected.push_back(Msg("... " + std::to_string(differing.size() - shown) + " more like this: " +
+                                   kFormatWarning));
+        EXPECT_EQ(reports.reports, expected);
         // Kept as read, and written back so.
         EXPECT_EQ(replay.header->formatBytes, b.formatBytes);
         EXPECT_EQ(replay.Serialize(), b.Bytes());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "collecting_reporter.h"
@@ -18,6 +19,10 @@
 #include "temp_dir.h"
 
 using namespace qtest;
+
+namespace {
+int link_file(const std::string& from, const std::string& to) { return link(from.c_str(), to.c_str()); }
+}  // namespace
 
 namespace {
 
@@ -206,8 +211,9 @@ TEST(SaveFailure, WriteErrorPartWay) {
     ASSERT_GT(Gzip(replay->Serialize()).size(), 40u * 1024) << "the replay must not fit under the limit";
     for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(32 * 1024)}) {
         SCOPED_TRACE(limit);
+        // SIGXFSZ keeps its default action here: Save must not die of it.
         const int result = SaveInChild(*replay, target, [limit] {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, SIG_DFL);
             rlimit l;
             if (getrlimit(RLIMIT_FSIZE, &l) != 0) return false;
             l.rlim_cur = limit;
@@ -217,5 +223,165 @@ TEST(SaveFailure, WriteErrorPartWay) {
         EXPECT_EQ(result, 0) << "Save reported success";
         EXPECT_EQ(ReadFile(target), "old content");
         EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+    }
+}
+
+namespace {
+
+std::string SavedContent(const std::string& path) {
+    std::string inflated;
+    if (!Inflate(ReadFile(path), inflated)) return "not a readable gzip file";
+    return inflated;
+}
+
+}  // namespace
+
+// What a target path names decides what Save writes: the file a link points
+// to, the one file hard links share, never a device or a pipe.
+TEST(SaveTarget, LinksDevicesAndPipes) {
+    TempDir dir;
+    auto replay = LoadedRace(1, 1);
+    const std::string expected = [&] {
+        std::string s = replay->Serialize();
+        s[kMarkAt] = '$';
+        return s;
+    }();
+
+    const std::string real = dir.Write("real.vcr", "old");
+    const std::string link = dir.File("link.vcr");
+    ASSERT_EQ(symlink("real.vcr", link.c_str()), 0);
+    {
+        CaptureReports reports;
+        ASSERT_TRUE(replay->Save(link));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(SavedContent(real), expected);
+    }
+
+    const std::string dangling = dir.File("dangling.vcr");
+    ASSERT_EQ(symlink("made-by-save.vcr", dangling.c_str()), 0);
+    {
+        CaptureReports reports;
+        ASSERT_TRUE(replay->Save(dangling));
+        EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+        EXPECT_EQ(SavedContent(dir.File("made-by-save.vcr")), expected);
+    }
+
+    const std::string first = dir.Write("first.vcr", "old");
+    const std::string second = dir.File("second.vcr");
+    ASSERT_EQ(link_file(first, second), 0);
+    {
+        CaptureReports reports;
+        ASSERT_TRUE(replay->Save(second));
+        EXPECT_EQ(SavedContent(first), expected) << "the hard link was broken";
+        EXPECT_EQ(std::filesystem::hard_link_count(first), 2u);
+    }
+
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& target : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(target);
+        CaptureReports reports;
+        EXPECT_FALSE(replay->Save(target));
+        EXPECT_EQ(reports.Errors(),
+                  std::vector<std::string>{"ERROR: '" + target + "' is not a regular file; nothing was written to it"});
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    const std::vector<std::string> left = dir.List();
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& n) { return n.find(".tmp") != n.npos; }));
+}
+
+// A replaced file keeps its permission bits and owner; a file without write
+// permission is refused, also for root.
+TEST(SaveTarget, PermissionsAndOwnerAreKept) {
+    TempDir dir;
+    auto replay = LoadedRace(1, 1);
+
+    const std::string secret = dir.Write("secret.vcr", "old");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(secret.c_str(), 65534, 65534), 0);
+    }
+    {
+        CaptureReports reports;
+        ASSERT_TRUE(replay->Save(secret));
+    }
+    struct stat st;
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+
+    const std::string locked = dir.Write("locked.vcr", "old");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    {
+        CaptureReports reports;
+        EXPECT_FALSE(replay->Save(locked));
+        EXPECT_EQ(reports.Errors(), std::vector<std::string>{"ERROR: no permission to write file '" + locked + "'"});
+    }
+    EXPECT_EQ(ReadFile(locked), "old");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"locked.vcr", "secret.vcr"}));
+}
+
+// The temporary file's name is short whatever the target's: a name of the
+// file system's full length saves.
+TEST(SaveTarget, LongestFileName) {
+    TempDir dir;
+    auto replay = LoadedRace(1, 1);
+    for (const size_t length : {size_t(243), size_t(255)}) {
+        const std::string name = std::string(length - 4, 'n') + ".vcr";
+        CaptureReports reports;
+        EXPECT_TRUE(replay->Save(dir.File(name))) << length;
+        EXPECT_TRUE(reports.reports.empty());
+    }
+    EXPECT_EQ(dir.List().size(), 2u);
+}
+
+// A file the user may write, in a folder the user may not: rewritten in place.
+TEST(SaveTarget, WritableFileInFolderNotWritable) {
+    TempDir dir;
+    const std::string target = dir.Write("out.vcr", std::string(100000, 'x'));
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    auto replay = LoadedRace(1, 1);
+    const int result = SaveInChild(*replay, target, [] {
+        if (geteuid() != 0) return true;
+        return setgid(65534) == 0 && setuid(65534) == 0;
+    });
+    chmod(dir.Path().c_str(), 0700);
+    if (result == 3) GTEST_SKIP() << "cannot leave root in the child";
+    EXPECT_EQ(result, 1) << "Save refused";
+    std::string expected = replay->Serialize();
+    expected[kMarkAt] = '$';
+    EXPECT_EQ(SavedContent(target), expected) << "the old, longer content must be cut off";
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+}
+
+// Large inputs are compressed in pieces on all cores and stitched into one
+// deflate stream: every size around the piece boundaries must inflate, as
+// one gzip member with a correct trailer, to exactly the input.
+TEST(GzipWriter, PiecesMakeOneMember) {
+    const size_t piece = size_t(8) << 20;
+    std::string data(3 * piece + 12345, '\0');
+    uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = "abcdefgh  \n\0\xFF"[(x >> 16) % 13];  // compressible, not trivially
+    }
+    for (const size_t size : {piece - 1, 2 * piece, 2 * piece + 1, 3 * piece + 12345}) {
+        SCOPED_TRACE(size);
+        GzipBytes out;
+        ASSERT_TRUE(CompressGzip(reinterpret_cast<const uint8_t*>(data.data()), size, out));
+        const std::string gz(reinterpret_cast<const char*>(out.data.get()), out.size);
+        EXPECT_EQ(static_cast<uint8_t>(gz[8]), 2);  // the gzip header's mark for maximum compression
+        std::string inflated;
+        ASSERT_TRUE(Inflate(gz, inflated)) << "damaged stream or trailer";
+        ASSERT_EQ(inflated.size(), size);
+        EXPECT_TRUE(inflated == data.substr(0, size));
+        EXPECT_LT(out.size, size / 2);
     }
 }

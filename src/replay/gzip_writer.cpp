@@ -1,0 +1,182 @@
+#include "replay/gzip_writer.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The lowest libdeflate level whose files are no larger than zlib's level 9
+// on race replays (level 7 comes out larger).
+constexpr int kLevel = 8;
+// Large inputs are compressed in pieces of this size on all cores, stitched
+// into one deflate stream; each piece loses only the matches across its start.
+constexpr size_t kPiece = size_t(8) << 20;
+
+constexpr uint8_t kGzipHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 2 /* slowest */, 255 /* OS unknown */};
+
+struct Piece {
+    std::vector<uint8_t> bytes;
+    uint32_t crc = 0;
+    bool ok = false;
+};
+
+// The bit position where the stream's final block starts, and how many
+// padding bits follow its end in the last byte, found by inflating the piece
+// block by block. False when the stream does not inflate cleanly.
+bool FindFinalBlock(const std::vector<uint8_t>& raw, uint64_t& finalBlockBit, unsigned& paddingBits) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    static thread_local std::vector<uint8_t> sink(size_t(1) << 18);
+    uint64_t blockStart = 0;
+    bool sawFinalEnd = false, ok = false;
+    for (;;) {
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uInt>(sink.size());
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc == Z_STREAM_END) {
+            finalBlockBit = blockStart;
+            ok = sawFinalEnd && z.total_in == raw.size();
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (rc == Z_BUF_ERROR && z.avail_out != 0) break;  // input ended early
+        // Stopped after an end-of-block code: data_type holds the bits left
+        // unused in the last byte. After the final block they are its
+        // padding (the stream end discards them); otherwise the next block's
+        // header starts there.
+        if (z.data_type & 128) {
+            const unsigned unused = static_cast<unsigned>(z.data_type & 7);
+            if (z.data_type & 64) {
+                paddingBits = unused;
+                sawFinalEnd = true;
+            } else {
+                blockStart = uint64_t(z.total_in) * 8 - unused;
+            }
+        }
+    }
+    inflateEnd(&z);
+    return ok;
+}
+
+// Compresses one piece as raw deflate. A piece other than the last has its
+// final block made an ordinary one and ends with an empty stored block, which
+// brings the stream to a byte boundary where the next piece begins.
+void CompressPiece(libdeflate_compressor* c, const uint8_t* data, size_t size, bool last, Piece& piece) {
+    piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, data, size));
+    piece.bytes.resize(libdeflate_deflate_compress_bound(c, size) + 5);
+    const size_t n = libdeflate_deflate_compress(c, data, size, piece.bytes.data(), piece.bytes.size());
+    if (n == 0) return;
+    piece.bytes.resize(n);
+    if (last) {
+        piece.ok = true;
+        return;
+    }
+    uint64_t finalBit = 0;
+    unsigned padding = 0;
+    if (!FindFinalBlock(piece.bytes, finalBit, padding)) return;
+    piece.bytes[finalBit / 8] &= static_cast<uint8_t>(~(1u << (finalBit % 8)));  // BFINAL off
+    piece.bytes.back() &= static_cast<uint8_t>((1u << (8 - padding)) - 1);         // padding zero
+    // A stored block: three header bits (zero: not final, stored), padding to
+    // the byte, then its length 0 and the length's complement.
+    if (padding < 3) piece.bytes.push_back(0);
+    const uint8_t stored[4] = {0x00, 0x00, 0xFF, 0xFF};
+    piece.bytes.insert(piece.bytes.end(), stored, stored + 4);
+    piece.ok = true;
+}
+
+bool CompressWhole(const uint8_t* data, size_t size, GzipBytes& out) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
+    if (!c) return false;
+    bool ok = false;
+    try {
+        const size_t bound = libdeflate_gzip_compress_bound(c, size);
+        BigBytes buffer = AllocateBig(bound);
+        const size_t n = libdeflate_gzip_compress(c, data, size, buffer.get(), bound);
+        if (n > 0) {
+            out.data = std::move(buffer);
+            out.size = n;
+            ok = true;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    libdeflate_free_compressor(c);
+    return ok;
+}
+
+}  // namespace
+
+bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    if (cores < 2 || size < 2 * kPiece) return CompressWhole(data, size, out);
+
+    const size_t count = (size + kPiece - 1) / kPiece;
+    std::vector<Piece> pieces;
+    try {
+        pieces.resize(count);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
+            if (!c) {
+                failed = true;
+                return;
+            }
+            try {
+                for (size_t i; !failed && (i = next++) < count;) {
+                    const size_t at = i * kPiece;
+                    CompressPiece(c, data + at, std::min(kPiece, size - at), i + 1 == count, pieces[i]);
+                    if (!pieces[i].ok) failed = true;
+                }
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            libdeflate_free_compressor(c);
+        };
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < std::min(cores, count); ++t) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work();
+        for (std::thread& t : workers) t.join();
+        if (failed) return CompressWhole(data, size, out);
+
+        size_t total = sizeof kGzipHeader + 8;
+        for (const Piece& p : pieces) total += p.bytes.size();
+        out.data = AllocateBig(total);
+        uint8_t* w = out.data.get();
+        std::memcpy(w, kGzipHeader, sizeof kGzipHeader);
+        w += sizeof kGzipHeader;
+        uLong crc = 0;
+        for (size_t i = 0; i < count; ++i) {
+            std::memcpy(w, pieces[i].bytes.data(), pieces[i].bytes.size());
+            w += pieces[i].bytes.size();
+            const size_t length = std::min(kPiece, size - i * kPiece);
+            crc = i == 0 ? pieces[i].crc : crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(length));
+            std::vector<uint8_t>().swap(pieces[i].bytes);
+        }
+        const uint32_t isize = static_cast<uint32_t>(size);
+        const uint8_t trailer[8] = {uint8_t(crc),   uint8_t(crc >> 8),   uint8_t(crc >> 16),   uint8_t(crc >> 24),
+                                    uint8_t(isize), uint8_t(isize >> 8), uint8_t(isize >> 16), uint8_t(isize >> 24)};
+        std::memcpy(w, trailer, 8);
+        out.size = total;
+        return true;
+    } catch (const std::bad_alloc&) {
+        out = GzipBytes();
+        return false;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The operating-system side of reading and saving files. Everything here has
+// one implementation per platform (platform_posix.cpp); the rest of the
+// program stays portable C++.
+namespace platform {
+
+// What a save target path names, symbolic links followed.
+struct SaveTarget {
+    enum Kind { Missing, Regular, Other } kind = Missing;
+    std::string path;       // the file to write: the final target of any links
+    bool writable = false;  // Regular: the user may write it
+    bool linked = false;    // Regular: more names than one (hard links)
+};
+
+// False when the path cannot be examined (a link loop, a folder that is not
+// there or cannot be searched).
+bool InspectSaveTarget(const std::string& path, SaveTarget& out);
+
+// True for a regular file (not a device, pipe or folder).
+bool IsRegularFile(std::FILE* file);
+
+// Creates a new file that must not exist yet, for writing; nullptr when that fails.
+std::FILE* CreateNewFile(const std::string& path);
+// Opens an existing file for writing without cutting it short.
+std::FILE* OpenForRewrite(const std::string& path);
+// Cuts the file at `size` bytes.
+bool TruncateFile(std::FILE* file, uint64_t size);
+// Gives a new file the permission bits of `original`, and its owner and group
+// where the user may. Missing rights are no failure.
+void CopyAccessRights(std::FILE* file, const std::string& original);
+// Forces the written content to the disk.
+bool SyncFile(std::FILE* file);
+// Puts `from` in the place of `to` in one step.
+bool ReplaceFile(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+
+// A write beyond the process's file-size limit becomes a write error instead
+// of ending the program.
+void IgnoreFileSizeSignal();
+
+// Which of the standard streams were closed at start-up.
+struct StandardStreams {
+    bool input = false, output = false, error = false;
+};
+// Opens the null device in the place of every closed standard stream, so no
+// file opened later takes its number. Returns which were closed.
+StandardStreams ReopenClosedStandardStreams();
+
+}  // namespace platform
