@@ -1,10 +1,14 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/cli_log.h"
 #include "app/lap_listing.h"
@@ -12,6 +16,8 @@
 #include "app/option_text.h"
 #include "app/text_encoding.h"
 #include "assembly/assembly.h"
+#include "assembly/save_batch.h"
+#include "replay/platform.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
@@ -50,6 +56,74 @@ int LapNumberValue(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// Output names of the one-file-per-driver run. Two drivers whose names differ
+// only in what file names cannot hold ("a/b" and "a_b"), or only in capitals
+// (one file on Windows), would write one file; the later one gets a numbered
+// suffix, and the log says so. Drivers of exactly the same name get the same
+// lap, so they keep sharing their name as they always did.
+class OutputNames {
+public:
+    std::string For(const std::string& driver, const std::string& stem, const std::string& extension) {
+        const std::string key = Folded(stem + extension);
+        auto it = taken_.find(key);
+        if (it == taken_.end() || it->second == driver) {
+            taken_.emplace(key, driver);
+            return stem + extension;
+        }
+        for (int n = 2;; ++n) {
+            const std::string candidate = stem + "_" + std::to_string(n) + extension;
+            const auto [slot, isNew] = taken_.emplace(Folded(candidate), driver);
+            if (!isNew && slot->second == driver) return candidate;
+            if (isNew) {
+                ReportMessage(Format("Output file name '%s' is already used by another driver; driver '%s' is written to '%s'",
+                                     ShownInMessage(stem + extension).c_str(), Cp1252ForDisplay(driver).c_str(),
+                                     ShownInMessage(candidate).c_str()));
+                return candidate;
+            }
+        }
+    }
+
+private:
+    static std::string Folded(std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    }
+    std::map<std::string, std::string> taken_;  // folded output name -> driver
+};
+
+// What a run will do, seen before the log is opened: its input paths and
+// whether it only lists laps or shows the usage text.
+struct Glance {
+    std::vector<std::string> inputs;
+    bool needsNoLog = false;
+};
+
+Glance GlanceAt(int argc, char** argv) {
+    Glance g;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (SameIgnoringCase(arg, "-input") && hasValue)
+            g.inputs.push_back(argv[++i]);
+        else if ((SameIgnoringCase(arg, "-output") || SameIgnoringCase(arg, "-driver") ||
+                  SameIgnoringCase(arg, "-lap") || SameIgnoringCase(arg, "-log") ||
+                  SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval")) &&
+                 hasValue)
+            ++i;
+        else if (SameIgnoringCase(arg, "-list") || SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?"))
+            g.needsNoLog = true;
+    }
+    return g;
+}
+
+// Two paths naming one existing file (also through links).
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
+}
+
 struct Options {
     std::string input;
     std::string output;
@@ -66,7 +140,7 @@ struct Options {
 
 class Run {
 public:
-    explicit Run(CommandLineLog& log) : log_(log) {}
+    Run(CommandLineLog& log, bool stdoutWasClosed) : log_(log), stdoutWasClosed_(stdoutWasClosed) {}
 
     void Execute(int argc, char** argv) {
         std::string logPath = "Quorvel.log";
@@ -78,9 +152,21 @@ public:
             }
             logPath = argv[++i];
         }
-        if (!log_.Open(logPath)) {
-            Fail(Format("Failed to open log file for writing ('%s')", Shown(logPath).c_str()));
+        const Glance glance = GlanceAt(argc, argv);
+        if (std::any_of(glance.inputs.begin(), glance.inputs.end(),
+                        [&](const std::string& input) { return SameFile(logPath, input); })) {
+            // Refused before the log is opened, so not a byte is added to the replay.
+            Fail(Format("Invalid parameters (the log file '%s' is the input file)", Shown(logPath).c_str()));
             return;
+        }
+        if (!log_.Open(logPath)) {
+            const std::string text = Format("Failed to open log file for writing ('%s')", Shown(logPath).c_str());
+            // Listing and help still work; their output is not the log.
+            if (!glance.needsNoLog) {
+                Fail(text);
+                return;
+            }
+            log_.Message("Warning: " + text);
         }
 
         Options options;
@@ -183,6 +269,10 @@ private:
         }
         cVCRfile replay;
         if (!CheckInput(options) || !Load(options, replay)) return;
+        if (stdoutWasClosed_) {
+            Fail("Failed to write the lap list to standard output");
+            return;
+        }
         const std::string text =
             options.json ? LapListJson(replay) : (options.csv ? LapListCsv(replay) : LapListText(replay));
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -237,12 +327,16 @@ private:
             extension = options.output.substr(options.output.size() - 4);
             base = options.output.substr(0, options.output.size() - 4);
         }
+        OutputNames names;
+        // The files are compressed on all cores; reports keep their order.
+        SaveBatch batch;
         for (const auto& participant : header.participants) {
             const std::string& name = participant->driverName;
             if (name.empty() || !participant->HasTimedLap()) continue;
-            const std::string output = base + "_" + DriverNameForFileName(name) + extension;
+            const std::string output = names.For(name, base + "_" + DriverNameForFileName(name), extension);
             ExtractOne(replay, options, name, Cp1252ForDisplay(name), output, storedLap);
         }
+        batch.Finish();
     }
 
     void ExtractOne(const cVCRfile& replay, const Options& options, const std::string& driver,
@@ -254,18 +348,22 @@ private:
     }
 
     CommandLineLog& log_;
+    bool stdoutWasClosed_;
 };
 
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+    // A closed standard stream would be given to the next file opened, the log
+    // or an output replay, and receive what was meant for it.
+    const platform::StandardStreams closed = platform::ReopenClosedStandardStreams();
     // The character type from the environment, for reading "-driver"; time
     // stamps keep the "C" time format.
     std::setlocale(LC_CTYPE, "");
     CommandLineLog log;
     {
         ScopedReporter reporter(&log);
-        Run(log).Execute(argc, argv);
+        Run(log, closed.output).Execute(argc, argv);
     }
     log.Close();
     return log.Failed() ? 1 : 0;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "replay/report.h"
+
 namespace {
 
 // Strict decoding: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -124,9 +126,4 @@ std::string Cp1252ForDisplay(const std::string& text) {
     return out;
 }
 
-std::string ArgumentForDisplay(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
+std::string ArgumentForDisplay(const std::string& text) { return ShownInMessage(text); }

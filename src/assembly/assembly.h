@@ -47,7 +47,11 @@ MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const 
 
 // One lap as a replay file of its own. False (after logging
 // "Failed to write output file ('%s')") when it could not be saved.
+// Inside an open SaveBatch the replay is handed to the batch and the result is
+// true; the batch reports a failed write.
 bool WriteLapReplay(cLap& lap, const cVCRfile& replay, const std::string& outputPath);
+// Logs "Failed to write output file ('%s')".
+void ReportOutputNotWritten(const std::string& outputPath);
 
 // The extractions match driverName exactly (capitals counting) against every
 // participant, in list order. nameForMessages is how the name is shown in their

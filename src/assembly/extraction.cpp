@@ -1,5 +1,6 @@
 #include "assembly/assembly.h"
 #include "assembly/assembly_steps.h"
+#include "assembly/save_batch.h"
 #include "replay/report.h"
 
 bool WriteLapReplay(cLap& lap, const cVCRfile& replay, const std::string& outputPath) {
@@ -11,11 +12,19 @@ bool WriteLapReplay(cLap& lap, const cVCRfile& replay, const std::string& output
     choices.duration = lap.lapTime;
     choices.recount = true;
     std::unique_ptr<cVCRfile> single = AssembleLaps(*replay.header, {{&lap, lap.startTime}}, choices);
+    if (SaveBatch* batch = SaveBatch::Current()) {
+        batch->Add(std::move(single), outputPath);
+        return true;
+    }
     if (!single->Save(outputPath)) {
-        ReportError(Format("Failed to write output file ('%s')", outputPath.c_str()));
+        ReportOutputNotWritten(outputPath);
         return false;
     }
     return true;
+}
+
+void ReportOutputNotWritten(const std::string& outputPath) {
+    ReportError(Format("Failed to write output file ('%s')", ShownInMessage(outputPath).c_str()));
 }
 
 bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
@@ -25,7 +34,7 @@ bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
         if (participant->driverName != driverName) continue;
         if (cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath);
     }
-    ReportError(Format("Lap not found for driver '%s' (lap %d)!", nameForMessages.c_str(), lapNumber));
+    ReportError(Format("Lap not found for driver '%s' (lap %d)!", ShownInMessage(nameForMessages).c_str(), lapNumber));
     return false;
 }
 
@@ -44,7 +53,7 @@ bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
         if (fastest && (!chosen || fastest->lapTime < chosen->lapTime)) chosen = fastest;
     }
     if (!chosen) {
-        ReportError(Format("No laps found for driver '%s'", nameForMessages.c_str()));
+        ReportError(Format("No laps found for driver '%s'", ShownInMessage(nameForMessages).c_str()));
         return false;
     }
     return WriteLapReplay(*chosen, replay, outputPath);

@@ -3,6 +3,10 @@
 // file the run leaves behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -96,6 +100,14 @@ ReplayBuilder PairOn(const std::string& track) {
 
 ReplayBuilder Pair() { return PairOn("Test Ring.gdb"); }
 ReplayBuilder OtherTrack() { return PairOn("Other Ring.gdb"); }
+
+ReplayBuilder Clashing() {
+    ReplayBuilder b;
+    const char* names[] = {"a/b", "a_b", "A/B"};
+    for (uint8_t slot = 1; slot <= 3; ++slot)
+        b.Participant(slot, names[slot - 1]).UntimedLap(slot, 1, 50).Lap(slot, 50, 1, 90.0f + slot);
+    return b;
+}
 
 const std::vector<std::string> kHostileNames = {"../x", "a/b", "CON", "..", "", "Tab\tName",
                                                 "q?:*<>|\"\\", "\x01" "ctl"};
@@ -262,8 +274,20 @@ TEST(CommandLine, OptionChecksAndTheirMessages) {
          {Err("Invalid parameters (missing output filename)")}, {}, "run.log"},
         {"the last log option wins", nullptr, {"-log", "first.log", "-LOG", "second.log", "-help"}, 0, {kUsage}, {},
          "second.log"},
-        {"log file cannot be opened", nullptr, {"-log", "nodir/run.log", "-help"}, 1,
+        // Help and listing do not need the log: a warning on standard error.
+        {"log file cannot be opened, help", nullptr, {"-log", "nodir/run.log", "-help"}, 0,
+         {"Warning: Failed to open log file for writing ('nodir/run.log')", kUsage}, {}, ""},
+        {"log file cannot be opened, extraction", Race,
+         In({"-log", "nodir/run.log", "-output", "o.vcr", "-fastest"}), 1,
          {Err("Failed to open log file for writing ('nodir/run.log')")}, {}, ""},
+        // Not a byte of the log may go into the replay.
+        {"log is the input", Race, In({"-log", "./in.vcr", "-output", "o.vcr", "-fastest"}), 1,
+         {Err("Invalid parameters (the log file './in.vcr' is the input file)")}, {}, ""},
+        {"log is the input, list", Race, In({"-list", "-log", "in.vcr"}), 1,
+         {Err("Invalid parameters (the log file 'in.vcr' is the input file)")}, {}, ""},
+        // Paths are shown with control characters replaced: one message, one line.
+        {"path with a line break", Race, In({"-output", "no\ndir/o.vcr", "-driver", "Alex Marlow", "-fastest"}), 1,
+         {Err("ERROR: unable to open file 'no?dir/o.vcr'"), Err("Failed to write output file ('no?dir/o.vcr')")}},
         {"input without value", nullptr, {"-input"}, 1, {Err("Invalid parameters (missing input filename)"), kUsage}},
         {"output without value", Race, In({"-output"}), 1,
          {Err("Invalid parameters (missing output filename)"), kUsage}},
@@ -357,6 +381,14 @@ TEST(CommandLine, ExtractsTheLapsAsked) {
         // Both participants write the same file, each time the faster lap of the two.
         {"two participants of one name", Twins, In({"-output", "out.vcr", "-fastest"}), 0, {},
          {{"out_Twin.vcr", "Twin", 2, 97}}},
+        // Names that differ only in what a file name cannot hold, or in
+        // capitals, get a numbered suffix instead of overwriting each other.
+        {"drivers that map to one file name", Clashing, In({"-output", "out.vcr", "-fastest"}), 0,
+         {"Output file name 'out_a_b.vcr' is already used by another driver; driver 'a_b' is written to "
+          "'out_a_b_2.vcr'",
+          "Output file name 'out_A_B.vcr' is already used by another driver; driver 'A/B' is written to "
+          "'out_A_B_3.vcr'"},
+         {{"out_a_b.vcr", "a/b", 1, 91}, {"out_a_b_2.vcr", "a_b", 2, 92}, {"out_A_B_3.vcr", "A/B", 3, 93}}},
         // The empty name is passed over; none can reach another folder.
         {"hostile driver names", Hostile, In({"-output", "out.vcr", "-fastest"}), 0, {},
          {{"out_.._x.vcr", "../x", 10, 90},
@@ -663,6 +695,8 @@ TEST(CommandLine, ListsLaps) {
         {"list without input", nullptr, {"-list"}, 1, {Err("Invalid parameters (missing input filename)")}},
         {"list of a missing file", nullptr, {"-list", "-input", "nope.vcr"}, 1,
          {Err("Input file not found ('nope.vcr')")}},
+        {"list, log file cannot be opened", Solo, In({"-list", "-json", "-log", "nodir/run.log"}), 0,
+         {"Warning: Failed to open log file for writing ('nodir/run.log')"}, {}, "", {}, "C.UTF-8", json},
     };
     for (const GoldenCase& c : cases) RunCase(c);
 }
@@ -715,6 +749,55 @@ TEST(CommandLine, GeneratedRaceReplay) {
         EXPECT_EQ(out->slices->TotalEvents(), fastest->events.size());
     }
     EXPECT_EQ(FilesUnder(root.Path()), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the program with standard output closed, in cwd; returns its exit status.
+int RunWithStdoutClosed(const std::vector<std::string>& args, const std::string& cwd) {
+    std::vector<char*> argv;
+    std::string program = QUORVEL_BIN;
+    argv.push_back(&program[0]);
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull < 0 || dup2(devnull, 2) < 0) _exit(126);
+        close(devnull);
+        close(1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A closed standard output must not become the next file opened: the list
+// can then not be given, and neither the log nor the replay receives it.
+TEST(CommandLine, ClosedStandardOutput) {
+    TempFolder root;
+    const std::string work = root / "work";
+    fs::create_directory(work);
+    ASSERT_TRUE(Solo().Save(work + "/in.vcr"));
+    const std::string input = ReadFile(work + "/in.vcr");
+
+    EXPECT_EQ(RunWithStdoutClosed({"-input", "in.vcr", "-list"}, work), 1);
+    EXPECT_EQ(WithoutTimeStamps(ReadFile(work + "/Quorvel.log")),
+              Err("Failed to write the lap list to standard output") + "\n");
+
+    EXPECT_EQ(RunWithStdoutClosed({"-input", "in.vcr", "-list", "-log", "in.vcr"}, work), 1);
+    EXPECT_EQ(ReadFile(work + "/in.vcr"), input);
+
+    // An extraction needs no standard output and works as ever.
+    EXPECT_EQ(RunWithStdoutClosed({"-input", "in.vcr", "-output", "o.vcr", "-fastest"}, work), 0);
+    EXPECT_TRUE(LoadReplay(work + "/o.vcr"));
+    EXPECT_EQ(ReadFile(work + "/in.vcr"), input);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "assembly/save_batch.h"
+
+#include "assembly/assembly.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+SaveBatch* current = nullptr;
+}
+
+SaveBatch::SaveBatch() : previous_(SetReporter(this)), outer_(current) { current = this; }
+
+SaveBatch::~SaveBatch() { Finish(); }
+
+SaveBatch* SaveBatch::Current() { return current; }
+
+void SaveBatch::Add(std::unique_ptr<cVCRfile> replay, const std::string& path) {
+    entries_.push_back({Entry::kSave, path, std::move(replay)});
+}
+
+void SaveBatch::Message(const std::string& text) { entries_.push_back({Entry::kMessage, text, nullptr}); }
+void SaveBatch::Error(const std::string& text) { entries_.push_back({Entry::kError, text, nullptr}); }
+
+void SaveBatch::Finish() {
+    if (!open_) return;
+    open_ = false;
+    current = outer_;
+    SetReporter(previous_);
+
+    std::vector<Entry*> jobs;
+    for (Entry& e : entries_)
+        if (e.kind == Entry::kSave) jobs.push_back(&e);
+    struct Result {
+        GzipBytes bytes;
+        bool encoded = false;
+        bool done = false;
+    };
+    std::vector<Result> results(jobs.size());
+    std::mutex mutex;
+    std::condition_variable doneSignal;
+    std::atomic<size_t> next{0};
+    // Workers take the replays in order, so the files can be written in order
+    // while later ones are still being compressed.
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            GzipBytes bytes;
+            const bool encoded = jobs[i]->replay->EncodeForSave(bytes);
+            std::lock_guard<std::mutex> lock(mutex);
+            results[i].bytes = std::move(bytes);
+            results[i].encoded = encoded;
+            results[i].done = true;
+            doneSignal.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (size_t t = 0; t < std::min(cores, jobs.size()); ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads, or none: the loop below compresses itself
+        }
+    }
+
+    size_t job = 0;
+    for (Entry& e : entries_) {
+        if (e.kind == Entry::kMessage) {
+            ReportMessage(e.text);
+        } else if (e.kind == Entry::kError) {
+            ReportError(e.text);
+        } else {
+            Result& r = results[job];
+            if (workers.empty()) {
+                r.encoded = e.replay->EncodeForSave(r.bytes);
+            } else {
+                std::unique_lock<std::mutex> lock(mutex);
+                doneSignal.wait(lock, [&] { return r.done; });
+            }
+            if (!e.replay->SaveEncoded(e.text, r.bytes, r.encoded))
+                ReportOutputNotWritten(e.text);
+            r.bytes = GzipBytes();
+            ++job;
+        }
+    }
+    for (std::thread& t : workers) t.join();
+    entries_.clear();
+}
