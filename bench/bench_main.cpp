@@ -3,8 +3,10 @@
 //
 // Generates (or reuses) a deterministic race replay, then measures in one run:
 // Load (which builds the lap index), `libdeflate-gunzip -c` and `gzip -dc` on
-// the same file, Save, the peak memory of a load in a child process, and the
-// command-line extraction of every driver's fastest lap. Prints a table with
+// the same file, Save against zlib level 9 of the same bytes, the peak memory
+// of a load in a child process, the peak memory of refusing a gzip bomb and a
+// stream without signature, and the command-line extraction of every driver's
+// fastest lap. Prints a table with
 // the targets and exits 1 when one is missed.
 
 #include <fcntl.h>
@@ -25,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "race_gen.h"
 #include "replay/report.h"
@@ -254,6 +258,53 @@ int LoadOnly(const char* path) {
     return f.Load(path) ? 0 : 1;
 }
 
+// Writes a gzip file of `prefix` followed by `zeros` zero bytes without
+// compressing them all: a block of compressed zeros between two full flushes
+// stands alone and is repeated. The trailer is not filled in: a reader that
+// gets to it has inflated everything already.
+bool WriteZeroBomb(const std::string& path, const std::string& prefix, uint64_t zeros) {
+    constexpr size_t kChunk = size_t(64) << 20;
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    std::string out(kChunk, '\0');
+    auto run = [&](const void* in, size_t n, int flush) {
+        std::string produced;
+        z.next_in = static_cast<Bytef*>(const_cast<void*>(in));
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            produced.append(out.data(), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        return produced;
+    };
+    std::ofstream file(path, std::ios::binary);
+    file << run(prefix.data(), prefix.size(), Z_FULL_FLUSH);
+    const std::vector<char> zero(kChunk, 0);
+    const std::string block = run(zero.data(), zero.size(), Z_FULL_FLUSH);
+    for (uint64_t done = 0; done + kChunk <= zeros; done += kChunk) file << block;
+    file << run(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return bool(file);
+}
+
+// zlib at level 9, as every replay was written before: the time and size to beat.
+double ZlibLevel9(const std::string& plain, size_t& packedSize) {
+    const double t0 = Now();
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, plain.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    z.avail_in = static_cast<uInt>(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    packedSize = out.size() - z.avail_out;
+    deflateEnd(&z);
+    return Now() - t0;
+}
+
 struct TargetRow {
     std::string what;
     double value;
@@ -383,20 +434,63 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Save once: the deflate at level 9 takes far longer than loading.
-    double saveSeconds = -1, savedBytes = 0;
+    // Save against zlib level 9 of the same bytes, the way every replay was
+    // written before: best of three each.
+    double saveSeconds = -1, savedBytes = 0, zlibSeconds = -1;
+    size_t zlibBytes = 0;
     {
         QuietReporter quiet;
         ScopedReporter scope(&quiet);
         cVCRfile f;
         if (f.Load(file)) {
             const fs::path out = temp / "saved.vcr";
-            const double t0 = Now();
-            const bool ok = f.Save(out.string());
-            saveSeconds = ok ? Now() - t0 : -1;
-            savedBytes = ok ? static_cast<double>(fs::file_size(out, ec)) : 0;
-            fs::remove(out, ec);
+            for (int r = 0; r < 3; ++r) {
+                const double t0 = Now();
+                const bool ok = f.Save(out.string());
+                const double t = Now() - t0;
+                if (!ok) {
+                    saveSeconds = -1;
+                    break;
+                }
+                if (saveSeconds < 0 || t < saveSeconds) saveSeconds = t;
+                savedBytes = static_cast<double>(fs::file_size(out, ec));
+                fs::remove(out, ec);
+            }
+            const std::string plainBytes = f.Serialize();
+            for (int r = 0; r < 3; ++r) {
+                const double t = ZlibLevel9(plainBytes, zlibBytes);
+                if (zlibSeconds < 0 || t < zlibSeconds) zlibSeconds = t;
+            }
         }
+    }
+
+    // Hostile files: a gzip bomb behind a valid header, and a stream of zeros
+    // with no signature at all. Each is loaded in a child; its peak memory
+    // above the baseline must stay under 64 MiB.
+    struct Hostile {
+        const char* what;
+        std::string path;
+        ChildResult run;
+    };
+    std::vector<Hostile> hostile;
+    {
+        std::string header;
+        {
+            cVCRfile f;
+            QuietReporter quiet;
+            ScopedReporter scope(&quiet);
+            if (f.Load(file)) {
+                f.slices.reset();
+                header = f.Serialize();
+                header[38] = '$';
+            }
+        }
+        const std::string bomb = (temp / "bomb.vcr").string(), wrong = (temp / "wrong.vcr").string();
+        if (!header.empty() && WriteZeroBomb(bomb, header, uint64_t(8) << 30))
+            hostile.push_back({"gzip bomb (8 GiB of zeros)", bomb, {}});
+        if (WriteZeroBomb(wrong, "", uint64_t(1) << 30))
+            hostile.push_back({"wrong signature (1 GiB of zeros)", wrong, {}});
+        for (Hostile& h : hostile) h.run = RunChild({self, "--load-only", h.path}, devnull);
     }
 
     const double plain = static_cast<double>(plan.plainBytes);
@@ -424,11 +518,17 @@ int main(int argc, char** argv) {
         std::printf("%-36s failed: %s\n", "extraction -fastest, every driver", extractError.c_str());
     else
         row("extraction -fastest, every driver", extract, "");
-    if (saveSeconds >= 0)
-        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save (gzip level 9)", Secs(saveSeconds).c_str(), "", "",
-                    1, Mb(savedBytes).c_str());
-    else
-        std::printf("%-36s failed\n", "Save (gzip level 9)");
+    if (saveSeconds >= 0) {
+        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "", "", 3,
+                    Mb(savedBytes).c_str());
+        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "zlib level 9 of the same bytes",
+                    Secs(zlibSeconds).c_str(), "", "", 3, Mb(double(zlibBytes)).c_str());
+    } else {
+        std::printf("%-36s failed\n", "Save");
+    }
+    for (const Hostile& h : hostile)
+        std::printf("%-36s exit %d, peak memory %s above the baseline\n", h.what, h.run.exitCode,
+                    Mb(std::max(0L, h.run.maxRssKb - base.maxRssKb) * 1024.0).c_str());
     if (memoryOk)
         std::printf("%-36s %10s   (child %s, baseline %s)\n", "peak memory of a load", Mb(peakBytes).c_str(),
                     Mb(peak.maxRssKb * 1024.0).c_str(), Mb(base.maxRssKb * 1024.0).c_str());
@@ -453,17 +553,32 @@ int main(int argc, char** argv) {
         failed = true;
     if (haveApp) {
         if (!extract.Empty() && !inflate.Empty()) {
-            targets.push_back({"extraction / libdeflate-gunzip", extract.Best() / inflate.Best(), 2.0, ""});
+            targets.push_back({"extraction / libdeflate-gunzip", extract.Best() / inflate.Best(), 1.3, ""});
             targets.push_back({"  same in cpu time", extract.BestCpu() / inflate.BestCpu(), 0, "information"});
         } else {
             failed = true;
         }
     }
 
+    if (saveSeconds > 0 && zlibSeconds > 0) {
+        // Stated as what must stay small: Save's time and size against zlib's.
+        targets.push_back({"Save time / zlib level 9 time", saveSeconds / zlibSeconds, 0.25, ""});
+        targets.push_back({"Save size / zlib level 9 size", savedBytes / double(zlibBytes), 1.0, ""});
+    } else {
+        failed = true;
+    }
+    if (hostile.size() != 2) failed = true;
+    for (const Hostile& h : hostile) {
+        // A refused file is the expected outcome (exit 1); a crash is not.
+        if (h.run.exitCode != 1) failed = true;
+        targets.push_back({std::string(h.what) + ", MiB", std::max(0L, h.run.maxRssKb - base.maxRssKb) / 1024.0,
+                           64.0, ""});
+    }
+
     std::printf("\n%-36s %8s %8s  %s\n", "target", "value", "limit", "result");
     for (const TargetRow& t : targets) {
         char limit[16] = "-";
-        if (t.limit > 0) std::snprintf(limit, sizeof limit, "<= %.1f", t.limit);
+        if (t.limit > 0) std::snprintf(limit, sizeof limit, t.limit < 1 ? "<= %.2f" : "<= %.1f", t.limit);
         const bool pass = t.limit <= 0 || t.value <= t.limit;
         failed = failed || !pass;
         std::printf("%-36s %8.2f %8s  %s\n", t.what.c_str(), t.value, limit,
