@@ -44,3 +44,13 @@ size=$(stat -c %s "$tmp/gzip-v0.vcr")
 head -c $((size / 2)) "$tmp/gzip-v0.vcr" > "$tmp/cut"; seed cut-gzip 0 "$tmp/cut"
 ls -l "$out"
 du -sh "$out"
+
+# The command-line target's seeds: twelve bytes of choices (the run, a lap or
+# driver, the merge's mode, how the file is wrapped, merge rows), then a replay.
+cli="$(dirname "$out")/corpus-cli"
+rm -rf "$cli"
+mkdir -p "$cli"
+for r in 0 1 2 3 4 5 6; do
+  { printf "\\x0$r\\x01\\x09\\x00\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07"; cat "$tmp/plain-v0.vcr"; } > "$cli/plain-run$r"
+done
+{ printf "\\x00\\x01\\x09\\x01\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07"; cat "$tmp/content-v0.vcr"; } > "$cli/content-gzip"
