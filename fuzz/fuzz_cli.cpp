@@ -5,7 +5,7 @@
 //  - every replay written loads again, with one participant per lap taken and
 //    header counts that match the slices and events it holds.
 // Input: byte 0 picks the run (every driver or one named driver, by fastest lap
-// or lap number, -list, -list -json, or the merge), byte 1 a lap number or
+// or lap number, -list, -list -json, -list -csv, or the merge), byte 1 a lap number or
 // driver, byte 2 the merge's mode and interval, byte 3 how the rest reaches
 // the program (0 the file as it is, 1 gzip-wrapped, 2 zlib-wrapped); bytes
 // 4-11 pick merge rows. The rest is the replay.
@@ -166,13 +166,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (driver.empty() || driver.find('\0') != std::string::npos) driver = "nobody";
 
     std::vector<std::string> args;
-    switch (run % 7) {
+    switch (run % 8) {
         case 0: args = {"quorvel", "-input", in, "-output", out, "-fastest"}; break;
         case 1: args = {"quorvel", "-input", in, "-output", out, "-lap", lap}; break;
         case 2: args = {"quorvel", "-input", in, "-output", out, "-driver", driver, "-fastest"}; break;
         case 3: args = {"quorvel", "-input", in, "-output", out, "-driver", driver, "-lap", lap}; break;
         case 4: args = {"quorvel", "-input", in, "-list"}; break;
         case 5: args = {"quorvel", "-input", in, "-list", "-json"}; break;
+        case 6: args = {"quorvel", "-input", in, "-list", "-csv"}; break;
         default: Merge(in, rows, 1 + number % 8, mergeChoice); break;
     }
     if (!args.empty()) {
