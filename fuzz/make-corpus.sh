@@ -50,7 +50,7 @@ du -sh "$out"
 cli="$(dirname "$out")/corpus-cli"
 rm -rf "$cli"
 mkdir -p "$cli"
-for r in 0 1 2 3 4 5 6; do
+for r in 0 1 2 3 4 5 6 7; do
   { printf "\\x0$r\\x01\\x09\\x00\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07"; cat "$tmp/plain-v0.vcr"; } > "$cli/plain-run$r"
 done
 { printf "\\x00\\x01\\x09\\x01\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07"; cat "$tmp/content-v0.vcr"; } > "$cli/content-gzip"
