@@ -5,9 +5,9 @@
 // Load (which builds the lap index), `libdeflate-gunzip -c` and `gzip -dc` on
 // the same file, Save against zlib level 9 of the same bytes, the peak memory
 // of a load in a child process, the peak memory of refusing a gzip bomb and a
-// stream without signature, and the command-line extraction of every driver's
-// fastest lap. Prints a table with
-// the targets and exits 1 when one is missed.
+// stream without signature, the command-line extraction of every driver's
+// fastest lap and the command-line merge of 250 laps. Prints a table with the
+// targets and exits 1 when one is missed.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -30,6 +30,8 @@
 
 #include <zlib.h>
 
+#include "assembly/assembly.h"
+#include "assembly/lap_pick.h"
 #include "race_gen.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
@@ -305,6 +307,36 @@ double ZlibLevel9(const std::string& plain, size_t& packedSize) {
     return Now() - t0;
 }
 
+// The -merge arguments for kMaxAssembledLaps laps of the replay: rows of the
+// add-laps dialog taken from each driver in turn, as a highlight script might
+// pick them. Empty when the replay lists fewer rows.
+std::vector<std::string> MergePicks(const cVCRfile& f) {
+    std::vector<std::vector<const cLap*>> byDriver;
+    std::vector<std::string> names;
+    for (const cLap* lap : FullyTimedLaps(f)) {
+        const std::string& name = lap->participant->driverName;
+        const size_t d = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        if (d == names.size()) {
+            names.push_back(name);
+            byDriver.emplace_back();
+        }
+        byDriver[d].push_back(lap);
+    }
+    std::vector<std::string> args;
+    size_t taken = 0;
+    for (size_t round = 0; taken < static_cast<size_t>(kMaxAssembledLaps); ++round) {
+        bool any = false;
+        for (size_t d = 0; d < byDriver.size() && taken < static_cast<size_t>(kMaxAssembledLaps); ++d) {
+            if (round >= byDriver[d].size()) continue;
+            args.insert(args.end(), {"-driver", names[d], "-lap", std::to_string(byDriver[d][round]->lapNumber + 1)});
+            ++taken;
+            any = true;
+        }
+        if (!any) return {};
+    }
+    return args;
+}
+
 struct TargetRow {
     std::string what;
     double value;
@@ -362,6 +394,7 @@ int main(int argc, char** argv) {
     const double peakBytes = std::max(0L, peak.maxRssKb - base.maxRssKb) * 1024.0;
 
     // Check the replay once before timing anything.
+    std::vector<std::string> mergePicks;
     {
         CollectingReporter collect;
         ScopedReporter scope(&collect);
@@ -374,6 +407,7 @@ int main(int argc, char** argv) {
                         wrong.empty() ? "reports while loading" : wrong.c_str());
             return 1;
         }
+        mergePicks = MergePicks(f);
     }
 
     const bool haveApp = access(opt.app.c_str(), X_OK) == 0;
@@ -382,8 +416,8 @@ int main(int argc, char** argv) {
     for (const racegen::DriverPlan& d : plan.drivers)
         timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
                                     [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract;
-    std::string extractError;
+    Samples load, inflate, gzip, extract, merge;
+    std::string extractError, mergeError;
     int extractedFiles = 0;
     // Rounds interleave the measurements, so a busy machine slows all of them alike.
     for (int r = 0; r < opt.runs; ++r) {
@@ -431,6 +465,38 @@ int main(int argc, char** argv) {
                 extractedFiles = written;
             }
             fs::remove_all(dir, ec);
+        }
+
+        if (haveApp && r < 3 && mergeError.empty()) {
+            if (mergePicks.empty()) {
+                mergeError = "the replay lists fewer than 250 laps";
+            } else {
+                const fs::path dir = temp / ("merge" + std::to_string(r));
+                fs::create_directories(dir, ec);
+                const std::string err = (dir / "stderr.txt").string();
+                const std::string out = (dir / "merged.vcr").string();
+                std::vector<std::string> args = {opt.app, "-merge", "-output", out, "-log",
+                                                 (dir / "quorvel.log").string(), "-input", file};
+                args.insert(args.end(), mergePicks.begin(), mergePicks.end());
+                const ChildResult mg = RunChild(args, devnull, err, dir.string());
+                if (!mg.started || mg.exitCode != 0 || !fs::is_regular_file(out, ec)) {
+                    mergeError = "exit status " + std::to_string(mg.exitCode);
+                    std::ifstream log(err);
+                    std::string line;
+                    for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+                } else {
+                    merge.Add(mg.seconds, mg.cpu);
+                    if (r == 0) {
+                        // Once, outside the timing: the merged replay holds every lap.
+                        QuietReporter quiet;
+                        ScopedReporter scope(&quiet);
+                        cVCRfile merged;
+                        if (!merged.Load(out) || merged.header->participants.size() != size_t(kMaxAssembledLaps))
+                            mergeError = "the merged replay does not hold 250 laps";
+                    }
+                }
+                fs::remove_all(dir, ec);
+            }
         }
     }
 
@@ -518,6 +584,12 @@ int main(int argc, char** argv) {
         std::printf("%-36s failed: %s\n", "extraction -fastest, every driver", extractError.c_str());
     else
         row("extraction -fastest, every driver", extract, "");
+    if (!haveApp)
+        std::printf("%-36s %s\n", "merge of 250 laps", "skipped: build/quorvel not built");
+    else if (!mergeError.empty())
+        std::printf("%-36s failed: %s\n", "merge of 250 laps", mergeError.c_str());
+    else
+        row("merge of 250 laps", merge, "");
     if (saveSeconds >= 0) {
         std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "", "", 3,
                     Mb(savedBytes).c_str());
@@ -555,6 +627,12 @@ int main(int argc, char** argv) {
         if (!extract.Empty() && !inflate.Empty()) {
             targets.push_back({"extraction / libdeflate-gunzip", extract.Best() / inflate.Best(), 1.3, ""});
             targets.push_back({"  same in cpu time", extract.BestCpu() / inflate.BestCpu(), 0, "information"});
+        } else {
+            failed = true;
+        }
+        if (!merge.Empty() && mergeError.empty() && !inflate.Empty()) {
+            targets.push_back({"merge 250 laps / libdeflate-gunzip", merge.Best() / inflate.Best(), 1.5, ""});
+            targets.push_back({"  same in cpu time", merge.BestCpu() / inflate.BestCpu(), 0, "information"});
         } else {
             failed = true;
         }
