@@ -33,6 +33,7 @@
 #include "assembly/assembly.h"
 #include "assembly/lap_pick.h"
 #include "race_gen.h"
+#include "replay/file_io.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
@@ -393,6 +394,33 @@ int main(int argc, char** argv) {
     const bool memoryOk = base.exitCode == 0 && peak.exitCode == 0;
     const double peakBytes = std::max(0L, peak.maxRssKb - base.maxRssKb) * 1024.0;
 
+    // Hostile files: a gzip bomb behind a valid header, and a stream of zeros
+    // with no signature at all. Each is loaded in a child of its own before
+    // this process has loaded anything (a child's peak counts the pages it
+    // shared with us); its peak above the baseline must stay under 64 MiB.
+    struct Hostile {
+        const char* what;
+        std::string path;
+        ChildResult run;
+    };
+    std::vector<Hostile> hostile;
+    {
+        // The start of the race replay, inflated: its header and a few slices.
+        std::string head(size_t(1) << 20, '\0');
+        std::ifstream in(file, std::ios::binary);
+        in.read(&head[0], static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(in.gcount()));
+        std::string prefix(size_t(64) << 10, '\0');
+        prefix.resize(InflatePrefix(reinterpret_cast<const uint8_t*>(head.data()), head.size(),
+                                    reinterpret_cast<uint8_t*>(&prefix[0]), prefix.size()));
+        const std::string bomb = (temp / "bomb.vcr").string(), wrong = (temp / "wrong.vcr").string();
+        if (prefix.size() > 1000 && WriteZeroBomb(bomb, prefix, uint64_t(8) << 30))
+            hostile.push_back({"gzip bomb (8 GiB of zeros)", bomb, {}});
+        if (WriteZeroBomb(wrong, "", uint64_t(1) << 30))
+            hostile.push_back({"wrong signature (1 GiB of zeros)", wrong, {}});
+        for (Hostile& h : hostile) h.run = RunChild({self, "--load-only", h.path}, devnull);
+    }
+
     // Check the replay once before timing anything.
     std::vector<std::string> mergePicks;
     {
@@ -502,7 +530,7 @@ int main(int argc, char** argv) {
 
     // Save against zlib level 9 of the same bytes, the way every replay was
     // written before: best of three each.
-    double saveSeconds = -1, savedBytes = 0, zlibSeconds = -1;
+    double saveSeconds = -1, savedBytes = 0, zlibSeconds = -1, saveCpu = -1, zlibCpu = -1;
     size_t zlibBytes = 0;
     {
         QuietReporter quiet;
@@ -511,9 +539,10 @@ int main(int argc, char** argv) {
         if (f.Load(file)) {
             const fs::path out = temp / "saved.vcr";
             for (int r = 0; r < 3; ++r) {
-                const double t0 = Now();
+                const double t0 = Now(), c0 = CpuNow();
                 const bool ok = f.Save(out.string());
                 const double t = Now() - t0;
+                saveCpu = saveCpu < 0 ? CpuNow() - c0 : std::min(saveCpu, CpuNow() - c0);
                 if (!ok) {
                     saveSeconds = -1;
                     break;
@@ -524,39 +553,12 @@ int main(int argc, char** argv) {
             }
             const std::string plainBytes = f.Serialize();
             for (int r = 0; r < 3; ++r) {
+                const double c0 = CpuNow();
                 const double t = ZlibLevel9(plainBytes, zlibBytes);
+                zlibCpu = zlibCpu < 0 ? CpuNow() - c0 : std::min(zlibCpu, CpuNow() - c0);
                 if (zlibSeconds < 0 || t < zlibSeconds) zlibSeconds = t;
             }
         }
-    }
-
-    // Hostile files: a gzip bomb behind a valid header, and a stream of zeros
-    // with no signature at all. Each is loaded in a child; its peak memory
-    // above the baseline must stay under 64 MiB.
-    struct Hostile {
-        const char* what;
-        std::string path;
-        ChildResult run;
-    };
-    std::vector<Hostile> hostile;
-    {
-        std::string header;
-        {
-            cVCRfile f;
-            QuietReporter quiet;
-            ScopedReporter scope(&quiet);
-            if (f.Load(file)) {
-                f.slices.reset();
-                header = f.Serialize();
-                header[38] = '$';
-            }
-        }
-        const std::string bomb = (temp / "bomb.vcr").string(), wrong = (temp / "wrong.vcr").string();
-        if (!header.empty() && WriteZeroBomb(bomb, header, uint64_t(8) << 30))
-            hostile.push_back({"gzip bomb (8 GiB of zeros)", bomb, {}});
-        if (WriteZeroBomb(wrong, "", uint64_t(1) << 30))
-            hostile.push_back({"wrong signature (1 GiB of zeros)", wrong, {}});
-        for (Hostile& h : hostile) h.run = RunChild({self, "--load-only", h.path}, devnull);
     }
 
     const double plain = static_cast<double>(plan.plainBytes);
@@ -591,10 +593,10 @@ int main(int argc, char** argv) {
     else
         row("merge of 250 laps", merge, "");
     if (saveSeconds >= 0) {
-        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "", "", 3,
-                    Mb(savedBytes).c_str());
+        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "",
+                    Secs(saveCpu).c_str(), 3, Mb(savedBytes).c_str());
         std::printf("%-36s %10s %10s %10s %5d   %s written\n", "zlib level 9 of the same bytes",
-                    Secs(zlibSeconds).c_str(), "", "", 3, Mb(double(zlibBytes)).c_str());
+                    Secs(zlibSeconds).c_str(), "", Secs(zlibCpu).c_str(), 3, Mb(double(zlibBytes)).c_str());
     } else {
         std::printf("%-36s failed\n", "Save");
     }
@@ -641,6 +643,7 @@ int main(int argc, char** argv) {
     if (saveSeconds > 0 && zlibSeconds > 0) {
         // Stated as what must stay small: Save's time and size against zlib's.
         targets.push_back({"Save time / zlib level 9 time", saveSeconds / zlibSeconds, 0.25, ""});
+        targets.push_back({"  same in cpu time (all threads)", saveCpu / zlibCpu, 0, "information"});
         targets.push_back({"Save size / zlib level 9 size", savedBytes / double(zlibBytes), 1.0, ""});
     } else {
         failed = true;
