@@ -10,8 +10,7 @@
 #include <wx/utils.h>
 
 #include "assembly/assembly.h"
-#include "gui/checklistctrl.h"
-#include "gui/lap_list_rows.h"
+#include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
 #include "gui/main_dialog.h"
 #include "gui/variant_texts.h"
@@ -19,10 +18,11 @@
 
 namespace {
 
-// What each column of the lap list sorts by; the tick column sorts nothing.
+// What each column of the lap list sorts by; the tick column sorts nothing,
+// the gap sorts as the lap time.
 constexpr LapSortKey kColumnKeys[] = {LapSortKey::None,    LapSortKey::Owner,   LapSortKey::LapNumber,
                                       LapSortKey::LapTime, LapSortKey::Sector1, LapSortKey::Sector2,
-                                      LapSortKey::Sector3};
+                                      LapSortKey::Sector3, LapSortKey::LapTime};
 
 }  // namespace
 
@@ -66,9 +66,12 @@ AddDialog::AddDialog(MainDialog* parent)
         summaryBox->Add(label, 0, wxALL, 5);
     mainSizer->Add(summaryBox, 0, wxALL | wxEXPAND, 5);
 
-    lapList = new wxCheckListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES);
+    lapList = new LapCheckListCtrl(this);
     lapList->ClearAll();
     mainSizer->Add(lapList, 1, wxALL | wxEXPAND, 5);
+    summaryLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    lapList->View().SetSummaryLabel(summaryLabel);
+    mainSizer->Add(summaryLabel, 0, wxLEFT | wxRIGHT, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_FASTEST_LAPS, "Fastest Laps"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
@@ -84,7 +87,7 @@ AddDialog::AddDialog(MainDialog* parent)
 
 AddDialog::~AddDialog() {
     // The rows point into the replay.
-    lapList->DeleteAllItems();
+    lapList->View().ClearRows();
 }
 
 void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
@@ -103,7 +106,7 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
         return;
     }
 
-    lapList->DeleteAllItems();  // the rows point into the replay being replaced
+    lapList->View().ClearRows();  // the rows point into the replay being replaced
     loadedReplay = std::move(replay);
     ShowReplay();
 }
@@ -116,22 +119,9 @@ void AddDialog::ShowReplay() {
     participantsLabel->SetLabel(wxString::Format("Participants : %u", header.participantCount));
 
     lapList->ClearAll();
-    lapList->InsertColumn(0, "Select", wxLIST_FORMAT_CENTRE);
-    lapList->InsertColumn(1, "Owner", wxLIST_FORMAT_LEFT);
-    const char* const timed[] = {"Lap", "Time", "Sector 1", "Sector 2", "Sector 3"};
-    for (int i = 0; i < 5; ++i) lapList->InsertColumn(2 + i, timed[i], wxLIST_FORMAT_CENTRE);
-
+    lapList->View().InsertColumns();
     lapList->Hide();
-    const std::vector<cLap*> laps = FullyTimedLaps(*loadedReplay);
-    for (size_t i = 0; i < laps.size(); ++i) {
-        const long row = lapList->InsertItem(static_cast<long>(i), wxEmptyString, 0);
-        SetRowLap(*lapList, row, laps[i]);
-        lapList->SetItem(row, 1, FromReplayText(laps[i]->participant->driverName));
-        SetLapColumns(*lapList, row, 2, *laps[i]);
-    }
-    lapList->SetColumnWidth(0, wxLIST_AUTOSIZE);
-    lapList->SetColumnWidth(1, wxLIST_AUTOSIZE);
-    lapList->SetColumnWidth(2, wxLIST_AUTOSIZE_USEHEADER);
+    lapList->View().ShowRows(FullyTimedLaps(*loadedReplay));
     lapList->Show();
     Layout();
 }
@@ -140,14 +130,14 @@ void AddDialog::OnColumnClick(wxListEvent& event) {
     const int column = event.GetColumn();
     if (column < 0 || column >= kColumns) return;
     sortAscending[column] = !sortAscending[column];
-    SortRows(*lapList, LapComparator{kColumnKeys[column], sortAscending[column]});
+    lapList->View().Sort(column, kColumnKeys[column], sortAscending[column]);
 }
 
 void AddDialog::OnFastestLaps(wxCommandEvent&) {
     const long count = lapList->GetItemCount();
     for (long row = 0; row < count; ++row) lapList->Check(row, false);
 
-    const std::vector<cLap*> laps = RowLaps(*lapList);
+    const std::vector<cLap*> laps = lapList->Rows().ShownLaps();
     const std::vector<const cLap*> rows(laps.begin(), laps.end());
     for (const size_t row : FastestLapRows(rows)) lapList->Check(static_cast<long>(row), true);
 }
@@ -158,7 +148,7 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     std::vector<cLap*> ticked;
     const long count = lapList->GetItemCount();
     for (long row = 0; row < count; ++row)
-        if (lapList->IsChecked(row)) ticked.push_back(RowLap(*lapList, row));
+        if (lapList->IsChecked(row)) ticked.push_back(lapList->Rows().Lap(static_cast<size_t>(row)));
 
     if (ticked.empty()) {
         wxMessageBox("Please tick one or more laps to add first.", "Error", wxOK | wxICON_EXCLAMATION, this);
@@ -173,7 +163,7 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     }
 
     std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*loadedReplay, ticked);
-    lapList->DeleteAllItems();  // the rows point into the source replay
+    lapList->View().ClearRows();  // the rows point into the source replay
     loadedReplay = std::move(assembled);
     Finish(1);
 }

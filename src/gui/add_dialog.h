@@ -7,7 +7,7 @@
 #include "replay/vcrfile.h"
 
 class MainDialog;
-class wxCheckListCtrl;
+class LapCheckListCtrl;
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
 class wxListEvent;
@@ -29,7 +29,8 @@ public:
     const cVCRfile* LoadedReplay() const { return loadedReplay.get(); }
 
     wxFilePickerCtrl* FilePicker() const { return picker; }
-    wxCheckListCtrl* LapList() const { return lapList; }
+    LapCheckListCtrl* LapList() const { return lapList; }
+    wxStaticText* SummaryLabel() const { return summaryLabel; }
     wxStaticText* ModLabel() const { return modLabel; }
     wxStaticText* TrackLabel() const { return trackLabel; }
     wxStaticText* SessionLabel() const { return sessionLabel; }
@@ -44,7 +45,8 @@ private:
     void OnCancel(wxCommandEvent& event);
     void Finish(int code);
 
-    wxCheckListCtrl* lapList = nullptr;
+    LapCheckListCtrl* lapList = nullptr;
+    wxStaticText* summaryLabel = nullptr;
     wxStaticText* modLabel = nullptr;
     wxStaticText* trackLabel = nullptr;
     wxStaticText* sessionLabel = nullptr;
@@ -54,7 +56,7 @@ private:
     MainDialog* mainDialog;
 
     // Whether each column was last sorted ascending; reset by every new dialog.
-    static constexpr int kColumns = 7;
+    static constexpr int kColumns = 8;
     static bool sortAscending[kColumns];
 
     wxDECLARE_EVENT_TABLE();

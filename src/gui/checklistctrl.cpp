@@ -29,12 +29,20 @@ bool wxCheckListCtrl::IsChecked(long item) const {
     info.SetId(item);
     info.SetColumn(0);
     info.SetMask(wxLIST_MASK_IMAGE);
-    if (item < 0 || item >= GetItemCount() || !GetItem(info)) return false;
-    return info.GetImage() == kChecked;
+    if (item < 0 || item >= GetItemCount()) return false;
+    if (IsVirtual()) return OnGetItemImage(item) == kChecked;
+    return GetItem(info) && info.GetImage() == kChecked;
 }
 
 void wxCheckListCtrl::Check(long item, bool checked) {
-    SetItemImage(item, checked ? kChecked : kUnchecked);
+    if (IsVirtual()) {
+        if (item >= 0 && item < GetItemCount()) {
+            StoreItemImage(item, checked ? kChecked : kUnchecked);
+            RefreshItem(item);
+        }
+    } else {
+        SetItemImage(item, checked ? kChecked : kUnchecked);
+    }
 
     wxListEvent notification(wxEVT_LIST_ITEM_SELECTED, GetId());
     notification.SetEventObject(this);

@@ -5,7 +5,8 @@
 
 // A report list whose rows carry a tick picture in their first column; a left
 // click on the picture ticks or unticks the row. The tick state is the row's
-// image index: 1 ticked, 0 not.
+// image index: 1 ticked, 0 not. A virtual list (wxLC_VIRTUAL) gives the index
+// through OnGetItemImage and keeps it through StoreItemImage.
 class wxCheckListCtrl : public wxListCtrl {
 public:
     wxCheckListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
@@ -20,6 +21,10 @@ public:
     // The rectangle of a row's tick picture, in the coordinates of this
     // control's mouse events; empty for a row that does not exist.
     wxRect PictureRect(long item) const;
+
+protected:
+    // Where a virtual list keeps a row's new image index; Check calls it.
+    virtual void StoreItemImage(long, int) {}
 
 private:
     void OnLeftDown(wxMouseEvent& event);

@@ -1,5 +1,8 @@
 #include "gui/lap_rows.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 template <typename T>
@@ -28,4 +31,43 @@ int LapComparator::operator()(const cLap& a, const cLap& b) const {
         case LapSortKey::None: break;
     }
     return ascending ? order : -order;
+}
+
+void LapRowModel::Assign(std::vector<cLap*> laps) {
+    laps_ = std::move(laps);
+    order_.resize(laps_.size());
+    std::iota(order_.begin(), order_.end(), size_t{0});
+    ticked_.assign(laps_.size(), 0);
+    analysis_ = AnalyseLaps(std::vector<const cLap*>(laps_.begin(), laps_.end()));
+}
+
+void LapRowModel::Sort(const LapComparator& order) {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](size_t a, size_t b) { return order(*laps_[a], *laps_[b]) < 0; });
+}
+
+std::vector<cLap*> LapRowModel::ShownLaps() const {
+    std::vector<cLap*> laps;
+    laps.reserve(order_.size());
+    for (size_t index : order_) laps.push_back(laps_[index]);
+    return laps;
+}
+
+std::vector<LapTableRow> LapRowModel::TableRows(const std::vector<size_t>* rows) const {
+    std::vector<LapTableRow> table;
+    auto add = [&](size_t row) { table.push_back({Lap(row), &Marks(row)}); };
+    if (rows) {
+        for (size_t row : *rows) add(row);
+    } else {
+        for (size_t row = 0; row < Count(); ++row) add(row);
+    }
+    return table;
+}
+
+std::string LapSummaryText(const LapRowModel& rows) {
+    const size_t laps = rows.Count();
+    const size_t drivers = rows.Analysis().drivers.size();
+    const std::optional<double>& best = rows.Analysis().session.theoretical;
+    return std::to_string(laps) + (laps == 1 ? " lap, " : " laps, ") + std::to_string(drivers) +
+           (drivers == 1 ? " driver, " : " drivers, ") + "theoretical best " + (best ? FormatLapTime(*best) : "-");
 }

@@ -2,9 +2,15 @@
 
 // How the two lap lists order their rows, kept apart from the widgets so that
 // it can be checked without a window. Which laps they show is chosen in
-// assembly/lap_pick.h; the widgets only map their rows to those laps.
+// assembly/lap_pick.h; the widgets only ask the row model for what to draw.
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "assembly/lap_analysis.h"
 #include "assembly/lap_pick.h"
+#include "assembly/lap_table_text.h"
 #include "replay/text.h"
 #include "replay/vcrfile.h"
 
@@ -21,3 +27,37 @@ struct LapComparator {
 
     int operator()(const cLap& a, const cLap& b) const;
 };
+
+// The rows of one lap list: their laps in natural order, the order they are
+// shown in, their ticks and what the analysis says about them. Rows are
+// numbered as shown, 0 at the top. The rows do not own their laps.
+class LapRowModel {
+public:
+    // Replaces every row: natural order, nothing ticked, analysed afresh.
+    void Assign(std::vector<cLap*> laps);
+
+    size_t Count() const { return order_.size(); }
+    cLap* Lap(size_t row) const { return laps_.at(order_.at(row)); }
+    const LapMarks& Marks(size_t row) const { return analysis_.rows.at(order_.at(row)); }
+    const LapAnalysis& Analysis() const { return analysis_; }
+    bool Ticked(size_t row) const { return ticked_.at(order_.at(row)) != 0; }
+    void SetTicked(size_t row, bool ticked) { ticked_.at(order_.at(row)) = ticked ? 1 : 0; }
+
+    // Reorders the rows; equal ones keep their order, ticks stay with their rows.
+    void Sort(const LapComparator& order);
+
+    // The laps in the order shown.
+    std::vector<cLap*> ShownLaps() const;
+    // The given rows (all rows when `rows` is null) for copying and export.
+    std::vector<LapTableRow> TableRows(const std::vector<size_t>* rows = nullptr) const;
+
+private:
+    std::vector<cLap*> laps_;   // natural order
+    std::vector<size_t> order_;  // shown row -> natural index
+    std::vector<char> ticked_;   // by natural index
+    LapAnalysis analysis_;       // by natural index
+};
+
+// The line under a list: "12 laps, 3 drivers, theoretical best 1:29.500"
+// ("-" without a theoretical best).
+std::string LapSummaryText(const LapRowModel& rows);

@@ -14,7 +14,7 @@
 
 #include "assembly/assembly.h"
 #include "gui/add_dialog.h"
-#include "gui/lap_list_rows.h"
+#include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
 #include "gui/pictures.h"
 #include "gui/variant_texts.h"
@@ -22,9 +22,10 @@
 
 namespace {
 
-// What each column of the lap table sorts by.
+// What each column of the lap table sorts by; the gap sorts as the lap time.
 constexpr LapSortKey kColumnKeys[] = {LapSortKey::Owner,   LapSortKey::LapNumber, LapSortKey::LapTime,
-                                      LapSortKey::Sector1, LapSortKey::Sector2,   LapSortKey::Sector3};
+                                      LapSortKey::Sector1, LapSortKey::Sector2,   LapSortKey::Sector3,
+                                      LapSortKey::LapTime};
 
 const char kAboutText[] =
     "Quorvel - version 1.5\n"
@@ -67,9 +68,12 @@ MainDialog::MainDialog()
     namesRow->Add(modLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
     lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
 
-    lapTable = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES);
+    lapTable = new LapTableCtrl(panel);
     lapTable->ClearAll();
     lapsBox->Add(lapTable, 1, wxALL | wxEXPAND, 5);
+    summaryLabel = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    lapTable->View().SetSummaryLabel(summaryLabel);
+    lapsBox->Add(summaryLabel, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
     lapButtons->Add(new wxButton(panel, wxID_ADD, "Add..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
@@ -123,14 +127,14 @@ MainDialog::MainDialog()
 
 MainDialog::~MainDialog() {
     // The rows point into the replays.
-    lapTable->DeleteAllItems();
+    lapTable->View().ClearRows();
     replays.clear();
 }
 
 wxString MainDialog::GetTrackText() const { return trackLabel->GetLabel(); }
 wxString MainDialog::GetModText() const { return modLabel->GetLabel(); }
 
-std::vector<cLap*> MainDialog::RowLaps() const { return ::RowLaps(*lapTable); }
+std::vector<cLap*> MainDialog::RowLaps() const { return lapTable->Rows().ShownLaps(); }
 
 std::vector<const cVCRfile*> MainDialog::ReplayPointers() const {
     std::vector<const cVCRfile*> all;
@@ -159,24 +163,15 @@ void MainDialog::RefreshLapTable() {
     }
 
     lapTable->ClearAll();
-    const char* const headings[kColumns] = {"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3"};
-    for (int c = 0; c < kColumns; ++c)
-        lapTable->InsertColumn(c, headings[c], c == 0 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
-
+    lapTable->View().InsertColumns();
     lapTable->Hide();
-    const std::vector<cLap*> laps = ListedLaps(ReplayPointers());
-    for (size_t i = 0; i < laps.size(); ++i) {
-        const long row = lapTable->InsertItem(static_cast<long>(i), FromReplayText(laps[i]->participant->driverName));
-        SetRowLap(*lapTable, row, laps[i]);
-        SetLapColumns(*lapTable, row, 1, *laps[i]);
-    }
-    // Fitted to no rows at all, "Owner" would lose its heading.
-    lapTable->SetColumnWidth(0, laps.empty() ? wxLIST_AUTOSIZE_USEHEADER : wxLIST_AUTOSIZE);
-    lapTable->SetColumnWidth(1, wxLIST_AUTOSIZE_USEHEADER);
+    lapTable->View().ShowRows(ListedLaps(ReplayPointers()));
     lapTable->Show();
+    panel->Layout();
 
-    const bool hasRows = !laps.empty();
+    const bool hasRows = lapTable->Rows().Count() > 0;
     if (!hasRows) {
+        lapTable->View().ClearRows();  // before the laps go
         replays.clear();
         ShowNames(std::string(), std::string());
     }
@@ -208,7 +203,7 @@ void MainDialog::OnRemoveLaps(wxCommandEvent&) {
     }
     long row = -1;
     while ((row = lapTable->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
-        RowLap(*lapTable, row)->removed = true;
+        lapTable->Rows().Lap(static_cast<size_t>(row))->removed = true;
     RefreshLapTable();
 }
 
@@ -220,7 +215,7 @@ void MainDialog::OnColumnClick(wxListEvent& event) {
     const int column = event.GetColumn();
     if (column < 0 || column >= kColumns) return;
     sortAscending[column] = !sortAscending[column];
-    SortRows(*lapTable, LapComparator{kColumnKeys[column], sortAscending[column]});
+    lapTable->View().Sort(column, kColumnKeys[column], sortAscending[column]);
 }
 
 std::string MainDialog::ChooseOutputPath() {

@@ -10,7 +10,7 @@
 
 class wxButton;
 class wxChoice;
-class wxListCtrl;
+class LapTableCtrl;
 class wxListEvent;
 class wxSpinCtrl;
 class wxStaticText;
@@ -45,7 +45,8 @@ public:
     std::vector<cLap*> RowLaps() const;
     const cVCRfilelist& Replays() const { return replays; }
 
-    wxListCtrl* LapTable() const { return lapTable; }
+    LapTableCtrl* LapTable() const { return lapTable; }
+    wxStaticText* SummaryLabel() const { return summaryLabel; }
     wxChoice* SyncChoice() const { return syncChoice; }
     wxSpinCtrl* IntervalSpin() const { return intervalSpin; }
     wxStaticText* StartEveryLabel() const { return startEveryLabel; }
@@ -71,7 +72,8 @@ private:
     std::string ChooseOutputPath();
     std::vector<const cVCRfile*> ReplayPointers() const;
 
-    wxListCtrl* lapTable = nullptr;
+    LapTableCtrl* lapTable = nullptr;
+    wxStaticText* summaryLabel = nullptr;
     wxStaticText* modLabel = nullptr;
     wxStaticText* trackLabel = nullptr;
     wxChoice* syncChoice = nullptr;
@@ -86,7 +88,7 @@ private:
     std::string shownMod;
 
     // Whether each column was last sorted ascending; kept across rebuilds.
-    static constexpr int kColumns = 6;
+    static constexpr int kColumns = 7;
     static bool sortAscending[kColumns];
 
     wxDECLARE_EVENT_TABLE();

@@ -47,7 +47,7 @@ TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
 
     EXPECT_EQ(Summary(dialog), (Texts{"Mod : Test Series", "Track : Test Ring", "Session : Race", "Participants : 2"}));
     const wxCheckListCtrl* list = dialog.LapList();
-    EXPECT_EQ(Headings(list), (Texts{"Select", "Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3"}));
+    EXPECT_EQ(Headings(list), (Texts{"Select", "Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3", "Gap"}));
     EXPECT_EQ(Column(list, 0), (Texts{"", "", ""}));
     EXPECT_EQ(Column(list, 1), (Texts{"Alex Marlow", "Alex Marlow", "Ben Ortiz"}));
     EXPECT_EQ(Column(list, 2), (Texts{"2", "3", "2"}));
@@ -55,6 +55,8 @@ TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
     EXPECT_EQ(Column(list, 4), (Texts{"0:30.000", "0:28.000", "0:29.500"}));
     EXPECT_EQ(Column(list, 5), (Texts{"0:35.000", "0:33.000", "0:34.000"}));
     EXPECT_EQ(Column(list, 6), (Texts{"0:35.000", "0:31.000", "0:32.500"}));
+    EXPECT_EQ(Column(list, 7), (Texts{"+8.000", "-", "+4.000"}));
+    EXPECT_EQ(Utf8(dialog.SummaryLabel()->GetLabel()), "3 laps, 2 drivers, theoretical best 1:32.000");
     EXPECT_TRUE(TickedRows(list).empty());
 
     // Texts are Windows-1252; a session value without a name reads UNKNOWN.
@@ -78,7 +80,7 @@ TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsListsNothingAndAddAsksForTi
     AddDialog dialog(window);
     PickFile(dialog, path);
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
-    EXPECT_EQ(dialog.LapList()->GetColumnCount(), 7);
+    EXPECT_EQ(dialog.LapList()->GetColumnCount(), 8);
 
     wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
                   ExpectMessage("Please tick one or more laps to add first.", "Error", wxICON_EXCLAMATION));
@@ -206,7 +208,7 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
         dialog.LapList()->Check(2, true);
         ClickColumn(dialog.LapList(), 0);
         EXPECT_EQ(TickedRows(dialog.LapList()).size(), 1u);
-        EXPECT_EQ(RowLap(*dialog.LapList(), TickedRows(dialog.LapList())[0])->participant->driverName, "Zoe");
+        EXPECT_EQ(dialog.LapList()->Rows().Lap(TickedRows(dialog.LapList())[0])->participant->driverName, "Zoe");
     }
     // A new dialog starts every column ascending.
     AddDialog dialog(window);

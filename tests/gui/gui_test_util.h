@@ -21,7 +21,7 @@
 
 #include "gui/add_dialog.h"
 #include "gui/checklistctrl.h"
-#include "gui/lap_list_rows.h"
+#include "gui/lap_list_ctrl.h"
 #include "gui/main_dialog.h"
 #include "gui/window_reporter.h"
 #include "gui_test_app.h"

@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, AddedLapsAreListedWithTheFirstReplaysNames) {
     AddLaps(path, {0, 1, 2});
 
     wxListCtrl* table = window->LapTable();
-    EXPECT_EQ(Headings(table), (Texts{"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3"}));
+    EXPECT_EQ(Headings(table), (Texts{"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3", "Gap"}));
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea"}));
     EXPECT_EQ(Column(table, 1), (Texts{"5", "2", "7"}));
     EXPECT_EQ(Column(table, 2), (Texts{"1:30.000", "1:34.000", "1:32.000"}));
@@ -88,6 +88,60 @@ TEST_F(MainWindowTest, AddedLapsAreListedWithTheFirstReplaysNames) {
     AddLaps(other, {2});
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea", "Bea"}));
     EXPECT_EQ(Utf8(window->GetModText()), "Mod : Test Series");
+}
+
+// Purple for the session's best times, green for each driver's own bests, and
+// the gap to the best lap: all stay with their rows through a sort, and so
+// does the selection.
+TEST_F(MainWindowTest, BestTimeColoursGapsAndSelectionFollowTheirRowsThroughASort) {
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);
+    race.Participant(1, "Ann").Participant(2, "Bob");
+    race.Lap(1, 0.0f, 1, 95.0f, 30.0f, 33.0f).Lap(1, 95.0f, 2, 93.0f, 31.0f, 31.0f);
+    race.Lap(2, 0.0f, 1, 94.0f, 29.0f, 34.0f).Lap(2, 94.0f, 2, 96.5f, 29.5f, 32.0f);
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddLaps(path, {0, 1, 2, 3});
+    LapTableCtrl* table = window->LapTable();
+    ASSERT_EQ(Column(table, 2), (Texts{"1:35.000", "1:33.000", "1:34.000", "1:36.500"}));
+    EXPECT_EQ(Utf8(window->SummaryLabel()->GetLabel()), "4 laps, 2 drivers, theoretical best 1:31.000");
+
+    // Per row, the cells Time and Sector 1-3: P purple, G green, . neither.
+    auto colours = [&] {
+        Texts rows;
+        for (long row = 0; row < table->GetItemCount(); ++row) {
+            std::string cells;
+            for (int column = 2; column <= 5; ++column) {
+                const wxItemAttr* attr = table->View().Attr(row, column);
+                cells += !attr ? '.'
+                         : attr->GetBackgroundColour() == LapListView::SessionBestColour()
+                             ? 'P'
+                             : attr->GetBackgroundColour() == LapListView::PersonalBestColour() ? 'G' : '?';
+            }
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    for (int column : {0, 1, 6})
+        EXPECT_EQ(table->View().Attr(1, column), nullptr) << "only times are coloured, column " << column;
+
+    Select({0});  // Ann's 1:35.000
+    ClickColumn(table, 2);  // "Time", fastest first
+    EXPECT_EQ(Column(table, 0), (Texts{"Ann", "Bob", "Ann", "Bob"}));
+    EXPECT_EQ(Column(table, 2), (Texts{"1:33.000", "1:34.000", "1:35.000", "1:36.500"}));
+    EXPECT_EQ(Column(table, 6), (Texts{"-", "+1.000", "+2.000", "+3.500"}));
+    EXPECT_EQ(colours(), (Texts{"P.PP", "GP.P", ".G..", "..G."}));
+    EXPECT_EQ(SelectedRows(table), (std::vector<long>{2}));
+    EXPECT_EQ(table->GetSortIndicator(), 2);
+    EXPECT_TRUE(table->IsAscendingSortIndicator());
+
+    ClickColumn(table, 6);  // "Gap" sorts as the time, in a direction of its own
+    ClickColumn(table, 6);
+    EXPECT_EQ(Column(table, 6), (Texts{"+3.500", "+2.000", "+1.000", "-"}));
+    EXPECT_EQ(colours(), (Texts{"..G.", ".G..", "GP.P", "P.PP"}));
+    EXPECT_EQ(SelectedRows(table), (std::vector<long>{1}));
+    EXPECT_EQ(table->GetSortIndicator(), 6);
+    EXPECT_FALSE(table->IsAscendingSortIndicator());
 }
 
 TEST_F(MainWindowTest, CancellingTheAddDialogChangesNothing) {
@@ -130,7 +184,7 @@ TEST_F(MainWindowTest, RemoveDropsTheSelectedRowsAndEmptiesTheWindowWithTheLast)
     Select({0});
     Click(window, wxID_REMOVE);
     EXPECT_EQ(table->GetItemCount(), 0);
-    EXPECT_EQ(Headings(table).size(), 6u);
+    EXPECT_EQ(Headings(table).size(), 7u);
     EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Owner").x) << "the headings stay readable";
     EXPECT_TRUE(window->Replays().empty());
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");

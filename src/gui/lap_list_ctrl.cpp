@@ -1,0 +1,221 @@
+#include "gui/lap_list_ctrl.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include "gui/wx_text.h"
+#include "replay/file_io.h"
+#include "replay/participant.h"
+
+namespace {
+
+constexpr LapColumn kTableColumns[] = {LapColumn::Owner,   LapColumn::Lap,     LapColumn::Time,
+                                       LapColumn::Sector1, LapColumn::Sector2, LapColumn::Sector3,
+                                       LapColumn::Gap};
+constexpr int kTableColumnCount = sizeof kTableColumns / sizeof kTableColumns[0];
+
+// Room the list keeps around a cell's text.
+constexpr int kCellMargin = 16;
+constexpr int kPictureColumnWidth = 28;
+
+enum { ID_EXPORT_CSV = wxID_HIGHEST + 1 };
+
+uint8_t BitOf(LapColumn column) {
+    switch (column) {
+        case LapColumn::Time: return kLapTimeBit;
+        case LapColumn::Sector1: return kSector1Bit;
+        case LapColumn::Sector2: return kSector2Bit;
+        case LapColumn::Sector3: return kSector3Bit;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// White on these reads on light and dark themes alike (contrast above 5:1).
+const wxColour& LapListView::SessionBestColour() {
+    static const wxColour purple(0x6A, 0x1B, 0x9A);
+    return purple;
+}
+
+const wxColour& LapListView::PersonalBestColour() {
+    static const wxColour green(0x1B, 0x6E, 0x20);
+    return green;
+}
+
+LapListView::LapListView(wxListCtrl* list, bool tickColumn)
+    : list_(list),
+      tickColumn_(tickColumn),
+      sessionBest_(*wxWHITE, SessionBestColour(), wxNullFont),
+      personalBest_(*wxWHITE, PersonalBestColour(), wxNullFont) {
+    list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyDown(event); });
+    list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
+}
+
+bool LapListView::ColumnOf(long column, LapColumn& out) const {
+    const long index = tickColumn_ ? column - 1 : column;
+    if (index < 0 || index >= kTableColumnCount) return false;
+    out = kTableColumns[index];
+    return true;
+}
+
+void LapListView::InsertColumns() {
+    int c = 0;
+    if (tickColumn_) list_->InsertColumn(c++, "Select", wxLIST_FORMAT_CENTRE);
+    for (LapColumn column : kTableColumns)
+        list_->InsertColumn(c++, LapColumnHeading(column),
+                            column == LapColumn::Owner ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
+}
+
+void LapListView::ShowRows(std::vector<cLap*> laps) {
+    if (list_->GetColumnCount() == 0) InsertColumns();
+    // The list must not ask for a row the model no longer has, nor keep a
+    // selection of rows that are gone.
+    list_->SetItemCount(0);
+    rows_.Assign(std::move(laps));
+    list_->SetItemCount(static_cast<long>(rows_.Count()));
+    list_->RemoveSortIndicator();
+    FitColumns();
+    list_->Refresh();
+    if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
+}
+
+void LapListView::ClearRows() {
+    list_->SetItemCount(0);
+    rows_.Assign({});
+    if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
+}
+
+// Widths from the few distinct texts instead of from every row, so a long list
+// costs nothing here: the tick pictures, the widest driver name and lap number
+// (never narrower than their headings); the times keep the default width.
+void LapListView::FitColumns() {
+    int c = 0;
+    if (tickColumn_) list_->SetColumnWidth(c++, kPictureColumnWidth);
+    int owner = list_->GetTextExtent("Owner").x;
+    for (const DriverBests& driver : rows_.Analysis().drivers)
+        owner = std::max(owner, list_->GetTextExtent(FromReplayText(driver.driverName)).x);
+    list_->SetColumnWidth(c++, owner + kCellMargin);
+    long long highest = 0;
+    for (size_t row = 0; row < rows_.Count(); ++row)
+        highest = std::max(highest, static_cast<long long>(rows_.Lap(row)->lapNumber) + 1);
+    const int lap = std::max(list_->GetTextExtent("Lap").x, list_->GetTextExtent(std::to_string(highest)).x);
+    list_->SetColumnWidth(c, lap + kCellMargin);
+}
+
+void LapListView::Sort(int column, LapSortKey key, bool ascending) {
+    // A virtual list keeps its selection by position: take it along with the rows.
+    std::unordered_set<const cLap*> selected;
+    for (size_t row : SelectedRows()) selected.insert(rows_.Lap(row));
+    rows_.Sort(LapComparator{key, ascending});
+    if (!selected.empty()) {
+        list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        for (size_t row = 0; row < rows_.Count(); ++row)
+            if (selected.count(rows_.Lap(row)))
+                list_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    // Every row compares equal by no key: nothing was sorted by that column.
+    if (key != LapSortKey::None) list_->ShowSortIndicator(column, ascending);
+    list_->Refresh();
+}
+
+wxString LapListView::Text(long row, long column) const {
+    LapColumn shown;
+    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return wxString();
+    const cLap& lap = *rows_.Lap(row);
+    if (shown == LapColumn::Owner) return FromReplayText(lap.participant->driverName);
+    return wxString(LapCellText(lap, &rows_.Marks(row), shown));  // ASCII
+}
+
+wxItemAttr* LapListView::Attr(long row, long column) const {
+    LapColumn shown;
+    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return nullptr;
+    const uint8_t bit = BitOf(shown);
+    const LapMarks& marks = rows_.Marks(row);
+    // The list only reads the attribute; its callbacks are const.
+    if (marks.sessionBest & bit) return const_cast<wxItemAttr*>(&sessionBest_);
+    if (marks.personalBest & bit) return const_cast<wxItemAttr*>(&personalBest_);
+    return nullptr;
+}
+
+std::vector<size_t> LapListView::SelectedRows() const {
+    std::vector<size_t> rows;
+    long row = -1;
+    while ((row = list_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
+        if (static_cast<size_t>(row) < rows_.Count()) rows.push_back(static_cast<size_t>(row));
+    return rows;
+}
+
+std::string LapListView::SelectionText() const {
+    const std::vector<size_t> selected = SelectedRows();
+    return LapTableTabText(rows_.TableRows(&selected));
+}
+
+bool LapListView::CopySelection() const {
+    if (SelectedRows().empty()) return false;
+    wxClipboardLocker clipboard;
+    if (!clipboard) return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(SelectionText())));
+}
+
+bool LapListView::ExportCsv(const std::string& path) const {
+    const std::string csv = "\xEF\xBB\xBF" + LapTableCsv(rows_.TableRows(), false);
+    AtomicFileWriter file(path);
+    return file.Open() == AtomicFileWriter::OpenResult::Opened && file.Write(csv.data(), csv.size()) && file.Commit();
+}
+
+void LapListView::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == 'C' && event.GetModifiers() == wxMOD_CONTROL) {
+        CopySelection();
+        return;
+    }
+    event.Skip();
+}
+
+void LapListView::OnContextMenu(wxContextMenuEvent&) {
+    wxMenu menu;
+    menu.Append(wxID_COPY, "Copy\tCtrl+C");
+    menu.Append(ID_EXPORT_CSV, "Export as CSV...");
+    menu.Enable(wxID_COPY, list_->GetSelectedItemCount() > 0);
+    menu.Enable(ID_EXPORT_CSV, rows_.Count() > 0);
+    switch (list_->GetPopupMenuSelectionFromUser(menu)) {
+        case wxID_COPY: CopySelection(); break;
+        case ID_EXPORT_CSV: AskAndExport(); break;
+        default: break;
+    }
+}
+
+void LapListView::AskAndExport() {
+    wxWindow* top = wxGetTopLevelParent(list_);
+    const wxString path = wxFileSelector("Export as CSV", wxEmptyString, "laps.csv", "csv",
+                                         "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, top);
+    if (path.empty()) return;
+    if (!ExportCsv(ToFileSystemPath(path)))
+        wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
+}
+
+LapTableCtrl::LapTableCtrl(wxWindow* parent)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES | wxLC_VIRTUAL),
+      view_(this, false) {}
+
+LapCheckListCtrl::LapCheckListCtrl(wxWindow* parent)
+    : wxCheckListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                      wxLC_REPORT | wxLC_VRULES | wxLC_VIRTUAL),
+      view_(this, true) {}
+
+int LapCheckListCtrl::OnGetItemImage(long item) const {
+    if (item < 0 || static_cast<size_t>(item) >= view_.Rows().Count()) return 0;
+    return view_.Rows().Ticked(static_cast<size_t>(item)) ? 1 : 0;
+}
+
+void LapCheckListCtrl::StoreItemImage(long item, int image) {
+    if (item >= 0 && static_cast<size_t>(item) < view_.Rows().Count())
+        view_.Rows().SetTicked(static_cast<size_t>(item), image == 1);
+}

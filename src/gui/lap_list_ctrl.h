@@ -1,0 +1,109 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "gui/checklistctrl.h"
+#include "gui/lap_rows.h"
+
+class wxStaticText;
+
+// What both lap lists share. The lists are virtual: every row is drawn from a
+// LapRowModel, so a sort only reorders the model's rows and each cell can have
+// a colour of its own. Session-best times show in purple, each driver's own
+// bests in green, both as a fixed background with white text so they read the
+// same on light and dark themes. Ctrl+C and the context menu's "Copy" put the
+// selected rows on the clipboard (tab-separated, with a heading row); "Export
+// as CSV..." writes the whole list.
+class LapListView {
+public:
+    // `tickColumn`: column 0 holds the tick pictures (the add-laps dialog).
+    LapListView(wxListCtrl* list, bool tickColumn);
+
+    // The label that shows the summary line of the rows; may stay unset.
+    void SetSummaryLabel(wxStaticText* label) { summary_ = label; }
+
+    // Replaces every row (natural order, nothing ticked); inserts the columns
+    // when the list has none yet, fits the widths and updates the summary.
+    void ShowRows(std::vector<cLap*> laps);
+    // Drops every row (before the laps they show go away); columns stay.
+    void ClearRows();
+    // Inserts the column headings (the tick column, then Owner ... Gap).
+    void InsertColumns();
+    // Sorts by the list column and shows the arrow in its heading.
+    void Sort(int column, LapSortKey key, bool ascending);
+
+    LapRowModel& Rows() { return rows_; }
+    const LapRowModel& Rows() const { return rows_; }
+
+    // The backgrounds of session-best and personal-best cells.
+    static const wxColour& SessionBestColour();
+    static const wxColour& PersonalBestColour();
+
+    // For the list's virtual callbacks.
+    wxString Text(long row, long column) const;
+    wxItemAttr* Attr(long row, long column) const;
+
+    // The selected rows with a heading row, tab-separated (UTF-8).
+    std::string SelectionText() const;
+    // Puts SelectionText on the clipboard; false when nothing is selected or
+    // the clipboard cannot be opened.
+    bool CopySelection() const;
+    // Writes every row, in the order shown, as CSV to `path` (UTF-8 with a
+    // byte-order mark, so spreadsheets read the names right); false on failure.
+    bool ExportCsv(const std::string& path) const;
+
+private:
+    // The table column a list column shows; false for the tick column.
+    bool ColumnOf(long column, LapColumn& out) const;
+    std::vector<size_t> SelectedRows() const;
+    void FitColumns();
+    void OnKeyDown(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void AskAndExport();
+
+    wxListCtrl* list_;
+    bool tickColumn_;
+    wxStaticText* summary_ = nullptr;
+    LapRowModel rows_;
+    wxItemAttr sessionBest_;
+    wxItemAttr personalBest_;
+};
+
+// The main window's lap table.
+class LapTableCtrl : public wxListCtrl {
+public:
+    explicit LapTableCtrl(wxWindow* parent);
+
+    LapListView& View() { return view_; }
+    const LapRowModel& Rows() const { return view_.Rows(); }
+
+protected:
+    wxString OnGetItemText(long item, long column) const override { return view_.Text(item, column); }
+    wxItemAttr* OnGetItemColumnAttr(long item, long column) const override { return view_.Attr(item, column); }
+    int OnGetItemImage(long) const override { return -1; }
+
+private:
+    LapListView view_;
+};
+
+// The add-laps dialog's lap list: a tick picture in column 0; the ticks live
+// in the row model, so they follow their rows through a sort.
+class LapCheckListCtrl : public wxCheckListCtrl {
+public:
+    explicit LapCheckListCtrl(wxWindow* parent);
+
+    LapListView& View() { return view_; }
+    const LapRowModel& Rows() const { return view_.Rows(); }
+
+protected:
+    wxString OnGetItemText(long item, long column) const override { return view_.Text(item, column); }
+    wxItemAttr* OnGetItemColumnAttr(long item, long column) const override { return view_.Attr(item, column); }
+    int OnGetItemImage(long item) const override;
+    void StoreItemImage(long item, int image) override;
+
+private:
+    LapListView view_;
+};
