@@ -23,6 +23,7 @@ public:
     wxRect PictureRect(long item) const;
 
 protected:
+    wxImageList& Pictures() { return imageList; }
     // Where a virtual list keeps a row's new image index; Check calls it.
     virtual void StoreItemImage(long, int) {}
 

@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -23,9 +24,35 @@ constexpr int kTableColumnCount = sizeof kTableColumns / sizeof kTableColumns[0]
 
 // Room the list keeps around a cell's text.
 constexpr int kCellMargin = 16;
-constexpr int kPictureColumnWidth = 28;
 
 enum { ID_EXPORT_CSV = wxID_HIGHEST + 1 };
+
+// Whether the list draws the attributes OnGetItemColumnAttr gives; the generic
+// list of GTK draws only whole-row ones.
+#if defined(__WXMSW__) || defined(__WXQT__)
+constexpr bool kCellColours = true;
+#else
+constexpr bool kCellColours = false;
+#endif
+
+constexpr int kPictureSize = 16;
+
+// A filled square in the middle of a transparent picture, with a white rim so
+// that it stands out on dark rows too.
+wxBitmap Square(const wxColour& colour) {
+    wxImage image(kPictureSize, kPictureSize);
+    image.InitAlpha();
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) {
+            const bool inside = x >= 3 && x <= 12 && y >= 3 && y <= 12;
+            const bool rim = inside && (x == 3 || x == 12 || y == 3 || y == 12);
+            const wxColour& c = rim ? *wxWHITE : colour;
+            image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+            image.SetAlpha(x, y, inside ? 255 : 0);
+        }
+    }
+    return wxBitmap(image);
+}
 
 uint8_t BitOf(LapColumn column) {
     switch (column) {
@@ -50,11 +77,13 @@ const wxColour& LapListView::PersonalBestColour() {
     return green;
 }
 
-LapListView::LapListView(wxListCtrl* list, bool tickColumn)
+LapListView::LapListView(wxListCtrl* list, bool tickColumn, wxImageList& images)
     : list_(list),
       tickColumn_(tickColumn),
       sessionBest_(*wxWHITE, SessionBestColour(), wxNullFont),
-      personalBest_(*wxWHITE, PersonalBestColour(), wxNullFont) {
+      personalBest_(*wxWHITE, PersonalBestColour(), wxNullFont),
+      sessionBestImage_(images.Add(Square(SessionBestColour()))),
+      personalBestImage_(images.Add(Square(PersonalBestColour()))) {
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyDown(event); });
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
 }
@@ -94,20 +123,39 @@ void LapListView::ClearRows() {
 }
 
 // Widths from the few distinct texts instead of from every row, so a long list
-// costs nothing here: the tick pictures, the widest driver name and lap number
-// (never narrower than their headings); the times keep the default width.
+// costs little here: the tick pictures, the widest driver name, lap number and
+// times (never narrower than their headings), the gap as wide as the time.
 void LapListView::FitColumns() {
+    auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
     int c = 0;
-    if (tickColumn_) list_->SetColumnWidth(c++, kPictureColumnWidth);
-    int owner = list_->GetTextExtent("Owner").x;
+    if (tickColumn_) list_->SetColumnWidth(c++, std::max(kPictureSize, textWidth("Select")) + kCellMargin);
+
+    int owner = textWidth("Owner");
     for (const DriverBests& driver : rows_.Analysis().drivers)
-        owner = std::max(owner, list_->GetTextExtent(FromReplayText(driver.driverName)).x);
+        owner = std::max(owner, textWidth(FromReplayText(driver.driverName)));
     list_->SetColumnWidth(c++, owner + kCellMargin);
+
     long long highest = 0;
-    for (size_t row = 0; row < rows_.Count(); ++row)
-        highest = std::max(highest, static_cast<long long>(rows_.Lap(row)->lapNumber) + 1);
-    const int lap = std::max(list_->GetTextExtent("Lap").x, list_->GetTextExtent(std::to_string(highest)).x);
-    list_->SetColumnWidth(c, lap + kCellMargin);
+    float longest[4] = {0, 0, 0, 0};
+    for (size_t row = 0; row < rows_.Count(); ++row) {
+        const cLap& lap = *rows_.Lap(row);
+        highest = std::max(highest, static_cast<long long>(lap.lapNumber) + 1);
+        const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
+        for (int i = 0; i < 4; ++i)
+            if (IsMeasured(times[i])) longest[i] = std::max(longest[i], times[i]);
+    }
+    list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + kCellMargin);
+
+    // Room for a best-time square where the list draws one.
+    const int picture = kCellColours ? 0 : kPictureSize + 4;
+    const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
+    int time = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int width = std::max(textWidth(headings[i]), textWidth(LapTimeText(longest[i])) + picture);
+        if (i == 0) time = width;
+        list_->SetColumnWidth(c++, width + kCellMargin);
+    }
+    list_->SetColumnWidth(c, std::max(textWidth("Gap"), time - picture) + kCellMargin);
 }
 
 void LapListView::Sort(int column, LapSortKey key, bool ascending) {
@@ -143,6 +191,14 @@ wxItemAttr* LapListView::Attr(long row, long column) const {
     if (marks.sessionBest & bit) return const_cast<wxItemAttr*>(&sessionBest_);
     if (marks.personalBest & bit) return const_cast<wxItemAttr*>(&personalBest_);
     return nullptr;
+}
+
+int LapListView::Image(long row, long column) const {
+    if (kCellColours) return -1;
+    const wxItemAttr* attr = Attr(row, column);
+    if (attr == &sessionBest_) return sessionBestImage_;
+    if (attr == &personalBest_) return personalBestImage_;
+    return -1;
 }
 
 std::vector<size_t> LapListView::SelectedRows() const {
@@ -203,12 +259,19 @@ void LapListView::AskAndExport() {
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES | wxLC_VIRTUAL),
-      view_(this, false) {}
+      images_(kPictureSize, kPictureSize, true, 2),
+      view_(this, false, images_) {
+    SetImageList(&images_, wxIMAGE_LIST_SMALL);
+}
 
 LapCheckListCtrl::LapCheckListCtrl(wxWindow* parent)
     : wxCheckListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                       wxLC_REPORT | wxLC_VRULES | wxLC_VIRTUAL),
-      view_(this, true) {}
+      view_(this, true, Pictures()) {}
+
+int LapCheckListCtrl::OnGetItemColumnImage(long item, long column) const {
+    return column == 0 ? OnGetItemImage(item) : view_.Image(item, column);
+}
 
 int LapCheckListCtrl::OnGetItemImage(long item) const {
     if (item < 0 || static_cast<size_t>(item) >= view_.Rows().Count()) return 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
 #include "gui/checklistctrl.h"
@@ -14,13 +15,17 @@ class wxStaticText;
 // LapRowModel, so a sort only reorders the model's rows and each cell can have
 // a colour of its own. Session-best times show in purple, each driver's own
 // bests in green, both as a fixed background with white text so they read the
-// same on light and dark themes. Ctrl+C and the context menu's "Copy" put the
+// same on light and dark themes. The generic list (GTK) draws no per-cell
+// attributes; there each such cell shows a purple or green square picture
+// before its time instead. Ctrl+C and the context menu's "Copy" put the
 // selected rows on the clipboard (tab-separated, with a heading row); "Export
 // as CSV..." writes the whole list.
 class LapListView {
 public:
     // `tickColumn`: column 0 holds the tick pictures (the add-laps dialog).
-    LapListView(wxListCtrl* list, bool tickColumn);
+    // `images` is the list's small-image list; the two best-time squares are
+    // added to it.
+    LapListView(wxListCtrl* list, bool tickColumn, wxImageList& images);
 
     // The label that shows the summary line of the rows; may stay unset.
     void SetSummaryLabel(wxStaticText* label) { summary_ = label; }
@@ -45,6 +50,9 @@ public:
     // For the list's virtual callbacks.
     wxString Text(long row, long column) const;
     wxItemAttr* Attr(long row, long column) const;
+    // The picture before a cell's text: a best-time square where the list
+    // cannot colour the cell, otherwise none (-1).
+    int Image(long row, long column) const;
 
     // The selected rows with a heading row, tab-separated (UTF-8).
     std::string SelectionText() const;
@@ -70,6 +78,8 @@ private:
     LapRowModel rows_;
     wxItemAttr sessionBest_;
     wxItemAttr personalBest_;
+    int sessionBestImage_;
+    int personalBestImage_;
 };
 
 // The main window's lap table.
@@ -84,8 +94,10 @@ protected:
     wxString OnGetItemText(long item, long column) const override { return view_.Text(item, column); }
     wxItemAttr* OnGetItemColumnAttr(long item, long column) const override { return view_.Attr(item, column); }
     int OnGetItemImage(long) const override { return -1; }
+    int OnGetItemColumnImage(long item, long column) const override { return view_.Image(item, column); }
 
 private:
+    wxImageList images_;
     LapListView view_;
 };
 
@@ -102,6 +114,7 @@ protected:
     wxString OnGetItemText(long item, long column) const override { return view_.Text(item, column); }
     wxItemAttr* OnGetItemColumnAttr(long item, long column) const override { return view_.Attr(item, column); }
     int OnGetItemImage(long item) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
     void StoreItemImage(long item, int image) override;
 
 private:

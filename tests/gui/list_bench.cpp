@@ -21,7 +21,7 @@
 #include <wx/utils.h>
 
 #include "gui/add_dialog.h"
-#include "gui/checklistctrl.h"
+#include "gui/lap_list_ctrl.h"
 #include "gui/main_dialog.h"
 #include "replay_builder.h"
 
