@@ -4,9 +4,10 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANBUILD := build/sanitize
 FUZZBUILD := build/fuzz
+WINBUILD := build/windows
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure run test bench fuzz screenshots clean
+.PHONY: all deps configure run test bench fuzz screenshots windows clean
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -38,6 +39,14 @@ fuzz: deps
 screenshots: configure
 	cmake --build $(BUILD) -j$(JOBS) --target quorvel_screenshots
 	bash scripts/screenshots.sh $(BUILD)
+
+# quorvel.exe and quorvel-gsc.exe for 64-bit Windows, command line only (Debian
+# has no wxWidgets for MinGW-w64), cross-built with MinGW-w64.
+windows: deps
+	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
+	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc
+	@echo "Built $(WINBUILD)/quorvel.exe and $(WINBUILD)/quorvel-gsc.exe"
 
 clean:
 	rm -rf build

@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libgtest-dev
-          libwxgtk3.2-dev xvfb xauth)
+          libwxgtk3.2-dev xvfb xauth
+          # the Windows cross build (make windows) and its test run under Wine
+          g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,9 @@
 #include "replay/file_io.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
+#ifdef QUORVEL_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -152,6 +154,7 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
     return result;
 }
 
+#ifdef QUORVEL_HAVE_LIBDEFLATE
 bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out) {
     if (size < 18 || in[0] != 0x1F || in[1] != 0x8B) return false;
     // The trailer's size field is a hint from the file; check it is possible.
@@ -173,6 +176,7 @@ bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out) {
     out.size = outUsed;
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -192,7 +196,10 @@ size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n) {
 }
 
 InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out) {
+#ifdef QUORVEL_HAVE_LIBDEFLATE
+    // Whole gzip files in one call; zlib's streaming takes the rest.
     if (InflateWholeGzip(in, size, out)) return InflateResult::Complete;
+#endif
     return InflateStreaming(in, size, out);
 }
 
