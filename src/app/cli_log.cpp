@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/console.h"
 #include "replay/file_io.h"
 
 namespace {
@@ -50,6 +51,5 @@ void CommandLineLog::Write(const std::string& text, bool error) {
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fflush(file_);
     }
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    WriteConsoleText(stderr, line);
 }

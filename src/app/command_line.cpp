@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli_log.h"
+#include "app/console.h"
 #include "app/lap_listing.h"
 #include "app/merge_mode.h"
 #include "app/option_text.h"
@@ -275,8 +276,7 @@ private:
         }
         const std::string text =
             options.json ? LapListJson(replay) : (options.csv ? LapListCsv(replay) : LapListText(replay));
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        if (!WriteConsoleText(stdout, text))
             Fail("Failed to write the lap list to standard output");
     }
 

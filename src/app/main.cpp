@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/window_mode.h"
 
 #ifdef _WIN32
@@ -13,6 +14,7 @@
 // toolkit, so it runs without a display.
 int main(int argc, char** argv) {
     if (argc <= 1) return RunWindowMode(argc, argv);
+    AttachParentConsole();
 #ifdef _WIN32
     // Paths and names are UTF-8 throughout; Windows hands narrow arguments over
     // in the ANSI code page, so take the wide ones instead.

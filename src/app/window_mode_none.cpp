@@ -1,10 +1,10 @@
-#include <cstdio>
-
+#include "app/console.h"
 #include "app/window_mode.h"
 
 // Stands in for the window mode in builds without the window toolkit.
 int RunWindowMode(int, char**) {
-    std::fputs("Quorvel was built without the window mode; run it with -help for the command-line options.\n",
-               stderr);
+    AttachParentConsole();
+    WriteConsoleText(stderr,
+                     "Quorvel was built without the window mode; run it with -help for the command-line options.\n");
     return 1;
 }
