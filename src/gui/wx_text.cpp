@@ -5,10 +5,16 @@
 wxString FromReplayText(const std::string& bytes) { return wxString::FromUTF8(Cp1252ToUtf8(bytes)); }
 
 std::string ToFileSystemPath(const wxString& path) {
-    const wxCharBuffer converted = path.fn_str();
-    // A name the locale's encoding cannot hold still has its UTF-8 form.
-    if (converted.length() == 0 && !path.empty()) return std::string(path.utf8_str());
-    return std::string(converted.data(), converted.length());
+    // The replay layer takes UTF-8 paths (and widens them again on Windows,
+    // where fn_str() is a wide buffer).
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+#ifndef __WINDOWS__
+    // Where the locale names files in another encoding, the bytes on the disk
+    // are that encoding's. A name it cannot hold keeps its UTF-8 form.
+    const wxScopedCharBuffer native = path.fn_str();
+    if (native.length() != 0) return std::string(native.data(), native.length());
+#endif
+    return std::string(utf8.data(), utf8.length());
 }
 
 wxString FromReportText(const std::string& text) {

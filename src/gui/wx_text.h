@@ -10,8 +10,8 @@
 // character the simulator meant.
 wxString FromReplayText(const std::string& bytes);
 
-// A path the user chose, in the file system's encoding (UTF-8 on Linux), for
-// Load and Save.
+// A path the user chose, for Load and Save: UTF-8, or on systems other than
+// Windows the locale's file-name encoding where that is another one.
 std::string ToFileSystemPath(const wxString& path);
 
 // A text of the replay layer's reports: ASCII with paths in the file system's

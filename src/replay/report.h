@@ -50,8 +50,15 @@ private:
 // another. Every message that shows a path or a name passes it through here.
 std::string ShownInMessage(const std::string& text);
 
+// Lets GCC and Clang check printf-style arguments; other compilers do without.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUORVEL_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+#else
+#define QUORVEL_PRINTF_FORMAT(fmtIndex, firstArg)
+#endif
+
 // printf-style formatting for the report texts ("... '%s'").
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) QUORVEL_PRINTF_FORMAT(1, 2);
 
 // Installs a reporter for the lifetime of a scope.
 class ScopedReporter {
