@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 #ifdef QUORVEL_HAVE_LIBDEFLATE
+#ifdef QUORVEL_HAVE_LIBDEFLATE
 #include <libdeflate.h>
+#endif
 #endif
 
 #include <algorithm>
@@ -59,15 +61,15 @@ ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out) {
     if (platform::IsRegularFile(f)) {
         size_t capacity = 0;
         bool sized = false;
-        if (std::fseek(f, 0, SEEK_END) == 0) {
-            const long long end = std::ftell(f);
-            if (end >= 0 && uint64_t(end) <= kMaxBodyBytes) {
+        // Not ftell: its long has 32 bits on Windows, where a 2.5 GB file read as empty.
+        uint64_t end = 0;
+        if (platform::FileSize(f, end)) {
+            if (end <= kMaxBodyBytes) {
                 capacity = static_cast<size_t>(end);
                 sized = true;
-            } else if (end >= 0) {
+            } else {
                 result = ReadResult::TooLarge;
             }
-            std::fseek(f, 0, SEEK_SET);
         }
         if (sized) {
             try {

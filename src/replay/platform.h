@@ -23,6 +23,9 @@ bool InspectSaveTarget(const std::string& path, SaveTarget& out);
 
 // True for a regular file (not a device, pipe or folder).
 bool IsRegularFile(std::FILE* file);
+// The size of an open file in bytes, in 64 bits on every system. False when
+// the system cannot tell.
+bool FileSize(std::FILE* file, uint64_t& size);
 
 // Creates a new file that must not exist yet, for writing; nullptr when that fails.
 std::FILE* CreateNewFile(const std::string& path);

@@ -67,6 +67,13 @@ bool IsRegularFile(std::FILE* file) {
     return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FileSize(std::FILE* file, uint64_t& size) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || st.st_size < 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
 std::FILE* CreateNewFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;

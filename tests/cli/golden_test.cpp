@@ -188,6 +188,8 @@ std::set<std::string> FilesUnder(const fs::path& root) {
 
 void RunCase(const GoldenCase& c) {
     SCOPED_TRACE(c.name);
+    // Windows hands a program its arguments as UTF-16, whatever the locale.
+    if (TestingWindowsBuild() && c.locale != "C.UTF-8") return;
     TempFolder root;
     const std::string work = root / "work";
     fs::create_directory(work);
@@ -210,7 +212,7 @@ void RunCase(const GoldenCase& c) {
         expectedFiles.insert("work/m.vcr");
     }
 
-    const ProgramRun run = RunProgram(QUORVEL_BIN, c.args, work, {{"LC_ALL", c.locale}});
+    const ProgramRun run = RunProgramUnderTest(QUORVEL_BIN, c.args, work, {{"LC_ALL", c.locale}});
 
     EXPECT_EQ(run.status, c.status);
     const std::string messages = Joined(c.log);
@@ -218,7 +220,8 @@ void RunCase(const GoldenCase& c) {
     EXPECT_EQ(run.out, c.stdoutText) << "standard output";
     if (!c.logFile.empty()) {
         expectedFiles.insert("work/" + c.logFile);
-        const std::string log = ReadFile(work + "/" + c.logFile);
+        std::string log = ReadFile(work + "/" + c.logFile);
+        if (TestingWindowsBuild()) log = WithUnixLineEnds(log);
         ASSERT_EQ(log.compare(0, c.logBefore.size(), c.logBefore), 0) << "the log is appended to";
         EXPECT_EQ(WithoutTimeStamps(log.substr(c.logBefore.size())), messages) << "log file";
     }
@@ -725,14 +728,14 @@ TEST(CommandLine, GeneratedRaceReplay) {
     ASSERT_TRUE(race);
     ASSERT_EQ(race->header->participants.size(), 6u);
 
-    const ProgramRun list = RunProgram(QUORVEL_BIN, {"-input", "race.vcr", "-list"}, work);
+    const ProgramRun list = RunProgramUnderTest(QUORVEL_BIN, {"-input", "race.vcr", "-list"}, work);
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.err, "");
     size_t laps = 0;
     for (const auto& p : race->header->participants) laps += p->laps ? p->laps->size() : 0;
     EXPECT_EQ(static_cast<size_t>(std::count(list.out.begin(), list.out.end(), '\n')), 1 + laps);
 
-    const ProgramRun extract = RunProgram(QUORVEL_BIN, {"-input", "race.vcr", "-output", "out.vcr", "-fastest"}, work);
+    const ProgramRun extract = RunProgramUnderTest(QUORVEL_BIN, {"-input", "race.vcr", "-output", "out.vcr", "-fastest"}, work);
     EXPECT_EQ(extract.status, 0);
     EXPECT_EQ(extract.err, "");
     std::set<std::string> expected = {"work/race.vcr", "work/Quorvel.log", "work.stdout", "work.stderr"};
@@ -781,6 +784,7 @@ int RunWithStdoutClosed(const std::vector<std::string>& args, const std::string&
 // A closed standard output must not become the next file opened: the list
 // can then not be given, and neither the log nor the replay receives it.
 TEST(CommandLine, ClosedStandardOutput) {
+    if (TestingWindowsBuild()) GTEST_SKIP() << "closes a POSIX file descriptor";
     TempFolder root;
     const std::string work = root / "work";
     fs::create_directory(work);
@@ -798,6 +802,92 @@ TEST(CommandLine, ClosedStandardOutput) {
     EXPECT_EQ(RunWithStdoutClosed({"-input", "in.vcr", "-output", "o.vcr", "-fastest"}, work), 0);
     EXPECT_TRUE(LoadReplay(work + "/o.vcr"));
     EXPECT_EQ(ReadFile(work + "/in.vcr"), input);
+}
+
+}  // namespace
+
+namespace {
+
+// Names beyond ASCII in every place the user gives one: the input's folder and
+// file, the output's folder, the log, the driver, and the names the drivers'
+// files get. Windows takes all of them as UTF-16.
+TEST(CommandLine, NamesBeyondAscii) {
+    TempFolder root;
+    const std::string work = root / "work";
+    const std::string inFolder = "L\xC3\xA4ufe \xE6\x97\xA5\xE6\x9C\xAC";       // "Läufe 日本"
+    const std::string input = inFolder + "/Rennen \xC3\xBC.vcr";                   // "Rennen ü.vcr"
+    const std::string outFolder = "Ergebnisse \xC3\x9F";                           // "Ergebnisse ß"
+    const std::string logName = "Protokoll \xC3\xA9.log";                         // "Protokoll é.log"
+    fs::create_directories(fs::u8path(work + "/" + inFolder));
+    fs::create_directories(fs::u8path(work + "/" + outFolder));
+    ASSERT_TRUE(Race().Save(work + "/" + input));
+
+    const ProgramRun one = RunProgramUnderTest(
+        QUORVEL_BIN, {"-input", input, "-output", outFolder + "/" + kJurgenUtf8 + ".vcr", "-driver", kJurgenUtf8,
+                      "-fastest", "-log", logName},
+        work, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.err, "");
+    const ProgramRun all =
+        RunProgramUnderTest(QUORVEL_BIN, {"-input", input, "-output", outFolder + "/out.vcr", "-lap", "2", "-log",
+                                          logName, "-driver", "Nobody"},
+                            work, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(all.status, 1);
+    const std::string refused = "Error: Named driver not found ('Nobody')\n";
+    EXPECT_EQ(WithoutTimeStamps(all.err), refused);
+    std::string log = ReadFile(work + "/" + logName);
+    if (TestingWindowsBuild()) log = WithUnixLineEnds(log);
+    EXPECT_EQ(WithoutTimeStamps(log), refused) << "the log under its own name";
+
+    const ProgramRun list = RunProgramUnderTest(QUORVEL_BIN, {"-input", input, "-list", "-log", logName}, work,
+                                                {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find(kJurgenUtf8 + "\t2\t1:38.000\t"), std::string::npos) << list.out;
+
+    const ProgramRun every = RunProgramUnderTest(
+        QUORVEL_BIN, {"-input", input, "-output", outFolder + "/out.vcr", "-fastest", "-log", logName}, work,
+        {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(every.status, 0);
+    EXPECT_EQ(every.err, "");
+
+    EXPECT_EQ(FilesUnder(root.Path()),
+              (std::set<std::string>{"work.stdout", "work.stderr", "work/" + input, "work/" + logName,
+                                     "work/" + outFolder + "/" + kJurgenUtf8 + ".vcr",
+                                     "work/" + outFolder + "/out_Alex Marlow.vcr",
+                                     "work/" + outFolder + "/out_Ben Ortiz.vcr",
+                                     "work/" + outFolder + "/out_" + kJurgenUtf8 + ".vcr"}));
+    for (const std::string& name : {kJurgenUtf8 + ".vcr", "out_" + kJurgenUtf8 + ".vcr"}) {
+        auto out = LoadReplay(work + "/" + outFolder + "/" + name);
+        ASSERT_TRUE(out) << name;
+        ASSERT_EQ(out->header->participants.size(), 1u);
+        EXPECT_EQ(out->header->participants[0]->driverName, kJurgen1252);
+        EXPECT_EQ(out->header->duration, 98.0f);
+    }
+}
+
+// A replay file beyond 2 GiB: a compressed replay followed by a long run of
+// zero bytes (a sparse file, so it costs no disk), which the reader ignores
+// after the compressed stream. A size taken as 32 bits, or lost, reads as an
+// empty or cut file.
+TEST(CommandLine, ReplayBeyondTwoGibibytes) {
+    TempFolder root;
+    const std::string work = root / "work";
+    fs::create_directory(work);
+    ASSERT_TRUE(Solo().Save(work + "/in.vcr"));
+    const uint64_t size = (uint64_t(5) << 29) + 3;  // 2.5 GiB and a little
+    std::error_code error;
+    fs::resize_file(work + "/in.vcr", size, error);
+    ASSERT_FALSE(error) << error.message();
+
+    const ProgramRun run =
+        RunProgramUnderTest(QUORVEL_BIN, {"-input", "in.vcr", "-output", "o.vcr", "-fastest"}, work);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    auto out = LoadReplay(work + "/o.vcr");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->header->participants.size(), 1u);
+    EXPECT_EQ(out->header->participants[0]->driverName, "Solo Driver");
+    EXPECT_EQ(out->header->duration, 95.0f);
 }
 
 }  // namespace

@@ -49,3 +49,35 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     run.err = ReadFile(errPath);
     return run;
 }
+
+namespace {
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+}  // namespace
+
+bool TestingWindowsBuild() { return !Environment("QUORVEL_PROGRAM").empty(); }
+
+std::string WithUnixLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+ProgramRun RunProgramUnderTest(const std::string& built, const std::vector<std::string>& args,
+                               const std::string& cwd,
+                               const std::map<std::string, std::optional<std::string>>& env) {
+    const std::string other = Environment("QUORVEL_PROGRAM");
+    if (other.empty()) return RunProgram(built, args, cwd, env);
+    const std::string runner = Environment("QUORVEL_PROGRAM_RUNNER");
+    std::vector<std::string> command = args;
+    if (runner.empty()) return RunProgram(other, args, cwd, env);
+    command.insert(command.begin(), other);
+    ProgramRun run = RunProgram(runner, command, cwd, env);
+    run.out = WithUnixLineEnds(run.out);
+    run.err = WithUnixLineEnds(run.err);
+    return run;
+}

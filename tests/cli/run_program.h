@@ -19,3 +19,17 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::optional<std::string>>& env = {});
 
 std::string ReadFile(const std::string& path);
+
+// The program the golden cases run: `built`, the program built with the
+// tests, unless QUORVEL_PROGRAM names another build of it (quorvel.exe for
+// Windows), which is then started through QUORVEL_PROGRAM_RUNNER (wine64).
+ProgramRun RunProgramUnderTest(const std::string& built, const std::vector<std::string>& args,
+                               const std::string& cwd,
+                               const std::map<std::string, std::optional<std::string>>& env = {});
+
+// True when the cases run against a Windows build: its text files and
+// streams end lines with CR LF, and it takes no locale from the environment.
+bool TestingWindowsBuild();
+
+// Text with every CR LF as LF.
+std::string WithUnixLineEnds(const std::string& text);

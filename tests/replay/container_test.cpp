@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "collecting_reporter.h"
 #include "compression.h"
 #include "replay_builder.h"
 #include "replay_test_util.h"
+#include "replay/file_io.h"
+#include "replay/platform.h"
 #include "temp_dir.h"
 
 using namespace qtest;
@@ -105,6 +110,24 @@ TEST(Container, LoadReadsFilesOfEveryWrapper) {
         const cParticipant& ann = *replay.header->participants[0];
         ASSERT_TRUE(ann.laps);
         EXPECT_EQ(ann.laps->size(), 1u);
+    }
+}
+
+// Sizes beyond 2 and 4 GiB (sparse files: nothing is written) come out whole,
+// not cut to 32 bits or lost.
+TEST(Container, FileSizesBeyond32Bits) {
+    qtest::TempDir dir;
+    const std::string path = dir.Write("big.vcr", "x");
+    for (const uint64_t size : {uint64_t(1), (uint64_t(5) << 29) + 3, (uint64_t(5) << 30) + 7}) {
+        std::error_code error;
+        std::filesystem::resize_file(path, size, error);
+        ASSERT_FALSE(error) << error.message();
+        FILE* f = OpenFile(path, "rb");
+        ASSERT_TRUE(f);
+        uint64_t got = 0;
+        EXPECT_TRUE(platform::FileSize(f, got));
+        EXPECT_EQ(got, size);
+        std::fclose(f);
     }
 }
 

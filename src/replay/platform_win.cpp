@@ -1,0 +1,187 @@
+#include "replay/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Paths are UTF-8 inside the program; Windows takes them as UTF-16.
+std::wstring Wide(const std::string& s) {
+    if (s.empty() || s.size() > static_cast<size_t>(INT_MAX)) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+    return w;
+}
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty() || w.size() > static_cast<size_t>(INT_MAX)) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+HANDLE HandleOf(std::FILE* file) {
+    const int fd = _fileno(file);
+    return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+std::FILE* Stream(int fd, const std::wstring& path, bool created) {
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+        if (created) _wremove(path.c_str());
+    }
+    return f;
+}
+
+}  // namespace
+
+bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
+    out = SaveTarget();
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) return false;
+    // No access rights asked: this works on a file another program holds open.
+    // Backup semantics lets folders open too, so that they can be told apart.
+    const HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+        out.kind = SaveTarget::Missing;
+        out.path = path;
+        return true;
+    }
+    out.path = path;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    if (!disk || !known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A device (CON, NUL, COM1...), a pipe or a folder.
+        CloseHandle(h);
+        out.kind = SaveTarget::Other;
+        return true;
+    }
+    // A symbolic link is replaced at its final target, as on other systems.
+    const DWORD own = GetFileAttributesW(wide.c_str());
+    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        std::vector<wchar_t> buffer(n + 1);
+        const DWORD got =
+            n ? GetFinalPathNameByHandleW(h, buffer.data(), n + 1, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) : 0;
+        if (got == 0 || got > n) {
+            CloseHandle(h);
+            return false;
+        }
+        out.path = Utf8(std::wstring(buffer.data(), got));
+    }
+    CloseHandle(h);
+    out.kind = SaveTarget::Regular;
+    out.writable = !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    out.linked = info.nNumberOfLinks > 1;
+    return true;
+}
+
+bool IsRegularFile(std::FILE* file) {
+    const HANDLE h = HandleOf(file);
+    if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileSize(std::FILE* file, uint64_t& size) {
+    const long long n = _filelengthi64(_fileno(file));
+    if (n < 0) return false;
+    size = static_cast<uint64_t>(n);
+    return true;
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+    // "wbx" is not exclusive in every C runtime; _O_EXCL is. errno is EEXIST
+    // when the name is taken.
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    return Stream(fd, wide, true);
+}
+
+std::FILE* OpenForRewrite(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) return nullptr;
+    // No _O_CREAT: the file must still be the one that was examined.
+    const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    std::FILE* f = Stream(fd, wide, false);
+    if (f && !IsRegularFile(f)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool TruncateFile(std::FILE* file, uint64_t size) {
+    if (size > static_cast<uint64_t>(LLONG_MAX)) return false;
+    return std::fflush(file) == 0 && _chsize_s(_fileno(file), static_cast<long long>(size)) == 0;
+}
+
+void CopyAccessRights(std::FILE*, const std::string&) {
+    // The new file inherits its folder's access control list, as the file it
+    // replaces did when it was created there; there are no mode bits to copy.
+}
+
+bool SyncFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    const HANDLE h = HandleOf(file);
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    const std::wstring source = Wide(from), target = Wide(to);
+    if (source.empty() || target.empty()) return false;
+    // Write-through: the call returns once the rename itself is on the disk.
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RemoveFile(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+}
+
+void IgnoreFileSizeSignal() {
+    // Windows has no file-size signal: a write beyond a quota fails as a write.
+}
+
+StandardStreams ReopenClosedStandardStreams() {
+    StandardStreams closed;
+    bool* flags[3] = {&closed.input, &closed.output, &closed.error};
+    for (int fd = 0; fd <= 2; ++fd) {
+        const intptr_t h = _get_osfhandle(fd);
+        // -2: the runtime's mark for a stream a window program started without.
+        if (h != -1 && h != -2) continue;
+        *flags[fd] = true;
+        const int opened = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            _dup2(opened, fd);
+            _close(opened);
+        }
+    }
+    return closed;
+}
+
+}  // namespace platform
