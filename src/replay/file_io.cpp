@@ -19,6 +19,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h names ReplaceFile as a macro; platform::ReplaceFile is meant.
+#undef ReplaceFile
 #endif
 
 namespace {

@@ -5,6 +5,8 @@
 #include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
+// windows.h names ReplaceFile as a macro; platform::ReplaceFile is meant.
+#undef ReplaceFile
 
 #include <cerrno>
 #include <climits>
