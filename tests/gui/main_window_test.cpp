@@ -2,6 +2,7 @@
 // "Generate..." and the simple buttons.
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include <wx/spinctrl.h>
@@ -142,6 +143,16 @@ TEST_F(MainWindowTest, BestTimeColoursGapsAndSelectionFollowTheirRowsThroughASor
     EXPECT_EQ(SelectedRows(table), (std::vector<long>{1}));
     EXPECT_EQ(table->GetSortIndicator(), 6);
     EXPECT_FALSE(table->IsAscendingSortIndicator());
+
+    // The export takes the rows as shown.
+    const std::string csv = folder / "laps.csv";
+    ASSERT_TRUE(table->View().ExportCsv(csv));
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t first = text.find("\r\n") + 2;
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.substr(first, text.find("\r\n", first) - first),
+              "Bob,3,1:36.500,96.500,0:29.500,29.500,0:32.000,32.000,0:35.000,35.000,+3.500,3.500");
 }
 
 TEST_F(MainWindowTest, CancellingTheAddDialogChangesNothing) {
