@@ -6,8 +6,9 @@ SANBUILD := build/sanitize
 FUZZBUILD := build/fuzz
 WINBUILD := build/windows
 FUZZ_SECONDS ?= 300
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure run test bench fuzz screenshots windows clean
+.PHONY: all deps configure run test bench fuzz screenshots windows install uninstall clean
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -47,6 +48,16 @@ windows: deps
 	  -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
 	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc
 	@echo "Built $(WINBUILD)/quorvel.exe and $(WINBUILD)/quorvel-gsc.exe"
+
+# Linux: both programs, their menu entries, the icon and the replay file type
+# under PREFIX (DESTDIR=... stages them for a package).
+install: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel quorvel-gsc
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf build

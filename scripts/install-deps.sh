@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libgtest-dev
           libwxgtk3.2-dev xvfb xauth
+          desktop-file-utils shared-mime-info file
           # the Windows cross build (make windows) and its test run under Wine
           g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64)
 missing=()

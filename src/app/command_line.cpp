@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/cli_log.h"
@@ -124,6 +125,19 @@ bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
 }
+
+}  // namespace
+
+bool OpensWindowMode(int argc, char** argv) {
+    if (argc <= 1) return true;
+    if (argc != 2 || !argv[1]) return false;
+    const std::string path = argv[1];
+    std::error_code error;
+    return EndsWithIgnoringCase(path, ".vcr") &&
+           std::filesystem::is_regular_file(std::filesystem::u8path(path), error) && !error;
+}
+
+namespace {
 
 struct Options {
     std::string input;

@@ -10,10 +10,11 @@
 #include <vector>
 #endif
 
-// Any argument selects the command-line mode, which never starts the window
-// toolkit, so it runs without a display.
+// Options select the command-line mode, which never starts the window toolkit,
+// so it runs without a display. No argument, or a lone replay file (opened from
+// a file manager), opens the windows.
 int main(int argc, char** argv) {
-    if (argc <= 1) return RunWindowMode(argc, argv);
+    if (OpensWindowMode(argc, argv)) return RunWindowMode(argc, argv);
     AttachParentConsole();
 #ifdef _WIN32
     // Paths and names are UTF-8 throughout; Windows hands narrow arguments over

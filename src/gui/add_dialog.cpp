@@ -90,6 +90,12 @@ AddDialog::~AddDialog() {
     lapList->View().ClearRows();
 }
 
+void AddDialog::LoadFile(const wxString& path) {
+    picker->SetPath(path);
+    wxFileDirPickerEvent picked(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
+    OnFileChanged(picked);
+}
+
 void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     // The picker reports every keystroke in its text field, whether the text
     // names a file yet or not; only an existing file is a pick.

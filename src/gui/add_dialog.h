@@ -23,6 +23,9 @@ public:
     explicit AddDialog(MainDialog* parent);
     ~AddDialog() override;
 
+    // Loads a replay as picking it in the picker does, and shows its path there.
+    void LoadFile(const wxString& path);
+
     // The replay the dialog holds: the one shown, or after "Add" the assembled
     // one. The caller takes it over.
     std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay); }

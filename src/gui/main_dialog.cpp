@@ -186,8 +186,15 @@ void MainDialog::OnSyncChoice(wxCommandEvent&) {
     secondsLabel->Enable(staggered);
 }
 
-void MainDialog::OnAddLaps(wxCommandEvent&) {
+void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
+    for (const wxString& path : paths) RunAddDialog(path);
+}
+
+void MainDialog::OnAddLaps(wxCommandEvent&) { RunAddDialog(wxString()); }
+
+void MainDialog::RunAddDialog(const wxString& path) {
     AddDialog dialog(this);
+    if (!path.empty()) dialog.LoadFile(path);
     if (dialog.ShowModal() != 1) return;
     std::unique_ptr<cVCRfile> replay = dialog.TakeReplay();
     if (!replay) return;

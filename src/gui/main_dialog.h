@@ -41,6 +41,10 @@ public:
     // row left, every replay is deleted.
     void RefreshLapTable();
 
+    // Runs the add-laps dialog once per file, one after another, each opened
+    // with its file loaded (the file the program was started with).
+    void OpenReplayFiles(const std::vector<wxString>& paths);
+
     // The laps of the table's rows, in display order.
     std::vector<cLap*> RowLaps() const;
     const cVCRfilelist& Replays() const { return replays; }
@@ -66,6 +70,7 @@ private:
     void MergeLaps(wxCommandEvent& event);
     void OnColumnClick(wxListEvent& event);
 
+    void RunAddDialog(const wxString& path);
     void ShowNames(const std::string& track, const std::string& mod);
     // The output path of "Generate...", with ".vcr" added to a bare name;
     // empty when the user cancels.

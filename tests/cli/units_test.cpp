@@ -2,12 +2,53 @@
 
 #include <clocale>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/lap_listing.h"
 #include "app/text_encoding.h"
 #include "replay_builder.h"
 
 namespace {
+
+TEST(OpensWindowMode, NoArgumentOrALoneExistingReplayFile) {
+    TempFolder folder;
+    const std::string replay = folder / "race.vcr";
+    const std::string shouting = folder / "RACE2.VCR";
+    const std::string text = folder / "notes.txt";
+    // Only the name and the kind of file decide; the content is read later.
+    for (const std::string& path : {replay, shouting, text}) ASSERT_TRUE(std::ofstream(path) << "x");
+    std::filesystem::create_directory(folder / "folder.vcr");
+    const std::string folderName = folder / "folder.vcr";
+    const std::string missing = folder / "missing.vcr";
+
+    struct Case {
+        std::vector<std::string> args;
+        bool windows;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{replay}, true},
+        {{shouting}, true},
+        {{missing}, false},       // the command line says it is not found
+        {{folderName}, false},
+        {{text}, false},
+        {{"-help"}, false},
+        {{replay, "-fastest"}, false},
+        {{"-input", replay}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"quorvel"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(OpensWindowMode(static_cast<int>(args.size()), argv.data()), c.windows)
+            << (c.args.empty() ? "(none)" : c.args.front());
+    }
+}
 
 TEST(TextEncoding, Cp1252AndUtf8BothWays) {
     const std::string cp1252 = "J\xFCrgen Wei\xDF \x80\x9F\x81";

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's pictures as XPM (compiled into the program for GTK) and,
-with ImageMagick, as .ico files for the Windows resource script. Run once after
+with ImageMagick, as .ico files for the Windows resource script and PNG icons
+for the Linux desktop. Run once after
 changing a picture; the outputs are committed."""
 import os
 import subprocess
@@ -99,6 +100,12 @@ def to_ico(xpm, ico, sizes):
     subprocess.run(args, check=True)
 
 
+def to_png(xpm, png, size):
+    # The desktop icons for Linux: the 32 x 32 icon scaled up pixel for pixel.
+    subprocess.run(["convert", os.path.join(HERE, xpm), "-filter", "point", "-resize", f"{size}x{size}",
+                    "-type", "TrueColorAlpha", f"PNG32:{os.path.join(HERE, png)}"], check=True)
+
+
 if __name__ == "__main__":
     write_xpm("unchecked", *tick_box(False))
     write_xpm("checked", *tick_box(True))
@@ -106,3 +113,5 @@ if __name__ == "__main__":
     to_ico("unchecked.xpm", "unchecked.ico", "tick")
     to_ico("checked.xpm", "checked.ico", "tick")
     to_ico("quorvel.xpm", "quorvel.ico", "icon")
+    to_png("quorvel.xpm", "quorvel-48.png", 48)
+    to_png("quorvel.xpm", "quorvel-128.png", 128)
