@@ -27,13 +27,12 @@ constexpr LapSortKey kColumnKeys[] = {LapSortKey::Owner,   LapSortKey::LapNumber
                                       LapSortKey::Sector1, LapSortKey::Sector2,   LapSortKey::Sector3,
                                       LapSortKey::LapTime};
 
+// The version is the build's (the project version in CMakeLists.txt).
 const char kAboutText[] =
-    "Quorvel - version 1.5\n"
+    "Quorvel - version " QUORVEL_VERSION "\n"
     "\n"
-    "https://quorvel.example.org\n"
-    "\n"
-    "If you use Quorvel to improve your lap times or host it on a server,\n"
-    "please consider a donation at the address above.\n"
+    "Picks single laps out of replays and merges them into one replay,\n"
+    "so that the laps race side by side in the simulator's replay viewer.\n"
     "\n"
     "Copyright (c) the Quorvel developers. Provided as is, without warranty of any kind.";
 

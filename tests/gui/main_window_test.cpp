@@ -354,7 +354,10 @@ TEST_F(MainWindowTest, AboutShowsTheVersion) {
         int OnInvoked(wxMessageDialog* dialog) const override {
             *shown = true;
             EXPECT_EQ(Utf8(dialog->GetCaption()), "About");
-            EXPECT_EQ(Utf8(dialog->GetMessage()).rfind("Quorvel - version 1.5\n\n", 0), 0u);
+            const std::string text = Utf8(dialog->GetMessage());
+            EXPECT_EQ(text.rfind("Quorvel - version 1.5\n\n", 0), 0u) << text;
+            for (const char* gone : {"http", "www", "donation", "example"})
+                EXPECT_EQ(text.find(gone), std::string::npos) << gone;
             return wxID_OK;
         }
     };
