@@ -206,10 +206,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 // The replay to measure: the cached one when it is there, else generated
 // (written under a temporary name and renamed, so a cut-off run leaves none).
-std::string ProvideReplay(const racegen::RaceSpec& spec, const Options& o, const fs::path& tempDir) {
+std::string ProvideReplay(const racegen::RaceRequest& request, const Options& o, const fs::path& tempDir) {
     char name[128];
-    std::snprintf(name, sizeof name, "race-v%d-d%d-s%.0f-r%d-seed%u-g%d.vcr", spec.variant, spec.drivers,
-                  spec.seconds, spec.eventsPerSecond, spec.seed, kGeneratorVersion);
+    std::snprintf(name, sizeof name, "race-v%d-d%d-s%.0f-r%d-seed%u-g%d.vcr", request.variant, request.drivers,
+                  request.seconds, request.eventsPerSecond, request.seed, kGeneratorVersion);
     fs::path dir = tempDir;
     std::error_code ec;
     if (!o.noCache) {
@@ -224,7 +224,7 @@ std::string ProvideReplay(const racegen::RaceSpec& spec, const Options& o, const
     std::fprintf(stderr, "generating %s ...\n", path.c_str());
     const fs::path partial = path.string() + ".partial." + std::to_string(getpid());
     std::string error;
-    if (!racegen::WriteRaceFile(spec, racegen::Container::Gzip, partial.string(), &error)) {
+    if (!racegen::WriteRaceFile(request, racegen::Container::Gzip, partial.string(), &error)) {
         fs::remove(partial, ec);
         std::fprintf(stderr, "quorvel-bench: cannot generate the replay: %s\n", error.c_str());
         return "";
@@ -356,15 +356,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    racegen::RaceSpec spec;
-    spec.drivers = opt.drivers;
-    spec.seconds = opt.minutes * 60.0;
-    const std::string bad = racegen::CheckSpec(spec);
+    racegen::RaceRequest request;
+    request.drivers = opt.drivers;
+    request.seconds = opt.minutes * 60.0;
+    const std::string bad = racegen::CheckRequest(request);
     if (!bad.empty()) {
         std::fprintf(stderr, "quorvel-bench: %s\n", bad.c_str());
         return 2;
     }
-    const racegen::RacePlan plan = racegen::PlanRace(spec);
+    const racegen::RacePlan plan = racegen::PlanRace(request);
 
     char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
     if (!mkdtemp(tmpl)) {
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     } cleanup{temp};
 
     const std::string loadBefore = LoadAverage();
-    const std::string file = ProvideReplay(spec, opt, temp);
+    const std::string file = ProvideReplay(request, opt, temp);
     if (file.empty()) return 2;
     std::error_code ec;
     const double fileBytes = static_cast<double>(fs::file_size(file, ec));
@@ -563,7 +563,7 @@ int main(int argc, char** argv) {
 
     const double plain = static_cast<double>(plan.plainBytes);
     std::printf("\nQuorvel benchmark: race replay of %d drivers, %g minutes, %d events per second per car, variant 0\n",
-                spec.drivers, opt.minutes, spec.eventsPerSecond);
+                request.drivers, opt.minutes, request.eventsPerSecond);
     std::printf("file %s\n  %s gzip, %s decompressed, %u slices, %u events\n", file.c_str(), Mb(fileBytes).c_str(),
                 Mb(plain).c_str(), plan.slices, plan.events);
     std::printf("load average %s at the start, %s at the end (%ld cores)\n\n", loadBefore.c_str(),

@@ -28,8 +28,8 @@ public:
     std::vector<std::string> texts;
 };
 
-racegen::RaceSpec Small() {
-    racegen::RaceSpec s;
+racegen::RaceRequest Small() {
+    racegen::RaceRequest s;
     s.variant = gameVariant;
     s.drivers = 3;
     s.seconds = 400;  // out-lap, three timed laps and an open one
@@ -51,14 +51,14 @@ void LoadBytes(const std::string& bytes, Loaded& out) {
 }
 
 TEST(GeneratedRace, LoadsInEveryContainerAndWritesBackTheSameBytes) {
-    const racegen::RaceSpec spec = Small();
-    const racegen::RacePlan plan = racegen::PlanRace(spec);
-    const std::string content = racegen::RaceContent(spec, false);
+    const racegen::RaceRequest request = Small();
+    const racegen::RacePlan plan = racegen::PlanRace(request);
+    const std::string content = racegen::RaceContent(request, false);
     ASSERT_EQ(content.size(), plan.plainBytes);
     for (auto container : {racegen::Container::Plain, racegen::Container::Gzip, racegen::Container::Zlib}) {
         SCOPED_TRACE(static_cast<int>(container));
         Loaded l;
-        LoadBytes(racegen::RaceBytes(spec, container), l);
+        LoadBytes(racegen::RaceBytes(request, container), l);
         ASSERT_TRUE(l.ok);
         EXPECT_TRUE(l.reports.empty()) << l.reports.front();
         const cVCRheader& h = *l.replay.header;
@@ -86,10 +86,10 @@ TEST(GeneratedRace, LoadsInEveryContainerAndWritesBackTheSameBytes) {
 }
 
 TEST(GeneratedRace, IndexesIntoThePlannedLaps) {
-    const racegen::RaceSpec spec = Small();
-    const racegen::RacePlan plan = racegen::PlanRace(spec);
+    const racegen::RaceRequest request = Small();
+    const racegen::RacePlan plan = racegen::PlanRace(request);
     Loaded l;
-    LoadBytes(racegen::RaceBytes(spec, racegen::Container::Gzip), l);
+    LoadBytes(racegen::RaceBytes(request, racegen::Container::Gzip), l);
     ASSERT_TRUE(l.ok);
     for (const racegen::DriverPlan& d : plan.drivers) {
         SCOPED_TRACE(d.name);
@@ -119,7 +119,7 @@ TEST(GeneratedRace, IndexesIntoThePlannedLaps) {
             const cEvent& last = *lap.events.back();
             EXPECT_TRUE(last.IsLapMarker());
             EXPECT_GE(last.slice->time, static_cast<float>(m.crossing) - 1e-3f);
-            EXPECT_LT(last.slice->time, m.crossing + 1.0 / spec.eventsPerSecond);
+            EXPECT_LT(last.slice->time, m.crossing + 1.0 / request.eventsPerSecond);
             if (k == 0) {
                 EXPECT_EQ(m.lapNumber, 0);  // the out-lap is untimed
                 EXPECT_FALSE(lap.IsTimed());
@@ -142,11 +142,11 @@ TEST(GeneratedRace, IndexesIntoThePlannedLaps) {
 }
 
 TEST(GeneratedRace, PayloadsLookLikePositionEvents) {
-    racegen::RaceSpec spec = Small();
-    spec.drivers = 1;
-    spec.seconds = 30;
+    racegen::RaceRequest request = Small();
+    request.drivers = 1;
+    request.seconds = 30;
     Loaded l;
-    LoadBytes(racegen::RaceBytes(spec, racegen::Container::Plain), l);
+    LoadBytes(racegen::RaceBytes(request, racegen::Container::Plain), l);
     ASSERT_TRUE(l.ok);
     float lastX = NAN;
     int positions = 0;
@@ -160,7 +160,7 @@ TEST(GeneratedRace, PayloadsLookLikePositionEvents) {
             // Moving along a path: never still, never jumping (under 200 m/s).
             if (!std::isnan(lastX)) {
                 EXPECT_NE(x, lastX);
-                EXPECT_LT(std::fabs(x - lastX), 200.0f / spec.eventsPerSecond);
+                EXPECT_LT(std::fabs(x - lastX), 200.0f / request.eventsPerSecond);
             }
             lastX = x;
             ++positions;
@@ -170,39 +170,39 @@ TEST(GeneratedRace, PayloadsLookLikePositionEvents) {
 }
 
 TEST(GeneratedRace, IsDeterministicAndStreamsTheSameBytesToAFile) {
-    const racegen::RaceSpec spec = Small();
-    const std::string gz = racegen::RaceBytes(spec, racegen::Container::Gzip);
-    EXPECT_EQ(racegen::RaceBytes(spec, racegen::Container::Gzip), gz);
-    racegen::RaceSpec other = spec;
-    other.seed = spec.seed + 1;
-    EXPECT_NE(racegen::RaceContent(other, false), racegen::RaceContent(spec, false));
+    const racegen::RaceRequest request = Small();
+    const std::string gz = racegen::RaceBytes(request, racegen::Container::Gzip);
+    EXPECT_EQ(racegen::RaceBytes(request, racegen::Container::Gzip), gz);
+    racegen::RaceRequest other = request;
+    other.seed = request.seed + 1;
+    EXPECT_NE(racegen::RaceContent(other, false), racegen::RaceContent(request, false));
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("gen_test_" + std::to_string(getpid()) + "_" + std::to_string(gameVariant));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "race.vcr").string();
     std::string error;
-    ASSERT_TRUE(racegen::WriteRaceFile(spec, racegen::Container::Gzip, path, &error)) << error;
+    ASSERT_TRUE(racegen::WriteRaceFile(request, racegen::Container::Gzip, path, &error)) << error;
     std::ifstream in(path, std::ios::binary);
     const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(onDisk == gz);
     cVCRfile f;
     EXPECT_TRUE(f.Load(path));
 
-    EXPECT_FALSE(racegen::WriteRaceFile(spec, racegen::Container::Plain, (dir / "no" / "such.vcr").string(), &error));
+    EXPECT_FALSE(racegen::WriteRaceFile(request, racegen::Container::Plain, (dir / "no" / "such.vcr").string(), &error));
     EXPECT_NE(error.find("such.vcr"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
 }
 
 TEST(GeneratedRace, FullestSlicesStayWithinTheEventCountByte) {
     // 127 cars whose markers can share slices: up to 254 events in one slice.
-    racegen::RaceSpec spec = Small();
-    spec.drivers = racegen::kMaxDrivers;
-    spec.eventsPerSecond = 1;
-    spec.seconds = 300;
-    const racegen::RacePlan plan = racegen::PlanRace(spec);
+    racegen::RaceRequest request = Small();
+    request.drivers = racegen::kMaxDrivers;
+    request.eventsPerSecond = 1;
+    request.seconds = 300;
+    const racegen::RacePlan plan = racegen::PlanRace(request);
     Loaded l;
-    LoadBytes(racegen::RaceBytes(spec, racegen::Container::Plain), l);
+    LoadBytes(racegen::RaceBytes(request, racegen::Container::Plain), l);
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(l.replay.slices->TotalEvents(), plan.events);
     EXPECT_EQ(l.replay.header->participants.back()->driverName, "Driver 127");
@@ -211,37 +211,37 @@ TEST(GeneratedRace, FullestSlicesStayWithinTheEventCountByte) {
     EXPECT_GT(fullest, size_t(racegen::kMaxDrivers));
 }
 
-TEST(RaceSpec, RejectsWhatCannotBeGenerated) {
+TEST(RaceRequest, RejectsWhatCannotBeGenerated) {
     struct Case {
         const char* what;
-        void (*change)(racegen::RaceSpec&);
+        void (*change)(racegen::RaceRequest&);
     };
     const Case cases[] = {
-        {"variant 2", [](racegen::RaceSpec& s) { s.variant = 2; }},
-        {"no driver", [](racegen::RaceSpec& s) { s.drivers = 0; }},
-        {"128 drivers", [](racegen::RaceSpec& s) { s.drivers = 128; }},
-        {"no time", [](racegen::RaceSpec& s) { s.seconds = 0; }},
-        {"NaN time", [](racegen::RaceSpec& s) { s.seconds = NAN; }},
-        {"shorter than a slice", [](racegen::RaceSpec& s) { s.seconds = 0.01; }},
-        {"rate 0", [](racegen::RaceSpec& s) { s.eventsPerSecond = 0; }},
-        {"rate 101", [](racegen::RaceSpec& s) { s.eventsPerSecond = 101; }},
+        {"variant 2", [](racegen::RaceRequest& s) { s.variant = 2; }},
+        {"no driver", [](racegen::RaceRequest& s) { s.drivers = 0; }},
+        {"128 drivers", [](racegen::RaceRequest& s) { s.drivers = 128; }},
+        {"no time", [](racegen::RaceRequest& s) { s.seconds = 0; }},
+        {"NaN time", [](racegen::RaceRequest& s) { s.seconds = NAN; }},
+        {"shorter than a slice", [](racegen::RaceRequest& s) { s.seconds = 0.01; }},
+        {"rate 0", [](racegen::RaceRequest& s) { s.eventsPerSecond = 0; }},
+        {"rate 101", [](racegen::RaceRequest& s) { s.eventsPerSecond = 101; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        racegen::RaceSpec spec = Small();
-        c.change(spec);
-        EXPECT_NE(racegen::CheckSpec(spec), "");
-        EXPECT_EQ(racegen::RaceContent(spec, false), "");
+        racegen::RaceRequest request = Small();
+        c.change(request);
+        EXPECT_NE(racegen::CheckRequest(request), "");
+        EXPECT_EQ(racegen::RaceContent(request, false), "");
         std::string error;
-        EXPECT_FALSE(racegen::WriteRaceFile(spec, racegen::Container::Plain, "/dev/null", &error));
+        EXPECT_FALSE(racegen::WriteRaceFile(request, racegen::Container::Plain, "/dev/null", &error));
         EXPECT_NE(error, "");
     }
 }
 
 TEST(RacePlan, DefaultRaceIsAboutAHundredAndFiftyMegabytes) {
-    racegen::RaceSpec spec;
-    spec.variant = gameVariant;
-    const racegen::RacePlan plan = racegen::PlanRace(spec);
+    racegen::RaceRequest request;
+    request.variant = gameVariant;
+    const racegen::RacePlan plan = racegen::PlanRace(request);
     EXPECT_EQ(plan.slices, 72000u);
     EXPECT_GT(plan.events, 72000u * 40u);
     EXPECT_GT(plan.plainBytes, 140e6);

@@ -52,7 +52,7 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    racegen::RaceSpec spec;
+    racegen::RaceRequest request;
     racegen::Container container = racegen::Container::Gzip;
     bool quiet = false;
     std::string out;
@@ -70,20 +70,20 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--drivers") {
             if (!value(v) || !ParseLong(v, 1, racegen::kMaxDrivers, n)) return Fail("--drivers needs 1 to 127");
-            spec.drivers = static_cast<int>(n);
+            request.drivers = static_cast<int>(n);
         } else if (arg == "--minutes" || arg == "--seconds") {
             double d = 0;
             if (!value(v) || !ParseDouble(v, d)) return Fail(arg + " needs a number");
-            spec.seconds = arg == "--minutes" ? d * 60.0 : d;
+            request.seconds = arg == "--minutes" ? d * 60.0 : d;
         } else if (arg == "--rate") {
             if (!value(v) || !ParseLong(v, 1, 100, n)) return Fail("--rate needs 1 to 100");
-            spec.eventsPerSecond = static_cast<int>(n);
+            request.eventsPerSecond = static_cast<int>(n);
         } else if (arg == "--variant") {
             if (!value(v) || !ParseLong(v, 0, 4, n)) return Fail("--variant needs 0, 1, 3 or 4");
-            spec.variant = static_cast<int>(n);
+            request.variant = static_cast<int>(n);
         } else if (arg == "--seed") {
             if (!value(v) || !ParseLong(v, 0, 0xFFFFFFFFL, n)) return Fail("--seed needs a number from 0 to 4294967295");
-            spec.seed = static_cast<uint32_t>(n);
+            request.seed = static_cast<uint32_t>(n);
         } else if (arg == "--plain") {
             container = racegen::Container::Plain;
         } else if (arg == "--zlib") {
@@ -99,18 +99,18 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty()) return Fail("no output file given");
-    const std::string bad = racegen::CheckSpec(spec);
+    const std::string bad = racegen::CheckRequest(request);
     if (!bad.empty()) return Fail(bad);
 
     std::string error;
-    if (!racegen::WriteRaceFile(spec, container, out, &error)) {
+    if (!racegen::WriteRaceFile(request, container, out, &error)) {
         std::fprintf(stderr, "quorvel-gen: %s\n", error.c_str());
         return 1;
     }
     if (!quiet) {
-        const racegen::RacePlan plan = racegen::PlanRace(spec);
+        const racegen::RacePlan plan = racegen::PlanRace(request);
         std::printf("%s: variant %d, %d drivers, %u slices, %u events, %llu bytes decompressed\n", out.c_str(),
-                    spec.variant, spec.drivers, plan.slices, plan.events,
+                    request.variant, request.drivers, plan.slices, plan.events,
                     static_cast<unsigned long long>(plan.plainBytes));
     }
     return 0;

@@ -58,11 +58,11 @@ struct Car {
     std::array<uint8_t, 8> opaque;
 };
 
-std::vector<Car> BuildCars(const RaceSpec& spec) {
-    std::vector<Car> cars(static_cast<size_t>(spec.drivers));
-    for (int d = 0; d < spec.drivers; ++d) {
+std::vector<Car> BuildCars(const RaceRequest& request) {
+    std::vector<Car> cars(static_cast<size_t>(request.drivers));
+    for (int d = 0; d < request.drivers; ++d) {
         Car& car = cars[static_cast<size_t>(d)];
-        Rng rng(uint64_t(spec.seed) * 0x100000001B3ull + uint64_t(d) * 7919u + 17u);
+        Rng rng(uint64_t(request.seed) * 0x100000001B3ull + uint64_t(d) * 7919u + 17u);
         car.slot = static_cast<uint8_t>(d);
         char name[32];
         std::snprintf(name, sizeof name, "Driver %02d", d + 1);
@@ -80,7 +80,7 @@ std::vector<Car> BuildCars(const RaceSpec& spec) {
         car.laps.push_back({0.0, outS1, RoundMs(outLap * 0.66) - outS1, outLap, 0, false});
         double start = outLap;
         uint8_t number = 1;
-        while (start <= spec.seconds + 1.0) {
+        while (start <= request.seconds + 1.0) {
             double t = pace - 1.0 + 3.0 * rng.Unit();
             if (rng.Unit() < 0.08) t += 4.0 * rng.Unit();  // a mistake now and then
             t = RoundMs(std::min(100.0, std::max(80.0, t)));
@@ -114,8 +114,8 @@ std::vector<Marker> MarkersOf(const Car& car, uint32_t sliceCount, int rate) {
     return markers;
 }
 
-uint32_t SliceCount(const RaceSpec& spec) {
-    return static_cast<uint32_t>(std::llround(spec.seconds * spec.eventsPerSecond));
+uint32_t SliceCount(const RaceRequest& request) {
+    return static_cast<uint32_t>(std::llround(request.seconds * request.eventsPerSecond));
 }
 
 bool IsInputEvent(uint32_t slice, int driver) { return slice % kInputEventEvery == uint32_t(driver % kInputEventEvery); }
@@ -144,7 +144,7 @@ private:
     std::string& s_;
 };
 
-std::string HeaderBytes(const RaceSpec& spec, const std::vector<Car>& cars, uint32_t slices,
+std::string HeaderBytes(const RaceRequest& request, const std::vector<Car>& cars, uint32_t slices,
                         uint32_t events, bool compressedMark) {
     std::string h;
     Out o(h);
@@ -173,12 +173,12 @@ std::string HeaderBytes(const RaceSpec& spec, const std::vector<Car>& cars, uint
         o.F32(0.0f);
         o.F32(static_cast<float>(1000 + 25 * car.slot));
     }
-    if (spec.variant != 4) {
+    if (request.variant != 4) {
         o.U32(0);
         o.U32(0);
         o.U32(0);
     }
-    const float duration = static_cast<float>(double(slices) / spec.eventsPerSecond);
+    const float duration = static_cast<float>(double(slices) / request.eventsPerSecond);
     o.U32(slices);
     o.U32(events);
     o.F32(-10.0f);
@@ -365,23 +365,23 @@ private:
     std::vector<Bytef> out_;
 };
 
-bool Generate(const RaceSpec& spec, bool compressedMark, Sink& sink) {
-    const std::vector<Car> cars = BuildCars(spec);
-    const uint32_t sliceCount = SliceCount(spec);
+bool Generate(const RaceRequest& request, bool compressedMark, Sink& sink) {
+    const std::vector<Car> cars = BuildCars(request);
+    const uint32_t sliceCount = SliceCount(request);
     std::vector<std::vector<Marker>> markers;
     uint64_t events = uint64_t(sliceCount) * cars.size();
     for (const Car& car : cars) {
-        markers.push_back(MarkersOf(car, sliceCount, spec.eventsPerSecond));
+        markers.push_back(MarkersOf(car, sliceCount, request.eventsPerSecond));
         events += markers.back().size();
     }
 
-    std::string buf = HeaderBytes(spec, cars, sliceCount, static_cast<uint32_t>(events), compressedMark);
+    std::string buf = HeaderBytes(request, cars, sliceCount, static_cast<uint32_t>(events), compressedMark);
     constexpr size_t kFlushAt = 1 << 20;
     buf.reserve(kFlushAt + 64 * 1024);
     Out o(buf);
     std::vector<size_t> nextMarker(cars.size(), 0), lapOf(cars.size(), 0);
     for (uint32_t i = 0; i < sliceCount; ++i) {
-        const double t = double(i) / spec.eventsPerSecond;
+        const double t = double(i) / request.eventsPerSecond;
         uint32_t count = static_cast<uint32_t>(cars.size());
         for (size_t d = 0; d < cars.size(); ++d)
             if (nextMarker[d] < markers[d].size() && markers[d][nextMarker[d]].slice == i) ++count;
@@ -391,9 +391,9 @@ bool Generate(const RaceSpec& spec, bool compressedMark, Sink& sink) {
         for (size_t d = 0; d < cars.size(); ++d) {
             const Car& car = cars[d];
             while (lapOf[d] + 1 < car.laps.size() && t >= car.laps[lapOf[d]].End()) ++lapOf[d];
-            WriteCarEvent(o, buf, spec.variant, car, i, t, car.laps[lapOf[d]]);
+            WriteCarEvent(o, buf, request.variant, car, i, t, car.laps[lapOf[d]]);
             if (nextMarker[d] < markers[d].size() && markers[d][nextMarker[d]].slice == i)
-                WriteMarker(o, spec.variant, car, markers[d][nextMarker[d]++]);
+                WriteMarker(o, request.variant, car, markers[d][nextMarker[d]++]);
         }
         if (buf.size() >= kFlushAt) {
             if (!sink.Write(buf.data(), buf.size())) return false;
@@ -405,28 +405,28 @@ bool Generate(const RaceSpec& spec, bool compressedMark, Sink& sink) {
 
 }  // namespace
 
-std::string CheckSpec(const RaceSpec& spec) {
-    if (spec.variant != 0 && spec.variant != 1 && spec.variant != 3 && spec.variant != 4)
+std::string CheckRequest(const RaceRequest& request) {
+    if (request.variant != 0 && request.variant != 1 && request.variant != 3 && request.variant != 4)
         return "variant must be 0, 1, 3 or 4";
-    if (spec.drivers < 1 || spec.drivers > kMaxDrivers) return "drivers must be 1 to 127";
-    if (spec.eventsPerSecond < 1 || spec.eventsPerSecond > 100) return "event rate must be 1 to 100 per second";
-    if (!(spec.seconds > 0.0) || spec.seconds > 86400.0) return "length must be more than 0 and at most 24 hours";
-    if (SliceCount(spec) == 0) return "length is shorter than one slice";
+    if (request.drivers < 1 || request.drivers > kMaxDrivers) return "drivers must be 1 to 127";
+    if (request.eventsPerSecond < 1 || request.eventsPerSecond > 100) return "event rate must be 1 to 100 per second";
+    if (!(request.seconds > 0.0) || request.seconds > 86400.0) return "length must be more than 0 and at most 24 hours";
+    if (SliceCount(request) == 0) return "length is shorter than one slice";
     return "";
 }
 
-RacePlan PlanRace(const RaceSpec& spec) {
+RacePlan PlanRace(const RaceRequest& request) {
     RacePlan plan;
-    if (!CheckSpec(spec).empty()) return plan;
-    const std::vector<Car> cars = BuildCars(spec);
-    plan.slices = SliceCount(spec);
+    if (!CheckRequest(request).empty()) return plan;
+    const std::vector<Car> cars = BuildCars(request);
+    plan.slices = SliceCount(request);
     uint64_t events = uint64_t(plan.slices) * cars.size();
     uint64_t body = uint64_t(plan.slices) * 6;
     for (const Car& car : cars) {
         DriverPlan dp;
         dp.name = car.name;
         dp.slot = car.slot;
-        dp.markers = MarkersOf(car, plan.slices, spec.eventsPerSecond);
+        dp.markers = MarkersOf(car, plan.slices, request.eventsPerSecond);
         events += dp.markers.size();
         body += dp.markers.size() * (5 + kMarkerPayload);
         const uint32_t phase = uint32_t(car.slot % kInputEventEvery);
@@ -435,42 +435,42 @@ RacePlan PlanRace(const RaceSpec& spec) {
         plan.drivers.push_back(std::move(dp));
     }
     plan.events = static_cast<uint32_t>(events);
-    plan.plainBytes = HeaderBytes(spec, cars, plan.slices, plan.events, false).size() + body;
+    plan.plainBytes = HeaderBytes(request, cars, plan.slices, plan.events, false).size() + body;
     return plan;
 }
 
-std::string RaceContent(const RaceSpec& spec, bool compressedMark) {
+std::string RaceContent(const RaceRequest& request, bool compressedMark) {
     std::string out;
-    if (!CheckSpec(spec).empty()) return out;
+    if (!CheckRequest(request).empty()) return out;
     StringSink sink(out);
-    Generate(spec, compressedMark, sink);
+    Generate(request, compressedMark, sink);
     return out;
 }
 
-std::string RaceBytes(const RaceSpec& spec, Container container) {
+std::string RaceBytes(const RaceRequest& request, Container container) {
     std::string out;
-    if (!CheckSpec(spec).empty()) return out;
+    if (!CheckRequest(request).empty()) return out;
     StringSink raw(out);
     if (container == Container::Plain) {
-        Generate(spec, false, raw);
+        Generate(request, false, raw);
     } else {
         DeflateSink z(raw, container == Container::Gzip);
-        Generate(spec, true, z);
+        Generate(request, true, z);
     }
     return out;
 }
 
-bool WriteRaceFile(const RaceSpec& spec, Container container, const std::string& path, std::string* error) {
-    std::string why = CheckSpec(spec);
+bool WriteRaceFile(const RaceRequest& request, Container container, const std::string& path, std::string* error) {
+    std::string why = CheckRequest(request);
     bool ok = why.empty();
     if (ok) {
         FileSink file(path);
         if (container == Container::Plain) {
-            ok = file.error.empty() && Generate(spec, false, file);
+            ok = file.error.empty() && Generate(request, false, file);
             why = file.error;
         } else {
             DeflateSink z(file, container == Container::Gzip);
-            ok = file.error.empty() && z.error.empty() && Generate(spec, true, z);
+            ok = file.error.empty() && z.error.empty() && Generate(request, true, z);
             why = !file.error.empty() ? file.error : z.error;
         }
         if (!ok && why.empty()) why = "cannot write '" + path + "'";

@@ -14,7 +14,7 @@
 
 namespace racegen {
 
-struct RaceSpec {
+struct RaceRequest {
     int variant = 0;           // 0, 1, 3 or 4: header-word layout and extra block
     int drivers = 40;          // 1..kMaxDrivers
     double seconds = 3600.0;   // replay length
@@ -29,7 +29,7 @@ constexpr int kMaxDrivers = 127;
 enum class Container { Plain, Gzip, Zlib };
 
 // Empty when such a race can be generated, else why not.
-std::string CheckSpec(const RaceSpec& spec);
+std::string CheckRequest(const RaceRequest& request);
 
 // Where one lap or sector marker lands in the replay.
 struct Marker {
@@ -55,20 +55,20 @@ struct RacePlan {
     std::vector<DriverPlan> drivers;
 };
 
-// The plan of a valid spec, computed without producing the replay.
-RacePlan PlanRace(const RaceSpec& spec);
+// The plan of a valid request, computed without producing the replay.
+RacePlan PlanRace(const RaceRequest& request);
 
 // The decompressed replay in memory; compressedMark puts the dollar sign at
 // signature byte 38, as a compressed file carries it. For small replays.
-std::string RaceContent(const RaceSpec& spec, bool compressedMark);
+std::string RaceContent(const RaceRequest& request, bool compressedMark);
 
 // The whole file in memory, wrapped as asked. For small replays.
-std::string RaceBytes(const RaceSpec& spec, Container container);
+std::string RaceBytes(const RaceRequest& request, Container container);
 
 // Streams the replay to path without holding it in memory. False, with the
 // reason in *error, when the race description is invalid or the file cannot be written
 // whole (a partial file may remain).
-bool WriteRaceFile(const RaceSpec& spec, Container container, const std::string& path,
+bool WriteRaceFile(const RaceRequest& request, Container container, const std::string& path,
                    std::string* error = nullptr);
 
 }  // namespace racegen
