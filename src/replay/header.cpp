@@ -1,5 +1,7 @@
 #include "replay/header.h"
 
+// Reads and writes the replay format described in docs/replay-format.md.
+
 #include <cmath>
 
 #include "replay/byte_io.h"

@@ -1,5 +1,7 @@
 #include "replay/timeslice.h"
 
+// Reads and writes the replay format described in docs/replay-format.md.
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,7 @@
 #include "replay/vcrfile.h"
 
+// Reads and writes the replay format described in docs/replay-format.md.
+
 #include <cfloat>
 #include <new>
 
