@@ -23,7 +23,7 @@ public:
 #else
         wxConfigBase::Set(new wxConfig("Quorvel"));
 #endif
-        // The replay layer's warnings become "Message" boxes, its failures
+        // The replay layer's warnings become "Quorvel" boxes, its failures
         // error-log entries, for as long as the windows run.
         SetReporter(&reporter);
         auto* frame = new MainDialog();

@@ -65,10 +65,7 @@ std::vector<size_t> FastestLapRows(const std::vector<const cLap*>& rows) {
     return ticked;
 }
 
-bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, const std::string& newTrackName) {
-    if (shownMod.empty() || shownTrack.empty()) return false;
-    return CutBeforeLastDot(newTrackName) != shownTrack;
-}
+std::string ShownName(const std::string& name) { return TrackStem(name); }
 
 bool IsOtherTrack(const std::string& heldTrackName, const std::string& newTrackName) {
     return TrackStem(heldTrackName) != TrackStem(newTrackName);

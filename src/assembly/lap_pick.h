@@ -27,11 +27,10 @@ std::vector<cLap*> FullyTimedLaps(const cVCRfile& replay);
 // (exact bytes): the one with the smallest lap time, the upper row of equal times.
 std::vector<size_t> FastestLapRows(const std::vector<const cLap*>& rows);
 
-// The track check of the add-laps dialog on the names the main window shows.
-// `shownMod` and `shownTrack` are empty while it holds no laps. A new file is
-// refused only when both are shown and its track name, cut before its last
-// '.', differs from the shown one byte for byte.
-bool RefusesTrack(const std::string& shownMod, const std::string& shownTrack, const std::string& newTrackName);
+// A mod or track name as the windows show it: without its file extension
+// ("Sample Ring.gdb" gives "Sample Ring"), whole when it has no '.'
+// ("ANY_DEV_ONLY").
+std::string ShownName(const std::string& name);
 
 // Whether a replay whose header names the track `newTrackName` comes from
 // another track than laps whose replay names `heldTrackName`. The stored names

@@ -10,6 +10,10 @@
 #include <wx/utils.h>
 
 #include "assembly/assembly.h"
+#include "assembly/lap_pick.h"
+#include "gui/background_work.h"
+#include "replay/layout_fit.h"
+#include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
 #include "gui/main_dialog.h"
@@ -34,6 +38,7 @@ wxBEGIN_EVENT_TABLE(AddDialog, wxDialog)
     EVT_BUTTON(AddDialog::ID_FASTEST_LAPS, AddDialog::OnFastestLaps)
     EVT_FILEPICKER_CHANGED(wxID_ANY, AddDialog::OnFileChanged)
     EVT_LIST_COL_CLICK(wxID_ANY, AddDialog::OnColumnClick)
+    EVT_LIST_ITEM_SELECTED(wxID_ANY, AddDialog::OnListChanged)
 wxEND_EVENT_TABLE()
 
 AddDialog::AddDialog(MainDialog* parent)
@@ -75,7 +80,9 @@ AddDialog::AddDialog(MainDialog* parent)
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_FASTEST_LAPS, "Fastest Laps"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-    buttons->Add(new wxButton(this, wxID_SAVE, "Add"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    addButton = new wxButton(this, wxID_SAVE, "Add");
+    addButton->Disable();  // until a lap is ticked
+    buttons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
@@ -100,27 +107,71 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     // The picker reports every keystroke in its text field, whether the text
     // names a file yet or not; only an existing file is a pick.
     if (!wxFileName::FileExists(event.GetPath())) return;
+    const wxString path = event.GetPath();
+    const wxString name = wxFileName(path).GetFullName();
 
-    wxBusyCursor busy;
+    // Read on a worker thread; the replay and what the read reported come back
+    // together once the read is over.
+    std::unique_ptr<cVCRfile> replay;
+    CountingReporter reports;
+    bool loaded = false;
+    const bool finished = RunWithProgress(this, "Quorvel", "Reading " + name + "...", true, [&] {
+        ScopedReporter collect(&reports);
+        replay = std::make_unique<cVCRfile>();
+        loaded = replay->Load(ToFileSystemPath(path)) && replay->header;
+    });
+    if (!finished) {  // cancelled: the file shown before stays
+        RestorePicker();
+        return;
+    }
+    if (!loaded) replay.reset();
 
-    auto replay = std::make_unique<cVCRfile>();
-    if (!replay->Load(ToFileSystemPath(event.GetPath())) || !replay->header) return;
-
-    if (RefusesTrack(mainDialog->ShownModName(), mainDialog->ShownTrackName(), replay->header->trackName)) {
-        wxMessageBox("Selected file is from a different track to the laps that have already been loaded.",
-                     "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+    // Everything about this file in one box: what the read reported, a hint when
+    // the bytes are the other game's, the track refusal.
+    std::string text = reports.Lines();
+    if (replay && !reports.Empty() && LooksLikeOtherLayout(*replay)) text += "\n\n" + std::string(variant_texts::kOtherGameHint);
+    bool refused = false;
+    const cVCRheader* held = mainDialog->HeldHeader();
+    if (replay && held && IsOtherTrack(held->trackName, replay->header->trackName)) {
+        refused = true;
+        if (!text.empty()) text += "\n\n";
+        text += "Selected file is from a different track (" + ShownName(replay->header->trackName) +
+                ") to the laps that have already been loaded (" + ShownName(held->trackName) + ").";
+    }
+    if (!text.empty()) {
+        const bool failed = !replay || refused || reports.HasErrors();
+        wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + FromReportText(text), "Quorvel",
+                     wxOK | (failed ? wxICON_EXCLAMATION : wxICON_INFORMATION), this);
+    }
+    if (!replay || refused) {
+        RestorePicker();
         return;
     }
 
     lapList->View().ClearRows();  // the rows point into the replay being replaced
     loadedReplay = std::move(replay);
+    loadedPath = path;
     ShowReplay();
+}
+
+void AddDialog::RestorePicker() { picker->SetPath(loadedPath); }
+
+void AddDialog::UpdateAddButton() {
+    bool ticked = false;
+    const long count = lapList->GetItemCount();
+    for (long row = 0; row < count && !ticked; ++row) ticked = lapList->IsChecked(row);
+    addButton->Enable(ticked);
+}
+
+void AddDialog::OnListChanged(wxListEvent& event) {
+    UpdateAddButton();
+    event.Skip();
 }
 
 void AddDialog::ShowReplay() {
     const cVCRheader& header = *loadedReplay->header;
-    modLabel->SetLabel("Mod : " + FromReplayText(CutBeforeLastDot(header.modName)));
-    trackLabel->SetLabel("Track : " + FromReplayText(CutBeforeLastDot(header.trackName)));
+    modLabel->SetLabel("Mod : " + FromReplayText(ShownName(header.modName)));
+    trackLabel->SetLabel("Track : " + FromReplayText(ShownName(header.trackName)));
     sessionLabel->SetLabel(wxString("Session : ") + SessionTypeName(header.sessionType));
     participantsLabel->SetLabel(wxString::Format("Participants : %u", header.participantCount));
 
@@ -129,6 +180,9 @@ void AddDialog::ShowReplay() {
     lapList->Hide();
     lapList->View().ShowRows(FullyTimedLaps(*loadedReplay));
     lapList->Show();
+    if (lapList->GetItemCount() == 0)
+        summaryLabel->SetLabel("No lap in this file has a lap time and all three sector times.");
+    UpdateAddButton();
     Layout();
 }
 
@@ -142,10 +196,10 @@ void AddDialog::OnColumnClick(wxListEvent& event) {
 void AddDialog::OnFastestLaps(wxCommandEvent&) {
     const long count = lapList->GetItemCount();
     for (long row = 0; row < count; ++row) lapList->Check(row, false);
-
     const std::vector<cLap*> laps = lapList->Rows().ShownLaps();
     const std::vector<const cLap*> rows(laps.begin(), laps.end());
     for (const size_t row : FastestLapRows(rows)) lapList->Check(static_cast<long>(row), true);
+    UpdateAddButton();
 }
 
 void AddDialog::OnAdd(wxCommandEvent&) {

@@ -8,6 +8,7 @@
 
 class MainDialog;
 class LapCheckListCtrl;
+class wxButton;
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
 class wxListEvent;
@@ -42,6 +43,10 @@ public:
 private:
     void OnFileChanged(wxFileDirPickerEvent& event);
     void ShowReplay();
+    // The picker shows the file that is loaded (empty: none).
+    void RestorePicker();
+    void UpdateAddButton();
+    void OnListChanged(wxListEvent& event);
     void OnColumnClick(wxListEvent& event);
     void OnFastestLaps(wxCommandEvent& event);
     void OnAdd(wxCommandEvent& event);
@@ -55,6 +60,8 @@ private:
     wxStaticText* sessionLabel = nullptr;
     wxStaticText* participantsLabel = nullptr;
     wxFilePickerCtrl* picker = nullptr;
+    wxButton* addButton = nullptr;
+    wxString loadedPath;
     std::unique_ptr<cVCRfile> loadedReplay;
     MainDialog* mainDialog;
 

@@ -13,7 +13,10 @@
 #include <wx/stattext.h>
 
 #include "assembly/assembly.h"
+#include "assembly/lap_pick.h"
 #include "gui/add_dialog.h"
+#include "gui/background_work.h"
+#include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
 #include "gui/pictures.h"
@@ -48,6 +51,7 @@ wxBEGIN_EVENT_TABLE(MainDialog, wxFrame)
     EVT_BUTTON(wxID_REMOVE, MainDialog::OnRemoveLaps)
     EVT_LIST_COL_CLICK(wxID_ANY, MainDialog::OnColumnClick)
     EVT_CHOICE(wxID_ANY, MainDialog::OnSyncChoice)
+    EVT_CLOSE(MainDialog::OnClose)
 wxEND_EVENT_TABLE()
 
 MainDialog::MainDialog()
@@ -158,7 +162,7 @@ void MainDialog::ShowNames(const std::string& track, const std::string& mod) {
 void MainDialog::RefreshLapTable() {
     if (!replays.empty()) {
         const cVCRheader& first = *replays.front()->header;
-        ShowNames(CutBeforeLastDot(first.trackName), CutBeforeLastDot(first.modName));
+        ShowNames(ShownName(first.trackName), ShownName(first.modName));
     }
 
     lapTable->ClearAll();
@@ -172,6 +176,7 @@ void MainDialog::RefreshLapTable() {
     if (!hasRows) {
         lapTable->View().ClearRows();  // before the laps go
         replays.clear();
+        unsavedLaps = false;
         ShowNames(std::string(), std::string());
     }
     removeButton->Enable(hasRows);
@@ -199,6 +204,7 @@ void MainDialog::RunAddDialog(const wxString& path) {
     if (!replay) return;
     replay->IndexLaps();
     replays.push_back(std::move(replay));
+    unsavedLaps = true;
     RefreshLapTable();
 }
 
@@ -210,12 +216,24 @@ void MainDialog::OnRemoveLaps(wxCommandEvent&) {
     long row = -1;
     while ((row = lapTable->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
         lapTable->Rows().Lap(static_cast<size_t>(row))->removed = true;
+    unsavedLaps = true;
     RefreshLapTable();
 }
 
 void MainDialog::OnAbout(wxCommandEvent&) { wxMessageBox(kAboutText, "About", wxOK | wxCENTRE, nullptr); }
 
-void MainDialog::OnExit(wxCommandEvent&) { Close(true); }
+void MainDialog::OnExit(wxCommandEvent&) { Close(); }
+
+void MainDialog::OnClose(wxCloseEvent& event) {
+    const long rows = lapTable->GetItemCount();
+    if (event.CanVeto() && unsavedLaps && rows > 0 &&
+        wxMessageBox(wxString::Format("Discard the %ld laps in the list?", rows), "Quorvel",
+                     wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
 
 void MainDialog::OnColumnClick(wxListEvent& event) {
     const int column = event.GetColumn();
@@ -243,17 +261,42 @@ std::string MainDialog::ChooseOutputPath() {
 }
 
 void MainDialog::MergeLaps(wxCommandEvent&) {
-    switch (MergeLapsToFile(ReplayPointers(), RowLaps(), syncChoice->GetSelection(), intervalSpin->GetValue(),
-                            [this] { return ChooseOutputPath(); })) {
-        case MergeOutcome::TooManyLaps:
-            wxMessageBox(kTooManyLapsText, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
-            break;
+    const std::vector<cLap*> rows = RowLaps();
+    if (rows.empty()) return;
+    if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) {
+        wxMessageBox(kTooManyLapsText, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+        return;
+    }
+    const std::string path = ChooseOutputPath();
+    if (path.empty()) return;
+
+    // Merged and written on a worker thread; what it reports comes back with it.
+    const std::vector<const cVCRfile*> sources = ReplayPointers();
+    const int mode = syncChoice->GetSelection();
+    const int interval = intervalSpin->GetValue();
+    MergeOutcome outcome = MergeOutcome::SaveFailed;
+    CountingReporter reports;
+    RunWithProgress(this, "Quorvel", "Writing " + wxFileName(wxString::FromUTF8(path)).GetFullName() + "...", false,
+                    [&] {
+                        ScopedReporter collect(&reports);
+                        outcome = MergeLapsToFile(sources, rows, mode, interval, [&] { return path; });
+                    });
+    const wxString shownPath = FromReportText(ShownInMessage(path));
+    switch (outcome) {
         case MergeOutcome::Saved:
-            wxMessageBox("File saved successfully", "Quorvel", wxOK | wxICON_INFORMATION, nullptr);
+            unsavedLaps = false;
+            wxMessageBox(wxString::Format("Saved %zu laps to %s", rows.size(), shownPath), "Quorvel",
+                         wxOK | wxICON_INFORMATION, nullptr);
             break;
-        case MergeOutcome::SaveFailed:
-            wxMessageBox("ERROR!", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+        case MergeOutcome::SaveFailed: {
+            // What the writer reported names the file; the rare failure it does
+            // not report (out of memory while merging) is named here.
+            const wxString text = reports.Empty() ? "ERROR: unable to write file '" + shownPath + "'"
+                                                  : FromReportText(reports.Lines());
+            wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
             break;
+        }
+        case MergeOutcome::TooManyLaps:
         case MergeOutcome::NothingToMerge:
         case MergeOutcome::Cancelled:
             break;

@@ -9,6 +9,7 @@
 #include "replay/vcrfile.h"
 
 class wxButton;
+class wxCloseEvent;
 class wxChoice;
 class LapTableCtrl;
 class wxListEvent;
@@ -35,6 +36,11 @@ public:
     // add-laps dialog's track check.
     const std::string& ShownTrackName() const { return shownTrack; }
     const std::string& ShownModName() const { return shownMod; }
+    // The header of the first replay held, whose stored track name the
+    // add-laps dialog checks new files against; nullptr while none is held.
+    const cVCRheader* HeldHeader() const { return replays.empty() ? nullptr : replays.front()->header.get(); }
+    // Whether the rows changed since the last successful "Generate...".
+    bool HasUnsavedLaps() const { return unsavedLaps; }
 
     // Rebuilds the labels and every row from `replays` in their natural order,
     // and enables "Remove" and "Generate..." exactly when rows remain. With no
@@ -67,6 +73,7 @@ private:
     void OnRemoveLaps(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
     void MergeLaps(wxCommandEvent& event);
     void OnColumnClick(wxListEvent& event);
 
@@ -91,6 +98,7 @@ private:
     cVCRfilelist replays;
     std::string shownTrack;
     std::string shownMod;
+    bool unsavedLaps = false;
 
     // Whether each column was last sorted ascending; kept across rebuilds.
     static constexpr int kColumns = 7;

@@ -20,3 +20,12 @@ constexpr const char* kSourceSuffix = gameVariant == 1   ? " (Game Stock Car)"
                                                          : " (rFactor or ARCA)";
 
 }  // namespace variant_texts
+
+namespace variant_texts {
+
+// Said when a file this build reads badly reads cleanly as the other game's replay.
+constexpr const char* kOtherGameHint = gameVariant == 0
+                                           ? "This looks like a Game Stock Car replay: open it with quorvel-gsc."
+                                           : "This looks like an rFactor replay: open it with quorvel.";
+
+}  // namespace variant_texts

@@ -1,4 +1,5 @@
 #include "replay/report.h"
+#include "replay/progress.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +14,7 @@ public:
 };
 
 StderrReporter defaultReporter;
-Reporter* current = &defaultReporter;
+thread_local Reporter* current = &defaultReporter;
 
 }  // namespace
 
@@ -24,7 +25,7 @@ Reporter* SetReporter(Reporter* reporter) {
 }
 
 namespace {
-ScopedReportLimit* activeLimit = nullptr;
+thread_local ScopedReportLimit* activeLimit = nullptr;
 }
 
 ScopedReportLimit::ScopedReportLimit() : outer_(activeLimit) { activeLimit = this; }
@@ -44,10 +45,35 @@ bool ScopedReportLimit::Pass(const std::string& text) {
 }
 
 void ReportMessage(const std::string& text) {
-    if (activeLimit && !activeLimit->Pass(text)) return;
+    if (activeLimit && !current->CountsRepeats() && !activeLimit->Pass(text)) return;
     current->Message(text);
 }
 void ReportError(const std::string& text) { current->Error(text); }
+
+void CountingReporter::Add(const std::string& text, bool error) {
+    for (Entry& e : entries_)
+        if (e.text == text && e.error == error) {
+            ++e.count;
+            return;
+        }
+    entries_.push_back({text, 1, error});
+}
+
+bool CountingReporter::HasErrors() const {
+    for (const Entry& e : entries_)
+        if (e.error) return true;
+    return false;
+}
+
+std::string CountingReporter::Lines() const {
+    std::string out;
+    for (const Entry& e : entries_) {
+        if (!out.empty()) out += '\n';
+        out += e.text;
+        if (e.count > 1) out += Format(" - %llu times", e.count);
+    }
+    return out;
+}
 
 std::string ShownInMessage(const std::string& text) {
     std::string out;
@@ -82,4 +108,18 @@ std::string Format(const char* fmt, ...) {
     }
     va_end(args);
     return out;
+}
+
+namespace {
+thread_local ProgressObserver* currentProgress = nullptr;
+}
+
+ScopedProgress::ScopedProgress(ProgressObserver* observer) : previous_(currentProgress) {
+    currentProgress = observer;
+}
+
+ScopedProgress::~ScopedProgress() { currentProgress = previous_; }
+
+bool ReportProgress(uint64_t done, uint64_t total) {
+    return currentProgress ? currentProgress->Progress(done, total) : true;
 }

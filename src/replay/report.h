@@ -9,15 +9,45 @@
 class Reporter {
 public:
     virtual ~Reporter() = default;
-    // Doubtful replay content: a modal "Message" box in the window mode.
+    // Doubtful replay content: a message box in the window mode.
     virtual void Message(const std::string& text) = 0;
     // A failure: the error log.
     virtual void Error(const std::string& text) = 0;
+    // True for a reporter that counts repeated texts itself: it gets every
+    // occurrence, also while a ScopedReportLimit is alive.
+    virtual bool CountsRepeats() const { return false; }
 };
 
-// Installs the reporter used from now on; nullptr restores the default one,
-// which writes to standard error. Returns the one that was installed before.
+// Installs the reporter used from now on by the calling thread; nullptr
+// restores the default one, which writes to standard error. Returns the one
+// that was installed before. Each thread has a reporter of its own, so a file
+// read on a worker thread reports to the reporter that thread installed.
 Reporter* SetReporter(Reporter* reporter);
+
+// Collects what one piece of work reports: each distinct text once, in the
+// order of its first occurrence, with how often it came. The window mode
+// reads a file under one and shows the whole lot in one box.
+class CountingReporter : public Reporter {
+public:
+    struct Entry {
+        std::string text;
+        unsigned long long count;
+        bool error;
+    };
+    void Message(const std::string& text) override { Add(text, false); }
+    void Error(const std::string& text) override { Add(text, true); }
+    bool CountsRepeats() const override { return true; }
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+    bool Empty() const { return entries_.empty(); }
+    bool HasErrors() const;
+    // One line per distinct text, " - N times" added when it came N > 1 times.
+    std::string Lines() const;
+
+private:
+    void Add(const std::string& text, bool error);
+    std::vector<Entry> entries_;
+};
 
 void ReportMessage(const std::string& text);
 void ReportError(const std::string& text);
@@ -25,7 +55,7 @@ void ReportError(const std::string& text);
 // While one is alive, each warning text (Message) is passed on the first
 // kRepeatsShown times only; when it ends, each capped text is summed up as
 // "... N more like this: <text>". One per file read, so a damaged file cannot
-// flood the log.
+// flood the log. Per thread, as the reporter.
 class ScopedReportLimit {
 public:
     static constexpr unsigned kRepeatsShown = 3;

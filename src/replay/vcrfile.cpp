@@ -8,6 +8,7 @@
 #include "replay/byte_io.h"
 #include "replay/file_io.h"
 #include "replay/gzip_writer.h"
+#include "replay/progress.h"
 #include "replay/report.h"
 
 namespace {
@@ -115,11 +116,13 @@ bool cVCRfile::Load(const std::string& path) {
             case ReadResult::TooLarge:
                 return TooLarge(path, "a replay may hold at most 4 GiB");
         }
+        if (!Continue(kLoadRead)) return false;
         compressed = !LooksPlain(raw.data.get(), raw.size);
         if (!compressed) return LoadBody(std::move(raw), path);
         ByteBuffer body;
         if (!Inflate(raw.data.get(), raw.size, path, body)) return false;
         raw = ByteBuffer();  // the compressed bytes are not needed any more
+        if (!Continue(kLoadInflated)) return false;
         return LoadBody(std::move(body), path);
     });
 }
@@ -130,6 +133,7 @@ bool cVCRfile::LoadFromMemory(const uint8_t* data, size_t size, const std::strin
         ByteBuffer body;
         if (compressed) {
             if (!Inflate(data, size, name, body)) return false;
+            if (!Continue(kLoadInflated)) return false;
         } else {
             if (size > kMaxBodyBytes) return TooLarge(name, "a replay may hold at most 4 GiB");
             body.data = AllocateBig(size);
@@ -152,6 +156,13 @@ bool cVCRfile::Guarded(const std::string& name, Read read) {
         header.reset();
         ReportError(Format("Not enough memory to read '%s'", ShownInMessage(name).c_str()));
     }
+    return false;
+}
+
+bool cVCRfile::Continue(uint64_t done) {
+    if (ReportProgress(done, kLoadSteps)) return true;
+    slices.reset();
+    header.reset();
     return false;
 }
 
@@ -190,6 +201,7 @@ bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
     if (!header->Read(in, compressed)) return false;
 
     slices = std::make_unique<cTimeSliceList>();
+    sliceBytes = in.Remaining();
     bool tooLarge = false;
     ReadSlices(*slices, in.Here(), in.Remaining(), &tooLarge);
     if (tooLarge) {
@@ -198,7 +210,9 @@ bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
         return TooLarge(name, "its slices and events would take more than 4 times its size in memory");
     }
     slices->AdoptBuffer(std::move(body.data));
+    if (!Continue(kLoadSlicesRead)) return false;
     IndexLaps();
+    ReportProgress(kLoadSteps, kLoadSteps);
     return true;
 }
 

@@ -14,8 +14,13 @@ public:
     std::unique_ptr<cVCRheader> header;
     std::unique_ptr<cTimeSliceList> slices;
     bool compressed = false;
+    // How many bytes of time slices the file held after its header.
+    size_t sliceBytes = 0;
 
     // Fills an empty replay from a plain, zlib or gzip file and indexes its laps.
+    // Tells the thread's progress observer (replay/progress.h) how far it is,
+    // in steps out of kLoadSteps, and stops, leaving the replay empty and
+    // reporting nothing, when the observer asks it to.
     // A file beyond the bounds in file_io.h, or one there is not enough memory
     // for, is refused with a message naming it; a refused file leaves the
     // replay empty.
@@ -44,7 +49,13 @@ public:
     // The whole replay as it would be written, uncompressed (header and body).
     std::string Serialize() const;
 
+    static constexpr uint64_t kLoadSteps = 1000;
+    static constexpr uint64_t kLoadRead = 100;        // the file is in memory
+    static constexpr uint64_t kLoadInflated = 400;    // its body is inflated
+    static constexpr uint64_t kLoadSlicesRead = 900;  // header, slices and events are read
+
 private:
+    bool Continue(uint64_t done);
     template <typename Read>
     bool Guarded(const std::string& name, Read read);
     static bool TooLarge(const std::string& name, const char* why);

@@ -92,26 +92,10 @@ TEST(FastestLapRows, OneRowPerDriverNameUpperRowOnEqualTimes) {
     EXPECT_TRUE(FastestLapRows({}).empty());
 }
 
-TEST(RefusesTrack, OnlyWhenBothNamesAreShownAndTheTrackDiffers) {
-    struct Case {
-        const char* shownMod;
-        const char* shownTrack;
-        const char* newTrack;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"", "", "Anywhere.gdb", false},             // the main window holds no laps
-        {"", "Test Ring", "Elsewhere.gdb", false},   // a mod without a name after its prefix
-        {"Series", "", "Elsewhere.gdb", false},      // a track without a name after its prefix
-        {"Series", "Test Ring", "Test Ring.gdb", false},
-        {"Series", "Test Ring", "Test Ring.trk", false},  // only the part before the last '.' counts
-        {"Series", "Test Ring", "test ring.gdb", true},   // capitals count
-        {"Series", "Test Ring", "Test Ring 2.gdb", true},
-        {"Series", "Test Ring", "Test Ring", true},  // no '.': an empty name
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RefusesTrack(c.shownMod, c.shownTrack, c.newTrack), c.refused)
-            << c.shownMod << " / " << c.shownTrack << " / " << c.newTrack;
+TEST(ShownName, DropsTheExtensionAndKeepsANameWithoutOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sample Ring.gdb", "Sample Ring"}, {"a.b.c", "a.b"}, {"ANY_DEV_ONLY", "ANY_DEV_ONLY"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ShownName(c.first), c.second) << c.first;
 }
 
 TEST(IsOtherTrack, ComparesStoredNamesWithoutTheirExtension) {

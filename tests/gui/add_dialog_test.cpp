@@ -26,16 +26,14 @@ TEST_F(AddDialogTest, StartsWithoutFileColumnsOrRows) {
     EXPECT_EQ(Summary(dialog), (Texts{"Mod : ", "Track : ", "Session : ", "Participants : "}));
     EXPECT_EQ(dialog.LapList()->GetColumnCount(), 0);
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
-    for (int id : {int(AddDialog::ID_FASTEST_LAPS), int(wxID_SAVE), int(wxID_CANCEL)}) {
+    for (int id : {int(AddDialog::ID_FASTEST_LAPS), int(wxID_CANCEL)}) {
         ASSERT_NE(dialog.FindWindow(id), nullptr) << id;
         EXPECT_TRUE(dialog.FindWindow(id)->IsEnabled()) << id;
     }
     EXPECT_EQ(Utf8(dialog.FindWindow(AddDialog::ID_FASTEST_LAPS)->GetLabel()), "Fastest Laps");
-
-    // "Add" before any file does nothing and the dialog stays.
-    Click(&dialog, wxID_SAVE);
-    EXPECT_EQ(dialog.GetReturnCode(), 0);
-    EXPECT_EQ(dialog.LoadedReplay(), nullptr);
+    // "Add" waits for a ticked lap.
+    ASSERT_NE(dialog.FindWindow(wxID_SAVE), nullptr);
+    EXPECT_FALSE(dialog.FindWindow(wxID_SAVE)->IsEnabled());
 }
 
 TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
@@ -72,7 +70,7 @@ TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
     EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"J\xC3\xBCrgen Wei\xC3\x9F"}));
 }
 
-TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsListsNothingAndAddAsksForTicks) {
+TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsSaysSoAndAddWaitsForATick) {
     ReplayBuilder race;
     race.Participant(2, "Slow").UntimedLap(2, 0.0f, 50.0f).Lap(2, 50.0f, 1, 90.0f);  // no sector times
     const std::string path = folder / "untimed.vcr";
@@ -81,11 +79,22 @@ TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsListsNothingAndAddAsksForTi
     PickFile(dialog, path);
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
     EXPECT_EQ(dialog.LapList()->GetColumnCount(), 8);
-
-    wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
-                  ExpectMessage("Please tick one or more laps to add first.", "Error", wxICON_EXCLAMATION));
-    EXPECT_EQ(dialog.GetReturnCode(), 0);
+    EXPECT_EQ(Utf8(dialog.SummaryLabel()->GetLabel()), "No lap in this file has a lap time and all three sector times.");
+    EXPECT_FALSE(dialog.FindWindow(wxID_SAVE)->IsEnabled());
     EXPECT_NE(dialog.LoadedReplay(), nullptr);
+
+    // A file with laps: "Add" follows the ticks, by hand and by "Fastest Laps".
+    const std::string timed = folder / "timed.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(timed));
+    PickFile(dialog, timed);
+    wxWindow* add = dialog.FindWindow(wxID_SAVE);
+    EXPECT_FALSE(add->IsEnabled());
+    dialog.LapList()->Check(1, true);
+    EXPECT_TRUE(add->IsEnabled());
+    dialog.LapList()->Check(1, false);
+    EXPECT_FALSE(add->IsEnabled());
+    Click(&dialog, AddDialog::ID_FASTEST_LAPS);
+    EXPECT_TRUE(add->IsEnabled());
 }
 
 TEST_F(AddDialogTest, FastestLapsTicksOneRowPerDriverTheUpperOfEqualTimes) {
@@ -132,7 +141,8 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
     const Case cases[] = {
         {"test ring.gdb", true},  // capitals count
         {"Test Ring 2.gdb", true},
-        {"Test Ring", true},  // no '.': nothing before it
+        {"Test Ring", false},  // no '.': the whole name
+        {"Test Ring.gdb.x", true},
         {"Test Ring.trk", false},
         {"Test Ring.gdb", false},
     };
@@ -149,9 +159,11 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
         ASSERT_TRUE(ThreeDrivers("Test Series.rfm", c.track).Save(path));
         if (c.refused) {
             wxTEST_DIALOG(PickFile(dialog, path),
-                          ExpectMessage("Selected file is from a different track to the laps that have already "
-                                        "been loaded.",
+                          ExpectMessage("candidate.vcr:\nSelected file is from a different track (" +
+                                            ShownName(c.track) +
+                                            ") to the laps that have already been loaded (Test Ring).",
                                         "Quorvel", wxICON_EXCLAMATION));
+            EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), held) << "the picker names the file shown";
             EXPECT_EQ(dialog.LoadedReplay(), shown);
             EXPECT_EQ(Column(dialog.LapList(), 1), owners) << "rows and their order stay";
             EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{1}));
@@ -175,7 +187,9 @@ TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
 
     const std::string garbage = folder / "garbage.vcr";
     ASSERT_TRUE(WriteTextFile(garbage, "this is not a replay file at all, just some text"));
-    wxTEST_DIALOG(PickFile(dialog, garbage), ExpectMessage("ERROR: Header data error", "Message", wxICON_INFORMATION));
+    wxTEST_DIALOG(PickFile(dialog, garbage),
+                  ExpectMessage("garbage.vcr:\nERROR: Header data error", "Quorvel", wxICON_EXCLAMATION));
+    EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), good) << "the picker names the file shown";
 
     // Text typed into the picker names no file until it is complete: nothing
     // is read and nothing is reported.

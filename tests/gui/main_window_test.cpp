@@ -300,7 +300,8 @@ TEST_F(MainWindowTest, GenerateMergesAtMost250Rows) {
 
     Select({0});
     Click(window, wxID_REMOVE);
-    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("Saved 250 laps to " + folder / "merged.vcr", "Quorvel", wxICON_INFORMATION));
     EXPECT_EQ(window->saveDialogs, 1);
     const auto merged = LoadReplay(folder / "merged.vcr");
     ASSERT_NE(merged, nullptr);
@@ -319,11 +320,10 @@ TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {
 
     const std::string unwritable = folder / "no such folder/merged.vcr";
     window->savePath = wxString::FromUTF8(unwritable);
-    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("ERROR!", "Quorvel", wxICON_EXCLAMATION));
-    ASSERT_EQ(TestLog().entries.size(), 1u);
-    EXPECT_EQ(TestLog().entries[0].first, wxLOG_Error);
-    EXPECT_NE(TestLog().entries[0].second.find(unwritable), std::string::npos) << TestLog().entries[0].second;
-    TestLog().entries.clear();
+    // The box names the file; nothing goes to the error log besides.
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("ERROR: unable to open file '" + unwritable + "'", "Quorvel", wxICON_EXCLAMATION));
+    EXPECT_TRUE(window->HasUnsavedLaps());
 }
 
 TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
@@ -333,7 +333,8 @@ TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
     const std::string withExtension = folder / "merged.vcr";
     window->savePath = wxString::FromUTF8(folder / "merged");
 
-    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("Saved 1 laps to " + withExtension, "Quorvel", wxICON_INFORMATION));
     ASSERT_NE(LoadReplay(withExtension), nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder / "merged"));
 
@@ -342,7 +343,7 @@ TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
     wxTEST_DIALOG(Click(window, wxID_SAVE), wxExpectModal<wxMessageDialog>(wxNO));
     EXPECT_EQ(LoadReplay(withExtension), nullptr) << "not replaced";
     wxTEST_DIALOG(Click(window, wxID_SAVE), wxExpectModal<wxMessageDialog>(wxYES),
-                  ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+                  ExpectMessage("Saved 1 laps to " + withExtension, "Quorvel", wxICON_INFORMATION));
     EXPECT_NE(LoadReplay(withExtension), nullptr);
 }
 
@@ -383,7 +384,7 @@ TEST(WindowReporter, ShowsWarningsInAMessageBoxAndLogsErrors) {
     TestLog().entries.clear();
 
     wxTEST_DIALOG(ReportMessage("WARNING: Unexpected header data (3)"),
-                  ExpectMessage("WARNING: Unexpected header data (3)", "Message", wxICON_INFORMATION));
+                  ExpectMessage("WARNING: Unexpected header data (3)", "Quorvel", wxICON_INFORMATION));
 
     // Paths arrive in UTF-8; anything else is taken as Windows-1252.
     ReportError("ERROR: unable to open file '/tmp/s\xC3\xA9rie.vcr'");

@@ -1,0 +1,90 @@
+#include "replay/layout_fit.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "replay/byte_io.h"
+#include "replay/vcrfile.h"
+
+namespace {
+
+uint32_t LoadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float LoadF32(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+LayoutFit MeasureLayoutFit(const uint8_t* data, size_t size, EventLayout layout, const bool (&participantSlots)[256]) {
+    const uint32_t sizeMask = layout == EventLayout::Wide ? 0x3FFu : 0x1FFu;
+    const uint32_t typeShift = layout == EventLayout::Wide ? 18 : 17;
+    LayoutFit fit;
+    const uint8_t* p = data;
+    const uint8_t* const end = data + size;
+    float previousTime = -INFINITY;
+    bool wentAstray = false;
+    while (end - p >= 6) {
+        const float time = LoadF32(p);
+        const uint8_t count = p[4];
+        const uint8_t flags = p[5];
+        p += 6;
+        ++fit.slices;
+        if (flags != 0 || !std::isfinite(time) || time < previousTime) ++fit.oddSlices;
+        if (std::isfinite(time)) previousTime = time;
+        for (uint8_t i = 0; i < count; ++i) {
+            if (end - p < 5) {
+                wentAstray = true;
+                break;
+            }
+            const uint32_t word = LoadU32(p);
+            p += 5;
+            const uint32_t payloadSize = (word >> 8) & sizeMask;
+            if (static_cast<size_t>(end - p) < payloadSize) {
+                wentAstray = true;
+                break;
+            }
+            ++fit.events;
+            const uint8_t slot = static_cast<uint8_t>(word & 0xFFu);
+            if (slot != 255 && !participantSlots[slot]) ++fit.strayEvents;
+            const uint32_t type = (word >> typeShift) & 0x3Fu;
+            if (word >> 29 == 3 && type == 6 && payloadSize >= 10) {
+                const uint8_t sector = p[9];
+                const bool known = sector == 0x00 || sector == 0x40 || sector == 0x80;
+                if (known && std::isfinite(LoadF32(p)) && std::isfinite(LoadF32(p + 4)))
+                    ++fit.lapMarkers;
+                else
+                    ++fit.badMarkers;
+            }
+            p += payloadSize;
+        }
+        if (wentAstray) break;
+    }
+    fit.endsWithSlice = !wentAstray && p == end;
+    return fit;
+}
+
+LayoutFit MeasureLayoutFit(const cVCRfile& replay, EventLayout layout) {
+    bool slots[256] = {};
+    if (replay.header)
+        for (const auto& participant : replay.header->participants) slots[participant->slot] = true;
+    // The slices written back as they were read give the bytes they came from.
+    std::string bytes;
+    if (replay.slices) {
+        ByteWriter out(bytes);
+        for (const cTimeSlice* slice : *replay.slices) WriteSlice(out, *slice);
+    }
+    // An event cut off by the end of the file was filled up with zeros.
+    if (bytes.size() > replay.sliceBytes) bytes.resize(replay.sliceBytes);
+    return MeasureLayoutFit(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), layout, slots);
+}
+
+bool LooksLikeOtherLayout(const cVCRfile& replay) {
+    const EventLayout other = kBuildLayout == EventLayout::Wide ? EventLayout::Narrow : EventLayout::Wide;
+    return MeasureLayoutFit(replay, other).Clean() && !MeasureLayoutFit(replay, kBuildLayout).Clean();
+}

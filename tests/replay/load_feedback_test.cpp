@@ -1,0 +1,151 @@
+// What a read tells the window around it: which game's layout the bytes fit,
+// every repeat of a warning counted, and progress with a way to stop.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "race_gen.h"
+#include "replay/layout_fit.h"
+#include "replay/progress.h"
+#include "replay/report.h"
+#include "replay/vcrfile.h"
+#include "samples.h"
+
+namespace {
+
+struct Quiet : Reporter {
+    int count = 0;
+    void Message(const std::string&) override { ++count; }
+    void Error(const std::string&) override { ++count; }
+};
+
+// A replay as this build reads it, with what the read reported kept quiet.
+struct Read {
+    cVCRfile replay;
+    bool loaded = false;
+    int reports = 0;
+};
+
+void LoadBytes(Read& read, const std::string& bytes) {
+    Quiet quiet;
+    ScopedReporter installed(&quiet);
+    read.loaded = read.replay.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "race");
+    read.reports = quiet.count;
+}
+
+bool IsWide(int variant) { return variant == 0; }
+
+// Each game's replay fits its own layout and not the other one: generated races
+// (one with payloads of 512 bytes and more) and the shared samples.
+TEST(LayoutFit, TellsTheGamesApartInBothDirections) {
+    for (int fileVariant : {0, 1}) {
+        SCOPED_TRACE("generated, variant " + std::to_string(fileVariant));
+        racegen::RaceRequest request;
+        request.variant = fileVariant;
+        request.drivers = 6;
+        request.seconds = 400;
+        Read read;
+        LoadBytes(read, racegen::RaceContent(request, false));
+        ASSERT_TRUE(read.loaded);
+        EXPECT_EQ(MeasureLayoutFit(read.replay, EventLayout::Wide).Clean(), IsWide(fileVariant));
+        EXPECT_EQ(MeasureLayoutFit(read.replay, EventLayout::Narrow).Clean(), !IsWide(fileVariant));
+        EXPECT_EQ(LooksLikeOtherLayout(read.replay), IsWide(fileVariant) != (kBuildLayout == EventLayout::Wide));
+    }
+
+    QUORVEL_REQUIRE_SAMPLES(dir);
+    const std::pair<const char*, int> samples[] = {
+        {"race-v0.vcr", 0}, {"practice-v0-plain.vcr", 0}, {"quirks-v0.vcr", 0}, {"race-v1.vcr", 1}};
+    for (const auto& [name, fileVariant] : samples) {
+        SCOPED_TRACE(name);
+        Read read;
+        Quiet quiet;
+        {
+            ScopedReporter installed(&quiet);
+            read.loaded = read.replay.Load(dir + "/" + name);
+        }
+        ASSERT_TRUE(read.loaded);
+        EXPECT_EQ(MeasureLayoutFit(read.replay, EventLayout::Wide).Clean(), IsWide(fileVariant));
+        EXPECT_EQ(MeasureLayoutFit(read.replay, EventLayout::Narrow).Clean(), !IsWide(fileVariant));
+        EXPECT_EQ(LooksLikeOtherLayout(read.replay), IsWide(fileVariant) != (kBuildLayout == EventLayout::Wide));
+    }
+}
+
+TEST(LayoutFit, StopsAtTheEndOfTheBytes) {
+    bool slots[256] = {};
+    slots[1] = true;
+    // One slice of one event whose payload size runs past the end.
+    const uint8_t bytes[] = {0, 0, 0, 0, 1, 0, 1, 0xFF, 0x03, 0x60, 0, 1, 2};
+    const LayoutFit fit = MeasureLayoutFit(bytes, sizeof bytes, EventLayout::Wide, slots);
+    EXPECT_EQ(fit.slices, 1u);
+    EXPECT_EQ(fit.events, 0u);
+    EXPECT_FALSE(fit.endsWithSlice);
+    EXPECT_FALSE(fit.Clean());
+    EXPECT_FALSE(MeasureLayoutFit(bytes, 0, EventLayout::Narrow, slots).Clean());
+}
+
+struct Recorder : ProgressObserver {
+    std::vector<uint64_t> done;
+    uint64_t total = 0;
+    size_t stopAfter = ~size_t(0);
+    bool Progress(uint64_t d, uint64_t t) override {
+        done.push_back(d);
+        total = t;
+        return done.size() < stopAfter;
+    }
+};
+
+TEST(LoadProgress, RisesToTheTotalAndAStopLeavesTheReplayEmptyAndQuiet) {
+    racegen::RaceRequest request;
+    request.drivers = 3;
+    request.seconds = 200;
+    request.variant = gameVariant == 3 ? 1 : gameVariant;
+    const std::string bytes = racegen::RaceBytes(request, racegen::Container::Gzip);
+
+    Recorder all;
+    {
+        Read read;
+        ScopedProgress observed(&all);
+        LoadBytes(read, bytes);
+        EXPECT_TRUE(read.loaded);
+    }
+    ASSERT_GE(all.done.size(), 2u);
+    for (size_t i = 1; i < all.done.size(); ++i) EXPECT_GT(all.done[i], all.done[i - 1]);
+    EXPECT_EQ(all.done.back(), all.total);
+
+    for (size_t stop = 1; stop < all.done.size(); ++stop) {
+        SCOPED_TRACE(stop);
+        Recorder stopping;
+        stopping.stopAfter = stop;
+        Read read;
+        {
+            ScopedProgress observed(&stopping);
+            LoadBytes(read, bytes);
+        }
+        EXPECT_FALSE(read.loaded);
+        EXPECT_EQ(read.replay.header, nullptr);
+        EXPECT_EQ(read.replay.slices, nullptr);
+        EXPECT_EQ(read.reports, 0);
+        EXPECT_EQ(stopping.done.size(), stop) << "no progress after the stop";
+    }
+}
+
+TEST(CountingReporter, CountsEveryRepeatAlsoUnderAReportLimit) {
+    CountingReporter counting;
+    ScopedReporter installed(&counting);
+    {
+        ScopedReportLimit limit;
+        for (int i = 0; i < 286; ++i) ReportMessage("WARNING: Unexpected replay data (1)");
+        ReportError("ERROR: Header data error");
+        ReportMessage("Unexpected sector number");
+        ReportMessage("WARNING: Unexpected replay data (1)");
+    }
+    EXPECT_TRUE(counting.HasErrors());
+    EXPECT_EQ(counting.Lines(),
+              "WARNING: Unexpected replay data (1) - 287 times\n"
+              "ERROR: Header data error\n"
+              "Unexpected sector number");
+}
+
+}  // namespace
