@@ -1,0 +1,158 @@
+// How the window mode answers a new user: one box per file, the other game's
+// replays named, the track check on the stored names, a cancelled read that
+// keeps the file shown, and a question before laps are dropped.
+
+#include <wx/stattext.h>
+
+#include "assembly/lap_pick.h"
+#include "gui/background_work.h"
+#include "gui_test_util.h"
+#include "race_gen.h"
+
+namespace qtestgui {
+namespace {
+
+// A message box captioned "Quorvel", its text checked by `check`, answered with OK.
+class ExpectQuorvelBox : public wxExpectModalBase<wxMessageDialog, ExpectQuorvelBox> {
+public:
+    explicit ExpectQuorvelBox(std::function<void(const std::string&)> check) : check_(std::move(check)) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        check_(Utf8(dialog->GetMessage()));
+        return wxID_OK;
+    }
+
+private:
+    std::function<void(const std::string&)> check_;
+};
+
+// A Yes/No question with exactly this text, answered with `answer`.
+class ExpectQuestion : public wxExpectModalBase<wxMessageDialog, ExpectQuestion> {
+public:
+    ExpectQuestion(std::string text, int answer) : text_(std::move(text)), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(Utf8(dialog->GetMessage()), text_);
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxYES_NO);
+        return answer_;
+    }
+
+private:
+    std::string text_;
+    int answer_;
+};
+
+using WindowFeedbackTest = MainWindowTest;
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The other game's replay costs one box, which names the file, counts each
+// warning and says which program reads it.
+TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
+    racegen::RaceRequest request;
+    request.variant = 1;  // Game Stock Car
+    request.drivers = 8;
+    request.seconds = 600;
+    const std::string path = folder / "stock car.vcr";
+    ASSERT_TRUE(WriteTextFile(path, racegen::RaceBytes(request, racegen::Container::Gzip)));
+
+    AddDialog dialog(window);
+    int boxes = 0;
+    wxTEST_DIALOG(PickFile(dialog, path), ExpectQuorvelBox([&](const std::string& text) {
+                      ++boxes;
+                      EXPECT_TRUE(StartsWith(text, "stock car.vcr:\nWARNING: Unexpected replay data (1) - ")) << text;
+                      EXPECT_NE(text.find(" times"), std::string::npos) << text;
+                      EXPECT_TRUE(EndsWith(
+                          text, "\n\nThis looks like a Game Stock Car replay: open it with quorvel-gsc."))
+                          << text;
+                  }));
+    EXPECT_EQ(boxes, 1);
+
+    // A file of this game with a warning or two gets the counts, no hint.
+    ReplayBuilder race = ThreeDrivers();
+    race.Marker(10.0f, 1, 5.0f, 3, 0x20);  // an unknown sector code, twice
+    race.Marker(11.0f, 1, 6.0f, 3, 0x20);
+    const std::string own = folder / "own.vcr";
+    ASSERT_TRUE(race.Save(own));
+    wxTEST_DIALOG(PickFile(dialog, own),
+                  ExpectMessage("own.vcr:\nUnexpected sector number - 2 times", "Quorvel", wxICON_INFORMATION));
+    EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+}
+
+// A held replay whose mod has no '.' (a merged one) still has its track
+// checked, and the labels show the name whole.
+TEST_F(WindowFeedbackTest, TheTrackCheckHoldsWhateverTheModIsCalled) {
+    const std::string held = folder / "merged.vcr";
+    ASSERT_TRUE(ThreeDrivers("ANY_DEV_ONLY", "Test Ring.gdb").Save(held));
+    AddLaps(held, {0});
+    EXPECT_EQ(Utf8(window->GetModText()), "Mod : ANY_DEV_ONLY");
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : Test Ring");
+
+    const std::string other = folder / "other.vcr";
+    ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Other Park.gdb").Save(other));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      wxTEST_DIALOG(PickFile(dialog, other),
+                                    ExpectMessage("other.vcr:\nSelected file is from a different track (Other Park) "
+                                                  "to the laps that have already been loaded (Test Ring).",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+                      EXPECT_EQ(dialog.LoadedReplay(), nullptr);
+                      EXPECT_TRUE(Utf8(dialog.FilePicker()->GetPath()).empty());
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 1);
+}
+
+TEST_F(WindowFeedbackTest, ACancelledReadKeepsTheFileShown) {
+    const std::string first = folder / "first.vcr", second = folder / "second.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(first));
+    ASSERT_TRUE(ThreeDrivers("Other.rfm").Save(second));
+    AddDialog dialog(window);
+    PickFile(dialog, first);
+    dialog.LapList()->Check(1, true);
+    const cVCRfile* shown = dialog.LoadedReplay();
+
+    int waits = 0;
+    gProgressCancelHook = [&] { return ++waits > 0; };
+    PickFile(dialog, second);
+    gProgressCancelHook = nullptr;
+    EXPECT_GE(waits, 1);
+    EXPECT_EQ(dialog.LoadedReplay(), shown);
+    EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), first);
+    EXPECT_EQ(Utf8(dialog.ModLabel()->GetLabel()), "Mod : Test Series");
+    EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{1}));
+}
+
+// Laps changed since the last "Generate..." are not dropped without a word.
+TEST_F(WindowFeedbackTest, ExitAsksBeforeDroppingLapsNotGenerated) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0, 2});
+
+    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO));
+    DeletePendingWindows();
+    ASSERT_TRUE(window) << "Exit, No";
+    wxTEST_DIALOG(window->Close(), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO));
+    DeletePendingWindows();
+    ASSERT_TRUE(window) << "close box, No";
+
+    // After a successful "Generate..." nothing is lost by closing.
+    window->savePath = wxString::FromUTF8(folder / "merged.vcr");
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("Saved 2 laps to " + folder / "merged.vcr", "Quorvel", wxICON_INFORMATION));
+    EXPECT_FALSE(window->HasUnsavedLaps());
+    Select({0});
+    Click(window, wxID_REMOVE);  // a change again
+    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 1 laps in the list?", wxID_YES));
+    DeletePendingWindows();
+    EXPECT_FALSE(window) << "Yes closes";
+}
+
+}  // namespace
+}  // namespace qtestgui
