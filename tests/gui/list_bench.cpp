@@ -3,6 +3,12 @@
 // once after every step. Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/tests/gui/quorvel_list_bench [runs]
 // Prints the median and the fastest of the runs for each step, in milliseconds.
+//
+// With a race replay and the command-line program,
+//   ... quorvel_list_bench [runs] --race FILE --cli build/release/quorvel
+// it times instead, interleaved run by run, reading FILE in the add-laps
+// dialog until its rows are shown against `quorvel -input FILE -list`, and
+// prints the best of each and their ratio.
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +25,8 @@
 #include <wx/listctrl.h>
 #include <wx/testing.h>
 #include <wx/utils.h>
+
+#include <cstring>
 
 #include "gui/add_dialog.h"
 #include "gui/lap_list_ctrl.h"
@@ -113,15 +121,65 @@ void Settle(wxWindow* window) {
     }
 }
 
+double MsSince(std::chrono::steady_clock::time_point begin) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
 class ListBenchApp : public wxApp {
 public:
     bool OnInit() override {
-        runs = argc > 1 ? std::max(1, std::atoi(argv[1].utf8_str())) : 7;
-        CallAfter([this] { Run(); });
+        runs = 7;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i].utf8_string();
+            if (arg == "--race" && i + 1 < argc)
+                race = argv[++i].utf8_string();
+            else if (arg == "--cli" && i + 1 < argc)
+                cli = argv[++i].utf8_string();
+            else
+                runs = std::max(1, std::atoi(arg.c_str()));
+        }
+        CallAfter([this] {
+            if (!race.empty() && !cli.empty())
+                Compare();
+            else
+                Run();
+        });
         return true;
     }
 
 private:
+    // The dialog's read of the race against the command line's -list of it.
+    void Compare() {
+        auto* window = new MainDialog;
+        window->Show();
+        Settle(window);
+        const std::string command = "'" + cli + "' -input '" + race + "' -list > /dev/null 2>&1";
+        std::vector<double> dialogMs, cliMs;
+        size_t rows = 0;
+        wxTEST_DIALOG(Press(window, wxID_ADD), PlayAddDialog([&](AddDialog& dialog) {
+                          dialog.Show();
+                          Settle(&dialog);
+                          for (int r = 0; r < runs; ++r) {
+                              // A fresh dialog state each time: the previous file goes first.
+                              dialogMs.push_back(TimeMs(dialog.LapList(), [&] { Pick(dialog, race); }));
+                              rows = static_cast<size_t>(dialog.LapList()->GetItemCount());
+                              const auto begin = std::chrono::steady_clock::now();
+                              if (std::system(command.c_str()) != 0 && r == 0) std::printf("(command-line exit status not 0)\n");
+                              cliMs.push_back(MsSince(begin));
+                          }
+                          Press(&dialog, wxID_CANCEL);
+                          return wxID_CANCEL;
+                      }));
+        std::printf("%s: %zu rows in the dialog, %d runs each, interleaved\n", race.c_str(), rows, runs);
+        Report("  add-laps dialog: read and show", dialogMs);
+        Report("  quorvel -input FILE -list", cliMs);
+        const double best = *std::min_element(dialogMs.begin(), dialogMs.end()) /
+                            *std::min_element(cliMs.begin(), cliMs.end());
+        std::printf("  dialog / command line, best of each: %.3f\n", best);
+        window->Destroy();
+        ExitMainLoop();
+    }
+
     void Run() {
         TempFolder folder;
         const std::string path = folder / "race.vcr";
@@ -185,6 +243,7 @@ private:
     }
 
     int runs = 7;
+    std::string race, cli;
 };
 
 }  // namespace
