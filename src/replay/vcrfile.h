@@ -49,10 +49,11 @@ public:
     // The whole replay as it would be written, uncompressed (header and body).
     std::string Serialize() const;
 
+    // The steps weigh as they take time on a long compressed race.
     static constexpr uint64_t kLoadSteps = 1000;
-    static constexpr uint64_t kLoadRead = 100;        // the file is in memory
-    static constexpr uint64_t kLoadInflated = 400;    // its body is inflated
-    static constexpr uint64_t kLoadSlicesRead = 900;  // header, slices and events are read
+    static constexpr uint64_t kLoadRead = 50;         // the file is in memory
+    static constexpr uint64_t kLoadInflated = 800;    // its body is inflated
+    static constexpr uint64_t kLoadSlicesRead = 920;  // header, slices and events are read
 
 private:
     bool Continue(uint64_t done);
