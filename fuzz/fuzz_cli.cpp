@@ -118,12 +118,12 @@ void Merge(const std::string& input, const uint8_t* pick, size_t picks, uint8_t 
     ScopedReporter scope(&quiet);
     cVCRfile replay;
     if (!replay.Load(input)) return;
-    std::vector<cLap*> laps;
+    std::vector<const cLap*> laps;
     for (const auto& p : replay.header->participants)
         if (p->laps)
             for (const auto& lap : *p->laps) laps.push_back(lap.get());
     if (laps.empty()) return;
-    std::vector<cLap*> rows;
+    std::vector<const cLap*> rows;
     for (size_t i = 0; i < picks; ++i) rows.push_back(laps[pick[i] % laps.size()]);
     std::unique_ptr<cVCRfile> merged = BuildMergedReplay({&replay}, rows, choice % 5, (choice >> 3) * 3);
     if (!merged) Fail("no merged replay");

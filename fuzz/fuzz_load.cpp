@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWritesBackStable(replay, "loaded");
 
     // Merging rewrites the laps' slots in place, so it comes after the check above.
-    std::vector<cLap*> rows;
+    std::vector<const cLap*> rows;
     for (const auto& p : replay.header->participants)
         if (p->laps)
             for (const auto& lap : *p->laps)

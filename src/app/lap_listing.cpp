@@ -60,7 +60,7 @@ std::string JsonBests(const BestTimes* best, const std::string& indent) {
 
 // The rows of the add-laps dialog: laps whose four times were all measured.
 std::vector<const cLap*> DialogRows(const cVCRfile& replay) {
-    const std::vector<cLap*> laps = FullyTimedLaps(replay);
+    const std::vector<const cLap*> laps = FullyTimedLaps(replay);
     return std::vector<const cLap*>(laps.begin(), laps.end());
 }
 

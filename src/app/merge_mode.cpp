@@ -188,7 +188,7 @@ private:
         }
         if (picks.empty()) picks.emplace_back();  // what "Fastest Laps" ticks
 
-        std::vector<cLap*> laps;
+        std::vector<const cLap*> laps;
         size_t failed = 0;
         if (!PickLaps(source, picks, laps, failed)) {
             const Pick& pick = failed < group.picks.size() ? group.picks[failed] : Pick();

@@ -13,6 +13,11 @@ std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vect
     header->CopyFrom(source);
     if (choices.clearSessionFlag) header->SetSessionFlag(false);
     replay->SetHeader(std::move(header));
+    // One slice per event, and one for the roster.
+    size_t events = 1;
+    for (const LapToAdd& item : laps) events += item.lap->events.size();
+    replay->slices = std::make_unique<cTimeSliceList>();
+    replay->slices->ReserveSlices(events);
 
     for (const LapToAdd& item : laps) {
         cParticipant* copy = replay->header->AddParticipantCopy(*item.lap->participant, 1);
@@ -20,8 +25,7 @@ std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vect
             copy->tailValue1 = 0.0f;
             copy->tailValue2 = -1.0e32f;
         }
-        item.lap->SetParticipantSlot(copy->slot);
-        replay->AddLapEvents(*item.lap, item.offset);
+        replay->AddLapEvents(*item.lap, item.offset, copy->slot);
     }
 
     if (choices.addRoster) AddRosterEvent(*replay);
@@ -67,11 +71,11 @@ void AddRosterEvent(cVCRfile& replay) {
     replay.AddEventShifted(event, 0.0f);
 }
 
-std::unique_ptr<cVCRfile> AssembleTickedLaps(const cVCRfile& source, const std::vector<cLap*>& laps) {
+std::unique_ptr<cVCRfile> AssembleTickedLaps(const cVCRfile& source, const std::vector<const cLap*>& laps) {
     using namespace assembly_detail;
     std::vector<LapToAdd> toAdd;
     float longest = 0.0f;
-    for (cLap* lap : laps) {
+    for (const cLap* lap : laps) {
         if (!lap) continue;
         toAdd.push_back({lap, lap->startTime});
         if (lap->lapTime > longest) longest = lap->lapTime;

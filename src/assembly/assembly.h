@@ -16,7 +16,7 @@ void AddRosterEvent(cVCRfile& replay);
 // The add-laps assembly: the given laps of `source`, in order, each a participant
 // of its own starting at time 0, with the roster event. Counts are copied from
 // the source header. The caller keeps the laps at kMaxAssembledLaps or fewer.
-std::unique_ptr<cVCRfile> AssembleTickedLaps(const cVCRfile& source, const std::vector<cLap*>& laps);
+std::unique_ptr<cVCRfile> AssembleTickedLaps(const cVCRfile& source, const std::vector<const cLap*>& laps);
 
 enum SyncMode {
     StartOfLap = 0,
@@ -30,7 +30,7 @@ enum SyncMode {
 // synchronised by mode; interval in seconds for StaggeredStart. Returns nullptr
 // when replays is empty. Rows beyond kMaxAssembledLaps are the caller's to refuse.
 std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
-                                            const std::vector<cLap*>& rows, int mode, int interval);
+                                            const std::vector<const cLap*>& rows, int mode, int interval);
 
 // What "Generate..." came to.
 enum class MergeOutcome { Saved, NothingToMerge, TooManyLaps, Cancelled, SaveFailed };
@@ -42,14 +42,14 @@ extern const char kTooManyLapsText[];
 // are refused; then `choosePath` gives the output path (empty: the user
 // cancelled), the rows are merged as BuildMergedReplay merges them and the
 // result is saved there. Nothing is written unless every check has passed.
-MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<cLap*>& rows,
+MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<const cLap*>& rows,
                              int mode, int interval, const std::function<std::string()>& choosePath);
 
 // One lap as a replay file of its own. False (after logging
 // "Failed to write output file ('%s')") when it could not be saved.
 // Inside an open SaveBatch the replay is handed to the batch and the result is
 // true; the batch reports a failed write.
-bool WriteLapReplay(cLap& lap, const cVCRfile& replay, const std::string& outputPath);
+bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath);
 // Logs "Failed to write output file ('%s')".
 void ReportOutputNotWritten(const std::string& outputPath);
 

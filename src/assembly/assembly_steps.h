@@ -10,7 +10,7 @@
 namespace assembly_detail {
 
 struct LapToAdd {
-    cLap* lap;
+    const cLap* lap;
     float offset;  // an event at time t lands at t - offset
 };
 
@@ -24,8 +24,8 @@ struct AssemblyChoices {
 };
 
 // A new replay with a copy of `source` as its header and each lap, in order, as
-// a participant of its own. The laps' events get the new slot ids in place, in
-// their own replays, before they are copied.
+// a participant of its own. The copies of the laps' events carry the new slot
+// ids; the laps' own replays are left as they were.
 std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vector<LapToAdd>& laps,
                                        const AssemblyChoices& choices);
 

@@ -3,7 +3,7 @@
 #include "assembly/save_batch.h"
 #include "replay/report.h"
 
-bool WriteLapReplay(cLap& lap, const cVCRfile& replay, const std::string& outputPath) {
+bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath) {
     using namespace assembly_detail;
     AssemblyChoices choices;
     choices.clearSessionFlag = true;
@@ -32,7 +32,7 @@ bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
                         const std::string& nameForMessages) {
     for (const auto& participant : replay.header->participants) {
         if (participant->driverName != driverName) continue;
-        if (cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath);
+        if (const cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath);
     }
     ReportError(Format("Lap not found for driver '%s' (lap %d)!", ShownInMessage(nameForMessages).c_str(), lapNumber));
     return false;
@@ -46,10 +46,10 @@ bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
 bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
                        const std::string& outputPath, const std::string& nameForMessages) {
     // Of equal times the earlier participant's lap stays.
-    cLap* chosen = nullptr;
+    const cLap* chosen = nullptr;
     for (const auto& participant : replay.header->participants) {
         if (participant->driverName != driverName) continue;
-        cLap* fastest = participant->FastestLap();
+        const cLap* fastest = participant->FastestLap();
         if (fastest && (!chosen || fastest->lapTime < chosen->lapTime)) chosen = fastest;
     }
     if (!chosen) {

@@ -13,7 +13,7 @@ std::string CutBeforeLastDot(const std::string& text) {
 namespace {
 
 template <typename Keep>
-void CollectLaps(const cVCRfile& replay, const Keep& keep, std::vector<cLap*>& out) {
+void CollectLaps(const cVCRfile& replay, const Keep& keep, std::vector<const cLap*>& out) {
     if (!replay.header) return;
     for (const auto& participant : replay.header->participants) {
         if (!participant->laps) continue;
@@ -30,15 +30,15 @@ std::string TrackStem(const std::string& trackName) {
 
 }  // namespace
 
-std::vector<cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays) {
-    std::vector<cLap*> laps;
+std::vector<const cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays) {
+    std::vector<const cLap*> laps;
     for (const cVCRfile* replay : replays)
         CollectLaps(*replay, [](const cLap& lap) { return lap.lapTime > 0.0f && !lap.removed; }, laps);
     return laps;
 }
 
-std::vector<cLap*> FullyTimedLaps(const cVCRfile& replay) {
-    std::vector<cLap*> laps;
+std::vector<const cLap*> FullyTimedLaps(const cVCRfile& replay) {
+    std::vector<const cLap*> laps;
     CollectLaps(
         replay,
         [](const cLap& lap) {
@@ -102,9 +102,9 @@ bool TickRows(const std::vector<const cLap*>& rows, const LapPick& pick, std::ve
 
 }  // namespace
 
-bool PickLaps(const cVCRfile& replay, const std::vector<LapPick>& picks, std::vector<cLap*>& laps,
+bool PickLaps(const cVCRfile& replay, const std::vector<LapPick>& picks, std::vector<const cLap*>& laps,
               size_t& failedPick) {
-    const std::vector<cLap*> listed = FullyTimedLaps(replay);
+    const std::vector<const cLap*> listed = FullyTimedLaps(replay);
     const std::vector<const cLap*> rows(listed.begin(), listed.end());
     std::vector<bool> ticked(rows.size(), false);
     for (size_t i = 0; i < picks.size(); ++i) {

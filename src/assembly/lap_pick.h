@@ -17,11 +17,11 @@ std::string CutBeforeLastDot(const std::string& text);
 // The main window's rows in their natural order: every lap of every replay,
 // participant by participant, whose lap time is above zero and that the user
 // has not removed. Sector times play no part.
-std::vector<cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays);
+std::vector<const cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays);
 
 // The add-laps dialog's rows: laps whose lap time and three sector times are
 // all above zero, participant by participant.
-std::vector<cLap*> FullyTimedLaps(const cVCRfile& replay);
+std::vector<const cLap*> FullyTimedLaps(const cVCRfile& replay);
 
 // "Fastest Laps": the rows to tick, ascending. One row per distinct driver name
 // (exact bytes): the one with the smallest lap time, the upper row of equal times.
@@ -51,5 +51,5 @@ struct LapPick {
 // The laps one run of the add-laps dialog on `replay` adds when the user ticks
 // the rows every pick asks for and presses "Add": the ticked rows in row order,
 // each once. False when a pick ticks no row; `failedPick` is then its index.
-bool PickLaps(const cVCRfile& replay, const std::vector<LapPick>& picks, std::vector<cLap*>& laps,
+bool PickLaps(const cVCRfile& replay, const std::vector<LapPick>& picks, std::vector<const cLap*>& laps,
               size_t& failedPick);

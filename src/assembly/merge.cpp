@@ -24,7 +24,7 @@ float StaggerOffset(size_t row, int interval) {
 }  // namespace
 
 std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
-                                            const std::vector<cLap*>& rows, int mode, int interval) {
+                                            const std::vector<const cLap*>& rows, int mode, int interval) {
     using namespace assembly_detail;
     if (replays.empty()) return nullptr;
     const cVCRheader& first = *replays.front()->header;
@@ -55,7 +55,7 @@ std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& 
     std::vector<LapToAdd> toAdd;
     toAdd.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        cLap& lap = *rows[i];
+        const cLap& lap = *rows[i];
         float shift = lap.startTime - largestReference;
         switch (mode) {
             case StartOfSector2: shift += lap.sector1; break;
@@ -81,7 +81,7 @@ std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& 
 const char kTooManyLapsText[] = "A maximum of 250 laps is allowed. Please remove some laps and try again.";
 static_assert(kMaxAssembledLaps == 250, "kTooManyLapsText names the limit");
 
-MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<cLap*>& rows,
+MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<const cLap*>& rows,
                              int mode, int interval, const std::function<std::string()>& choosePath) {
     if (replays.empty() || rows.empty()) return MergeOutcome::NothingToMerge;
     if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) return MergeOutcome::TooManyLaps;

@@ -196,7 +196,7 @@ void AddDialog::OnColumnClick(wxListEvent& event) {
 void AddDialog::OnFastestLaps(wxCommandEvent&) {
     const long count = lapList->GetItemCount();
     for (long row = 0; row < count; ++row) lapList->Check(row, false);
-    const std::vector<cLap*> laps = lapList->Rows().ShownLaps();
+    const std::vector<const cLap*> laps = lapList->Rows().ShownLaps();
     const std::vector<const cLap*> rows(laps.begin(), laps.end());
     for (const size_t row : FastestLapRows(rows)) lapList->Check(static_cast<long>(row), true);
     UpdateAddButton();
@@ -205,7 +205,7 @@ void AddDialog::OnFastestLaps(wxCommandEvent&) {
 void AddDialog::OnAdd(wxCommandEvent&) {
     if (!loadedReplay) return;
 
-    std::vector<cLap*> ticked;
+    std::vector<const cLap*> ticked;
     const long count = lapList->GetItemCount();
     for (long row = 0; row < count; ++row)
         if (lapList->IsChecked(row)) ticked.push_back(lapList->Rows().Lap(static_cast<size_t>(row)));

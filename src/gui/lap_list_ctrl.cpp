@@ -103,7 +103,7 @@ void LapListView::InsertColumns() {
                             column == LapColumn::Owner ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
 }
 
-void LapListView::ShowRows(std::vector<cLap*> laps) {
+void LapListView::ShowRows(std::vector<const cLap*> laps) {
     if (list_->GetColumnCount() == 0) InsertColumns();
     // The list must not ask for a row the model no longer has, nor keep a
     // selection of rows that are gone.

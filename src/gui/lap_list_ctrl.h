@@ -32,7 +32,7 @@ public:
 
     // Replaces every row (natural order, nothing ticked); inserts the columns
     // when the list has none yet, fits the widths and updates the summary.
-    void ShowRows(std::vector<cLap*> laps);
+    void ShowRows(std::vector<const cLap*> laps);
     // Drops every row (before the laps they show go away); columns stay.
     void ClearRows();
     // Inserts the column headings (the tick column, then Owner ... Gap).

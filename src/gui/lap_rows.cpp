@@ -33,7 +33,7 @@ int LapComparator::operator()(const cLap& a, const cLap& b) const {
     return ascending ? order : -order;
 }
 
-void LapRowModel::Assign(std::vector<cLap*> laps) {
+void LapRowModel::Assign(std::vector<const cLap*> laps) {
     laps_ = std::move(laps);
     order_.resize(laps_.size());
     std::iota(order_.begin(), order_.end(), size_t{0});
@@ -46,8 +46,8 @@ void LapRowModel::Sort(const LapComparator& order) {
                      [&](size_t a, size_t b) { return order(*laps_[a], *laps_[b]) < 0; });
 }
 
-std::vector<cLap*> LapRowModel::ShownLaps() const {
-    std::vector<cLap*> laps;
+std::vector<const cLap*> LapRowModel::ShownLaps() const {
+    std::vector<const cLap*> laps;
     laps.reserve(order_.size());
     for (size_t index : order_) laps.push_back(laps_[index]);
     return laps;

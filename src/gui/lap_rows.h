@@ -34,10 +34,10 @@ struct LapComparator {
 class LapRowModel {
 public:
     // Replaces every row: natural order, nothing ticked, analysed afresh.
-    void Assign(std::vector<cLap*> laps);
+    void Assign(std::vector<const cLap*> laps);
 
     size_t Count() const { return order_.size(); }
-    cLap* Lap(size_t row) const { return laps_.at(order_.at(row)); }
+    const cLap* Lap(size_t row) const { return laps_.at(order_.at(row)); }
     const LapMarks& Marks(size_t row) const { return analysis_.rows.at(order_.at(row)); }
     const LapAnalysis& Analysis() const { return analysis_; }
     bool Ticked(size_t row) const { return ticked_.at(order_.at(row)) != 0; }
@@ -47,12 +47,12 @@ public:
     void Sort(const LapComparator& order);
 
     // The laps in the order shown.
-    std::vector<cLap*> ShownLaps() const;
+    std::vector<const cLap*> ShownLaps() const;
     // The given rows (all rows when `rows` is null) for copying and export.
     std::vector<LapTableRow> TableRows(const std::vector<size_t>* rows = nullptr) const;
 
 private:
-    std::vector<cLap*> laps_;   // natural order
+    std::vector<const cLap*> laps_;   // natural order
     std::vector<size_t> order_;  // shown row -> natural index
     std::vector<char> ticked_;   // by natural index
     LapAnalysis analysis_;       // by natural index

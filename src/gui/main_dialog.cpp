@@ -1,5 +1,7 @@
 #include "gui/main_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -137,7 +139,7 @@ MainDialog::~MainDialog() {
 wxString MainDialog::GetTrackText() const { return trackLabel->GetLabel(); }
 wxString MainDialog::GetModText() const { return modLabel->GetLabel(); }
 
-std::vector<cLap*> MainDialog::RowLaps() const { return lapTable->Rows().ShownLaps(); }
+std::vector<const cLap*> MainDialog::RowLaps() const { return lapTable->Rows().ShownLaps(); }
 
 std::vector<const cVCRfile*> MainDialog::ReplayPointers() const {
     std::vector<const cVCRfile*> all;
@@ -213,9 +215,16 @@ void MainDialog::OnRemoveLaps(wxCommandEvent&) {
         wxMessageBox("No laps selected", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
         return;
     }
+    std::vector<const cLap*> selected;
     long row = -1;
     while ((row = lapTable->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
-        lapTable->Rows().Lap(static_cast<size_t>(row))->removed = true;
+        selected.push_back(lapTable->Rows().Lap(static_cast<size_t>(row)));
+    // The rows show the laps read-only; the window marks them in the replays it owns.
+    for (const auto& replay : replays)
+        for (const auto& participant : replay->header->participants)
+            if (participant->laps)
+                for (const auto& lap : *participant->laps)
+                    if (std::find(selected.begin(), selected.end(), lap.get()) != selected.end()) lap->removed = true;
     unsavedLaps = true;
     RefreshLapTable();
 }

@@ -52,7 +52,7 @@ public:
     void OpenReplayFiles(const std::vector<wxString>& paths);
 
     // The laps of the table's rows, in display order.
-    std::vector<cLap*> RowLaps() const;
+    std::vector<const cLap*> RowLaps() const;
     const cVCRfilelist& Replays() const { return replays; }
 
     LapTableCtrl* LapTable() const { return lapTable; }

@@ -187,7 +187,7 @@ cParticipant* cVCRheader::AddParticipantCopy(const cParticipant& source, int n) 
     return last;
 }
 
-cParticipant* cVCRheader::FindParticipant(uint8_t slot) const {
+const cParticipant* cVCRheader::FindParticipant(uint8_t slot) const {
     for (const auto& p : participants)
         if (p->slot == slot) return p.get();
     return nullptr;
@@ -197,7 +197,7 @@ namespace {
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 }  // namespace
 
-cParticipant* cVCRheader::FindParticipantByName(const std::string& name) const {
+const cParticipant* cVCRheader::FindParticipantByName(const std::string& name) const {
     for (const auto& p : participants) {
         const std::string& d = p->driverName;
         if (d.size() != name.size()) continue;
@@ -208,7 +208,7 @@ cParticipant* cVCRheader::FindParticipantByName(const std::string& name) const {
     return nullptr;
 }
 
-cParticipant* cVCRheader::FirstParticipant() const {
+const cParticipant* cVCRheader::FirstParticipant() const {
     return participants.empty() ? nullptr : participants.front().get();
 }
 

@@ -57,10 +57,10 @@ public:
     // Appends n copies of the participant under free slots; returns the last
     // one added, or nullptr when n <= 0.
     cParticipant* AddParticipantCopy(const cParticipant& participant, int n);
-    cParticipant* FindParticipant(uint8_t slot) const;
+    const cParticipant* FindParticipant(uint8_t slot) const;
     // Case of ASCII letters ignored.
-    cParticipant* FindParticipantByName(const std::string& name) const;
-    cParticipant* FirstParticipant() const;
+    const cParticipant* FindParticipantByName(const std::string& name) const;
+    const cParticipant* FirstParticipant() const;
 };
 
 // Display name of a session type for this build's game variant.

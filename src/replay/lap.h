@@ -27,8 +27,6 @@ public:
 
     bool IsTimed() const { return lapTime > 0.0f; }
     void AddEvent(cEvent* event) { events.push_back(event); }
-    // Gives every event of the lap the slot, in place in the indexed replay.
-    void SetParticipantSlot(uint8_t slot);
 };
 
 using cLapList = std::vector<std::unique_ptr<cLap>>;

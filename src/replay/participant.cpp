@@ -70,15 +70,15 @@ cLap& cParticipant::CurrentLap() {
     return *laps->back();
 }
 
-cLap* cParticipant::FindLap(int lapNumber) const {
+const cLap* cParticipant::FindLap(int lapNumber) const {
     if (!laps) return nullptr;
     for (const auto& lap : *laps)
         if (lap->lapNumber == lapNumber) return lap.get();
     return nullptr;
 }
 
-cLap* cParticipant::FastestLap() const {
-    cLap* best = nullptr;
+const cLap* cParticipant::FastestLap() const {
+    const cLap* best = nullptr;
     if (!laps) return nullptr;
     for (const auto& lap : *laps)
         if (lap->IsTimed() && (!best || lap->lapTime < best->lapTime)) best = lap.get();

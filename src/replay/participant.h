@@ -34,9 +34,9 @@ public:
     cLap& AddLap();
     void AddEventToCurrentLap(cEvent* event) { CurrentLap().AddEvent(event); }
     // First lap with that stored number, or nullptr.
-    cLap* FindLap(int lapNumber) const;
+    const cLap* FindLap(int lapNumber) const;
     // Timed lap with the smallest lapTime (the first of equal ones), or nullptr.
-    cLap* FastestLap() const;
+    const cLap* FastestLap() const;
     bool HasTimedLap() const;
 };
 

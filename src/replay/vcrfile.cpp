@@ -295,16 +295,16 @@ bool cVCRfile::Save(const std::string& path) {
     return SaveEncoded(path, bytes, encoded);
 }
 
-void cVCRfile::AddEventShifted(const cEvent& event, float offset) {
+cEvent& cVCRfile::AddEventShifted(const cEvent& event, float offset) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
     cTimeSlice& slice = slices->AppendSlice(1);
     if (event.slice) slice.InitShifted(*event.slice, offset);
-    slices->AddShiftedCopy(slice, event, offset);
+    return slices->AddShiftedCopy(slice, event, offset);
 }
 
-void cVCRfile::AddLapEvents(const cLap& lap, float offset) {
+void cVCRfile::AddLapEvents(const cLap& lap, float offset, uint8_t slot) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
-    for (const cEvent* e : lap.events) AddEventShifted(*e, offset);
+    for (const cEvent* e : lap.events) AddEventShifted(*e, offset).SetSlot(slot);
 }
 
 void cVCRfile::SortSlices() {
@@ -313,6 +313,8 @@ void cVCRfile::SortSlices() {
 
 bool cVCRfile::IndexLaps() {
     if (!header || !slices) return true;
+    for (const auto& p : header->participants)
+        if (p->laps && !p->laps->empty()) return true;  // indexed before
     // Lookups by slot go through a table of the first participant per slot.
     cParticipant* bySlot[256] = {};
     for (auto it = header->participants.rbegin(); it != header->participants.rend(); ++it)

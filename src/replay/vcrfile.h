@@ -39,11 +39,15 @@ public:
 
     void SetHeader(std::unique_ptr<cVCRheader> h) { header = std::move(h); }
 
-    // Adds one new slice holding a copy of the event shifted back by offset.
-    void AddEventShifted(const cEvent& event, float offset);
-    void AddLapEvents(const cLap& lap, float offset);
+    // Adds one new slice holding a copy of the event shifted back by offset,
+    // and returns the copy.
+    cEvent& AddEventShifted(const cEvent& event, float offset);
+    // Adds a copy of each of the lap's events so, the copies carrying the
+    // participant slot given; the lap and its replay are left as they are.
+    void AddLapEvents(const cLap& lap, float offset, uint8_t slot);
     void SortSlices();
     // Distributes events over the participants' laps from the lap markers.
+    // A replay whose laps are already indexed is left as it is.
     bool IndexLaps();
 
     // The whole replay as it would be written, uncompressed (header and body).

@@ -33,10 +33,10 @@ struct TwoDrivers {
     std::unique_ptr<cVCRfile> replay;
     cParticipant* alex;
     cParticipant* ben;
-    cLap* alex1;
-    cLap* alex2;
-    cLap* ben1;
-    cLap* ben2;
+    const cLap* alex1;
+    const cLap* alex2;
+    const cLap* ben1;
+    const cLap* ben2;
 };
 
 // Every event of `lap` is in `out` once, under `slot`, at its time in the

@@ -57,8 +57,8 @@ TEST(ListedLaps, TimedAndNotRemovedInNaturalOrder) {
     cParticipant& cy = second.Add("Cy");
     cLap& cyLap = Replay::Lap(cy, 93.0f);
 
-    EXPECT_EQ(ListedLaps({&first.file, &second.file}), (std::vector<cLap*>{&annFast, &bobLap, &cyLap}));
-    EXPECT_EQ(ListedLaps({&second.file, &first.file}), (std::vector<cLap*>{&cyLap, &annFast, &bobLap}));
+    EXPECT_EQ(ListedLaps({&first.file, &second.file}), (std::vector<const cLap*>{&annFast, &bobLap, &cyLap}));
+    EXPECT_EQ(ListedLaps({&second.file, &first.file}), (std::vector<const cLap*>{&cyLap, &annFast, &bobLap}));
     EXPECT_TRUE(ListedLaps({}).empty());
 }
 
@@ -75,7 +75,7 @@ TEST(FullyTimedLaps, NeedsLapAndThreeSectorTimesAboveZero) {
     cParticipant& bob = replay.Add("Bob");
     cLap& bobFull = Replay::Lap(bob, 91, 30, 31, 30);
 
-    EXPECT_EQ(FullyTimedLaps(replay.file), (std::vector<cLap*>{&full, &bobFull}));
+    EXPECT_EQ(FullyTimedLaps(replay.file), (std::vector<const cLap*>{&full, &bobFull}));
 }
 
 TEST(FastestLapRows, OneRowPerDriverNameUpperRowOnEqualTimes) {
@@ -140,7 +140,7 @@ TEST(PickLaps, TicksRowsAsTheDialogWouldAndAddsThemInRowOrder) {
     struct Case {
         const char* what;
         std::vector<LapPick> picks;
-        std::vector<cLap*> laps;
+        std::vector<const cLap*> laps;
     };
     const Case cases[] = {
         {"what Fastest Laps ticks", {LapPick{}}, {&twin2, &ann1}},
@@ -150,7 +150,7 @@ TEST(PickLaps, TicksRowsAsTheDialogWouldAndAddsThemInRowOrder) {
         {"several picks, in row order, a row once", {{"Ann", 0}, {"Twin", 2}, {"Twin", 0}}, {&twin2, &ann1}},
     };
     for (const Case& c : cases) {
-        std::vector<cLap*> laps;
+        std::vector<const cLap*> laps;
         size_t failed = 99;
         EXPECT_TRUE(PickLaps(replay.file, c.picks, laps, failed)) << c.what;
         EXPECT_EQ(laps, c.laps) << c.what;
@@ -162,13 +162,13 @@ TEST(PickLaps, TicksRowsAsTheDialogWouldAndAddsThemInRowOrder) {
         {{{"Ann", 0}, {"", 3}}, 1},       // no car has lap 3
     };
     for (const auto& f : failing) {
-        std::vector<cLap*> laps;
+        std::vector<const cLap*> laps;
         size_t failed = 99;
         EXPECT_FALSE(PickLaps(replay.file, f.first, laps, failed));
         EXPECT_EQ(failed, f.second);
     }
     Replay empty;
-    std::vector<cLap*> laps;
+    std::vector<const cLap*> laps;
     size_t failed = 99;
     EXPECT_FALSE(PickLaps(empty.file, {LapPick{}}, laps, failed));
     EXPECT_EQ(failed, 0u);

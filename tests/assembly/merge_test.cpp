@@ -30,7 +30,7 @@ TEST(BuildMergedReplay, EachModePlacesTheLapsAsDocumented) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TwoDrivers f;
-        const std::vector<cLap*> rows = {f.alex1, f.alex2, f.ben1, f.ben2};
+        const std::vector<const cLap*> rows = {f.alex1, f.alex2, f.ben1, f.ben2};
         auto merged = BuildMergedReplay({f.replay.get()}, rows, c.mode, c.interval);
         ASSERT_TRUE(merged);
         auto out = RoundTrip(*merged);
@@ -48,7 +48,10 @@ TEST(BuildMergedReplay, EachModePlacesTheLapsAsDocumented) {
 
 TEST(BuildMergedReplay, HeaderParticipantsRosterAndCounts) {
     TwoDrivers f("Test Series.rfm", 0x81);
+    const std::string sourceBytes = f.replay->Serialize();
     auto merged = BuildMergedReplay({f.replay.get()}, {f.ben1, f.alex1, f.ben2}, EndOfLap, 0);
+    // The new slot ids go into the copies only.
+    EXPECT_EQ(f.replay->Serialize(), sourceBytes);
     auto out = RoundTrip(*merged);
     ASSERT_TRUE(out);
     const cVCRheader& h = *out->header;

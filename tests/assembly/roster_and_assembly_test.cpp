@@ -75,8 +75,8 @@ TEST(AssembleTickedLaps, EachLapBecomesAParticipantStartingAtZero) {
     ExpectLapPlaced(*out, f.builder, *f.alex2, 3, 0.0f);
     ExpectLapPlaced(*out, f.builder, *f.alex1, 4, 0.0f);
     ExpectLapPlaced(*out, f.builder, *f.ben1, 7, 0.0f);
-    // The laps keep their new ids in the source replay.
-    EXPECT_EQ(f.alex1->events.front()->Slot(), 4);
+    // Only the copies carry the new ids: the source replay keeps its own.
+    EXPECT_EQ(f.alex1->events.front()->Slot(), f.alex->slot);
 
     const cEvent* roster = FindRoster(*out);
     ASSERT_TRUE(roster);
@@ -90,7 +90,7 @@ TEST(AssembleTickedLaps, EachLapBecomesAParticipantStartingAtZero) {
         EXPECT_LE((*out->slices)[i - 1].time, (*out->slices)[i].time);
 
     // The window mode indexes the result: each lap is found again.
-    cLap* again = out->header->participants[1]->FindLap(1);
+    const cLap* again = out->header->participants[1]->FindLap(1);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->lapTime, 100.0f);
     EXPECT_EQ(again->endTime, 100.0f);
@@ -98,7 +98,7 @@ TEST(AssembleTickedLaps, EachLapBecomesAParticipantStartingAtZero) {
 
 TEST(AssembleTickedLaps, UntimedLapsGiveDurationZeroAndEmptyLapsNoEvents) {
     TwoDrivers f;
-    cLap* outLap = f.alex->FindLap(0);
+    const cLap* outLap = f.alex->FindLap(0);
     ASSERT_TRUE(outLap);
     ASSERT_FALSE(outLap->IsTimed());
     auto untimed = AssembleTickedLaps(*f.replay, {outLap});
@@ -122,8 +122,8 @@ TEST(AssemblyBound, MaxLapsFromAHighSlotGetDistinctIds) {
         ReplayBuilder builder;
         builder.Participant(200, "High").UntimedLap(200, 1.0f, 10.0f).Lap(200, 10.0f, 1, 60.0f, 20.0f, 20.0f);
         auto source = builder.Build();
-        cLap* lap = source->header->participants[0]->FindLap(1);
-        const std::vector<cLap*> rows(kMaxAssembledLaps, lap);
+        const cLap* lap = source->header->participants[0]->FindLap(1);
+        const std::vector<const cLap*> rows(kMaxAssembledLaps, lap);
         auto assembled = merge ? BuildMergedReplay({source.get()}, rows, StartOfLap, 0)
                                : AssembleTickedLaps(*source, rows);
         auto out = RoundTrip(*assembled);

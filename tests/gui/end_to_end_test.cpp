@@ -39,8 +39,8 @@ struct SecondRace {
     }
     ReplayBuilder builder;
     std::unique_ptr<cVCRfile> replay;
-    cLap* cara1;
-    cLap* cara2;
+    const cLap* cara1;
+    const cLap* cara2;
 };
 
 using EndToEndTest = MainWindowTest;

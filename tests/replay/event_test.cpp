@@ -328,8 +328,8 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
     ASSERT_EQ(lap1.events.size(), 4u);
 
     cVCRfile target;
-    target.AddLapEvents(lap1, 6.5f);  // 6..9 become -0.5..2.5
-    target.AddLapEvents(lap0, 0.0f);
+    target.AddLapEvents(lap1, 6.5f, 1);  // 6..9 become -0.5..2.5
+    target.AddLapEvents(lap0, 0.0f, 1);
     ASSERT_EQ(target.slices->size(), 9u);
     const cEvent* crossing = &(*target.slices)[3].EventAt(0);
     EXPECT_EQ(F32At(*crossing, 4), 2.5f);
@@ -348,7 +348,7 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
 
     cVCRfile emptyLap;
     cLap nothing(nullptr);
-    emptyLap.AddLapEvents(nothing, 1.0f);
+    emptyLap.AddLapEvents(nothing, 1.0f, 1);
     ASSERT_TRUE(emptyLap.slices);
     EXPECT_TRUE(emptyLap.slices->empty());
 

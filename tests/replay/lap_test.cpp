@@ -265,7 +265,7 @@ TEST(LapQueries, FindLapFastestLapAndHasTimedLap) {
     EXPECT_FALSE(untimed.HasTimedLap());
 }
 
-TEST(LapQueries, SetParticipantSlotRewritesOnlyThatLapsEvents) {
+TEST(LapQueries, LapCopiesCarryTheNewSlotAndTheSourceStaysAsItWas) {
     ReplayBuilder b(gameVariant);
     b.AddParticipant(1, "Ann");
     b.AddSlice(1.0f, {Ordinary(1), Ordinary(2)});
@@ -275,17 +275,41 @@ TEST(LapQueries, SetParticipantSlotRewritesOnlyThatLapsEvents) {
     b.AddSlice(5.0f, {Ordinary(1)});
     cVCRfile replay;
     ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    const std::string before = replay.Serialize();
     const cParticipant& ann = *replay.header->participants[0];
     ASSERT_EQ(ann.laps->size(), 3u);
-    cLap& second = *(*ann.laps)[1];
+    const cLap& second = *(*ann.laps)[1];
     const uint32_t markerHeader = EventIn(replay, 3, 0)->header;
 
-    second.SetParticipantSlot(7);
+    cVCRfile copy;
+    copy.AddLapEvents(second, 1.0f, 7);
     std::vector<uint8_t> slots;
-    for (const cTimeSlice* s : *replay.slices)
-        for (const cEvent& e : *s) slots.push_back(e.Slot());
-    EXPECT_EQ(slots, (std::vector<uint8_t>{1, 2, 1, 7, 255, 7, 1}));
-    // Only the slot bits change.
-    EXPECT_EQ(EventIn(replay, 3, 0)->header, (markerHeader & ~0xFFu) | 7u);
-    EXPECT_TRUE(EventIn(replay, 3, 0)->IsLapMarker());
+    std::vector<float> times;
+    for (const cTimeSlice* s : *copy.slices)
+        for (const cEvent& e : *s) {
+            slots.push_back(e.Slot());
+            times.push_back(s->time);
+        }
+    EXPECT_EQ(slots, (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(times, (std::vector<float>{2.0f, 3.0f}));
+    // Only the slot bits change in the copy; the source keeps its bytes.
+    EXPECT_EQ(copy.slices->operator[](1).EventAt(0).header, (markerHeader & ~0xFFu) | 7u);
+    EXPECT_TRUE(copy.slices->operator[](1).EventAt(0).IsLapMarker());
+    EXPECT_EQ(replay.Serialize(), before);
+}
+
+TEST(LapQueries, IndexingAnIndexedReplayLeavesItsLapsAsTheyAre) {
+    ReplayBuilder b(gameVariant);
+    b.AddParticipant(1, "Ann");
+    b.AddSlice(1.0f, {Ordinary(1)});
+    b.AddSlice(2.0f, {Marker(1, kLineCrossing, 90.0f, 2.0f, 0)});
+    b.AddSlice(3.0f, {Ordinary(1)});
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    const cParticipant& ann = *replay.header->participants[0];
+    ASSERT_EQ(ann.laps->size(), 2u);
+    const size_t eventsOfFirst = (*ann.laps)[0]->events.size();
+    EXPECT_TRUE(replay.IndexLaps());
+    ASSERT_EQ(ann.laps->size(), 2u);
+    EXPECT_EQ((*ann.laps)[0]->events.size(), eventsOfFirst);
 }
