@@ -16,14 +16,25 @@ namespace {
 // The lowest libdeflate level whose files are no larger than zlib's level 9
 // on race replays (level 7 comes out larger).
 constexpr int kLevel = 8;
-// Large inputs are compressed in pieces of this size on all cores, stitched
-// into one deflate stream; each piece loses only the matches across its start.
-constexpr size_t kPiece = size_t(8) << 20;
+// Large inputs are compressed in pieces on all cores, stitched into one
+// deflate stream; each piece loses only the matches across its start. Pieces
+// are at most kMaxPiece, and small enough that every core gets several, so no
+// core waits long for the last one.
+constexpr size_t kMaxPiece = size_t(8) << 20;
+constexpr size_t kMinPiece = size_t(1) << 20;
+constexpr size_t kPiecesPerCore = 4;
 
 constexpr uint8_t kGzipHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 2 /* slowest */, 255 /* OS unknown */};
 
+// A piece is compressed into its own slot of one output buffer, large enough
+// for the compressor's bound; the slots are closed up afterwards.
+// Room after a piece's deflate data for the empty stored block that ends it.
+constexpr size_t kPieceTail = 5;
+
 struct Piece {
-    std::vector<uint8_t> bytes;
+    uint8_t* bytes = nullptr;
+    size_t room = 0;
+    size_t size = 0;
     uint32_t crc = 0;
     bool ok = false;
 };
@@ -31,11 +42,11 @@ struct Piece {
 // The bit position where the stream's final block starts, and how many
 // padding bits follow its end in the last byte, found by inflating the piece
 // block by block. False when the stream does not inflate cleanly.
-bool FindFinalBlock(const std::vector<uint8_t>& raw, uint64_t& finalBlockBit, unsigned& paddingBits) {
+bool FindFinalBlock(const uint8_t* raw, size_t size, uint64_t& finalBlockBit, unsigned& paddingBits) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
-    z.next_in = const_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_in = const_cast<Bytef*>(raw);
+    z.avail_in = static_cast<uInt>(size);
     static thread_local std::vector<uint8_t> sink(size_t(1) << 18);
     uint64_t blockStart = 0;
     bool sawFinalEnd = false, ok = false;
@@ -45,7 +56,7 @@ bool FindFinalBlock(const std::vector<uint8_t>& raw, uint64_t& finalBlockBit, un
         const int rc = inflate(&z, Z_BLOCK);
         if (rc == Z_STREAM_END) {
             finalBlockBit = blockStart;
-            ok = sawFinalEnd && z.total_in == raw.size();
+            ok = sawFinalEnd && z.total_in == size;
             break;
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
@@ -73,24 +84,24 @@ bool FindFinalBlock(const std::vector<uint8_t>& raw, uint64_t& finalBlockBit, un
 // brings the stream to a byte boundary where the next piece begins.
 void CompressPiece(libdeflate_compressor* c, const uint8_t* data, size_t size, bool last, Piece& piece) {
     piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, data, size));
-    piece.bytes.resize(libdeflate_deflate_compress_bound(c, size) + 5);
-    const size_t n = libdeflate_deflate_compress(c, data, size, piece.bytes.data(), piece.bytes.size());
+    const size_t n = libdeflate_deflate_compress(c, data, size, piece.bytes, piece.room - kPieceTail);
     if (n == 0) return;
-    piece.bytes.resize(n);
+    piece.size = n;
     if (last) {
         piece.ok = true;
         return;
     }
     uint64_t finalBit = 0;
     unsigned padding = 0;
-    if (!FindFinalBlock(piece.bytes, finalBit, padding)) return;
+    if (!FindFinalBlock(piece.bytes, n, finalBit, padding)) return;
     piece.bytes[finalBit / 8] &= static_cast<uint8_t>(~(1u << (finalBit % 8)));  // BFINAL off
-    piece.bytes.back() &= static_cast<uint8_t>((1u << (8 - padding)) - 1);         // padding zero
+    piece.bytes[n - 1] &= static_cast<uint8_t>((1u << (8 - padding)) - 1);        // padding zero
     // A stored block: three header bits (zero: not final, stored), padding to
     // the byte, then its length 0 and the length's complement.
-    if (padding < 3) piece.bytes.push_back(0);
+    if (padding < 3) piece.bytes[piece.size++] = 0;
     const uint8_t stored[4] = {0x00, 0x00, 0xFF, 0xFF};
-    piece.bytes.insert(piece.bytes.end(), stored, stored + 4);
+    std::memcpy(piece.bytes + piece.size, stored, 4);
+    piece.size += 4;
     piece.ok = true;
 }
 
@@ -118,12 +129,31 @@ bool CompressWhole(const uint8_t* data, size_t size, GzipBytes& out) {
 
 bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores < 2 || size < 2 * kPiece) return CompressWhole(data, size, out);
+    if (cores < 2 || size < 2 * kMinPiece) return CompressWhole(data, size, out);
 
-    const size_t count = (size + kPiece - 1) / kPiece;
-    std::vector<Piece> pieces;
+    const size_t pieceSize = std::clamp(size / (cores * kPiecesPerCore) + 1, kMinPiece, kMaxPiece);
+    const size_t count = (size + pieceSize - 1) / pieceSize;
     try {
-        pieces.resize(count);
+        std::vector<Piece> pieces(count);
+        // One buffer for all pieces: the header, each piece's slot, the trailer.
+        size_t room = sizeof kGzipHeader + 8;
+        {
+            libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
+            if (!c) return false;
+            for (size_t i = 0; i < count; ++i) {
+                pieces[i].room = libdeflate_deflate_compress_bound(c, std::min(pieceSize, size - i * pieceSize)) +
+                                 kPieceTail;
+                room += pieces[i].room;
+            }
+            libdeflate_free_compressor(c);
+        }
+        BigBytes buffer = AllocateBig(room);
+        uint8_t* at = buffer.get() + sizeof kGzipHeader;
+        for (Piece& p : pieces) {
+            p.bytes = at;
+            at += p.room;
+        }
+
         std::atomic<size_t> next{0};
         std::atomic<bool> failed{false};
         auto work = [&] {
@@ -132,14 +162,10 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
                 failed = true;
                 return;
             }
-            try {
-                for (size_t i; !failed && (i = next++) < count;) {
-                    const size_t at = i * kPiece;
-                    CompressPiece(c, data + at, std::min(kPiece, size - at), i + 1 == count, pieces[i]);
-                    if (!pieces[i].ok) failed = true;
-                }
-            } catch (const std::bad_alloc&) {
-                failed = true;
+            for (size_t i; !failed && (i = next++) < count;) {
+                const size_t from = i * pieceSize;
+                CompressPiece(c, data + from, std::min(pieceSize, size - from), i + 1 == count, pieces[i]);
+                if (!pieces[i].ok) failed = true;
             }
             libdeflate_free_compressor(c);
         };
@@ -155,25 +181,23 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
         for (std::thread& t : workers) t.join();
         if (failed) return CompressWhole(data, size, out);
 
-        size_t total = sizeof kGzipHeader + 8;
-        for (const Piece& p : pieces) total += p.bytes.size();
-        out.data = AllocateBig(total);
-        uint8_t* w = out.data.get();
+        // Close up the slots: each piece moves down to follow the one before.
+        uint8_t* w = buffer.get();
         std::memcpy(w, kGzipHeader, sizeof kGzipHeader);
         w += sizeof kGzipHeader;
         uLong crc = 0;
         for (size_t i = 0; i < count; ++i) {
-            std::memcpy(w, pieces[i].bytes.data(), pieces[i].bytes.size());
-            w += pieces[i].bytes.size();
-            const size_t length = std::min(kPiece, size - i * kPiece);
+            std::memmove(w, pieces[i].bytes, pieces[i].size);
+            w += pieces[i].size;
+            const size_t length = std::min(pieceSize, size - i * pieceSize);
             crc = i == 0 ? pieces[i].crc : crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(length));
-            std::vector<uint8_t>().swap(pieces[i].bytes);
         }
         const uint32_t isize = static_cast<uint32_t>(size);
         const uint8_t trailer[8] = {uint8_t(crc),   uint8_t(crc >> 8),   uint8_t(crc >> 16),   uint8_t(crc >> 24),
                                     uint8_t(isize), uint8_t(isize >> 8), uint8_t(isize >> 16), uint8_t(isize >> 24)};
         std::memcpy(w, trailer, 8);
-        out.size = total;
+        out.size = static_cast<size_t>(w + 8 - buffer.get());
+        out.data = std::move(buffer);
         return true;
     } catch (const std::bad_alloc&) {
         out = GzipBytes();
