@@ -270,7 +270,7 @@ std::string MainDialog::ChooseOutputPath() {
 }
 
 void MainDialog::MergeLaps(wxCommandEvent&) {
-    const std::vector<cLap*> rows = RowLaps();
+    const std::vector<const cLap*> rows = RowLaps();
     if (rows.empty()) return;
     if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) {
         wxMessageBox(kTooManyLapsText, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
