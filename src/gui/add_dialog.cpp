@@ -157,9 +157,10 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
 void AddDialog::RestorePicker() { picker->SetPath(loadedPath); }
 
 void AddDialog::UpdateAddButton() {
+    // From the row model: every tick of "Fastest Laps" comes here.
+    const LapRowModel& rows = lapList->Rows();
     bool ticked = false;
-    const long count = lapList->GetItemCount();
-    for (long row = 0; row < count && !ticked; ++row) ticked = lapList->IsChecked(row);
+    for (size_t row = 0; row < rows.Count() && !ticked; ++row) ticked = rows.Ticked(row);
     addButton->Enable(ticked);
 }
 

@@ -204,7 +204,13 @@ void MainDialog::RunAddDialog(const wxString& path) {
     if (dialog.ShowModal() != 1) return;
     std::unique_ptr<cVCRfile> replay = dialog.TakeReplay();
     if (!replay) return;
-    replay->IndexLaps();
+    {
+        // The laps' markers were read, and anything odd in them shown, with
+        // their file: indexing them again repeats no warning.
+        CountingReporter repeated;
+        ScopedReporter quiet(&repeated);
+        replay->IndexLaps();
+    }
     replays.push_back(std::move(replay));
     unsavedLaps = true;
     RefreshLapTable();

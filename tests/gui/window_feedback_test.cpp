@@ -84,6 +84,16 @@ TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
     wxTEST_DIALOG(PickFile(dialog, own),
                   ExpectMessage("own.vcr:\nUnexpected sector number - 2 times", "Quorvel", wxICON_INFORMATION));
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+
+    // Added to the main window, the lap with those markers brings no second box.
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& adding) {
+                      wxTEST_DIALOG(PickFile(adding, own), ExpectMessage("own.vcr:\nUnexpected sector number - 2 times",
+                                                                          "Quorvel", wxICON_INFORMATION));
+                      ASSERT_EQ(Column(adding.LapList(), 1)[0], "Zoe");
+                      adding.LapList()->Check(0, true);
+                      Click(&adding, wxID_SAVE);
+                  }));
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 1);
 }
 
 // A held replay whose mod has no '.' (a merged one) still has its track
