@@ -8,7 +8,7 @@
 // The command-line mode's log: one line per message, as "<time>: <text>" with
 // "Error: " before the text of an error, appended to the log file once it is
 // open and always written to standard error. Also the Reporter of the replay
-// layer for the run: its "Message" warnings become plain lines, its errors
+// layer for the run: its warnings become plain lines, its errors
 // error lines.
 class CommandLineLog : public Reporter {
 public:

@@ -114,11 +114,13 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     // together once the read is over.
     std::unique_ptr<cVCRfile> replay;
     CountingReporter reports;
-    bool loaded = false;
+    bool loaded = false, otherGame = false;
     const bool finished = RunWithProgress(this, "Quorvel", "Reading " + name + "...", true, [&] {
         ScopedReporter collect(&reports);
         replay = std::make_unique<cVCRfile>();
         loaded = replay->Load(ToFileSystemPath(path)) && replay->header;
+        // A second walk through the bytes, only for a file that read with warnings.
+        otherGame = loaded && !reports.Empty() && LooksLikeOtherLayout(*replay);
     });
     if (!finished) {  // cancelled: the file shown before stays
         RestorePicker();
@@ -129,7 +131,7 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     // Everything about this file in one box: what the read reported, a hint when
     // the bytes are the other game's, the track refusal.
     std::string text = reports.Lines();
-    if (replay && !reports.Empty() && LooksLikeOtherLayout(*replay)) text += "\n\n" + std::string(variant_texts::kOtherGameHint);
+    if (otherGame) text += "\n\n" + std::string(variant_texts::kOtherGameHint);
     bool refused = false;
     const cVCRheader* held = mainDialog->HeldHeader();
     if (replay && held && IsOtherTrack(held->trackName, replay->header->trackName)) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -59,10 +60,14 @@ private:
 bool RunWithProgress(wxWindow* parent, const wxString& title, const wxString& message, bool canCancel,
                      const std::function<void()>& work) {
     Shared shared;
+    // What the work throws (out of memory) is thrown on here, as if it had run here.
+    std::exception_ptr thrown;
     std::thread worker([&] {
-        {
+        try {
             ScopedProgress progress(&shared);
             work();
+        } catch (...) {
+            thrown = std::current_exception();
         }
         shared.Finish();
     });
@@ -92,5 +97,6 @@ bool RunWithProgress(wxWindow* parent, const wxString& title, const wxString& me
         }
     }
     worker.join();
+    if (thrown) std::rethrow_exception(thrown);
     return !cancelled;
 }
