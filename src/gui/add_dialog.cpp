@@ -130,19 +130,19 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
 
     // Everything about this file in one box: what the read reported, a hint when
     // the bytes are the other game's, the track refusal.
-    std::string text = reports.Lines();
-    if (otherGame) text += "\n\n" + std::string(variant_texts::kOtherGameHint);
+    wxString text = FromReportText(reports.Lines());
+    if (otherGame) text += wxString("\n\n") + variant_texts::kOtherGameHint;
     bool refused = false;
     const cVCRheader* held = mainDialog->HeldHeader();
     if (replay && held && IsOtherTrack(held->trackName, replay->header->trackName)) {
         refused = true;
         if (!text.empty()) text += "\n\n";
-        text += "Selected file is from a different track (" + ShownName(replay->header->trackName) +
-                ") to the laps that have already been loaded (" + ShownName(held->trackName) + ").";
+        text += "Selected file is from a different track (" + FromReplayText(ShownName(replay->header->trackName)) +
+                ") to the laps that have already been loaded (" + FromReplayText(ShownName(held->trackName)) + ").";
     }
     if (!text.empty()) {
         const bool failed = !replay || refused || reports.HasErrors();
-        wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + FromReportText(text), "Quorvel",
+        wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + text, "Quorvel",
                      wxOK | (failed ? wxICON_EXCLAMATION : wxICON_INFORMATION), this);
     }
     if (!replay || refused) {

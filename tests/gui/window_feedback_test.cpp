@@ -106,10 +106,10 @@ TEST_F(WindowFeedbackTest, TheTrackCheckHoldsWhateverTheModIsCalled) {
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : Test Ring");
 
     const std::string other = folder / "other.vcr";
-    ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Other Park.gdb").Save(other));
+    ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "N\xFCrburg Park.gdb").Save(other));  // Windows-1252
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       wxTEST_DIALOG(PickFile(dialog, other),
-                                    ExpectMessage("other.vcr:\nSelected file is from a different track (Other Park) "
+                                    ExpectMessage("other.vcr:\nSelected file is from a different track (N\xC3\xBCrburg Park) "
                                                   "to the laps that have already been loaded (Test Ring).",
                                                   "Quorvel", wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.LoadedReplay(), nullptr);
