@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -127,9 +129,12 @@ bool CompressWhole(const uint8_t* data, size_t size, GzipBytes& out) {
 
 }  // namespace
 
-bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
+bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipProducer& produce) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores < 2 || size < 2 * kMinPiece) return CompressWhole(data, size, out);
+    if (cores < 2 || size < 2 * kMinPiece) {
+        if (produce) produce([](size_t) {});
+        return CompressWhole(data, size, out);
+    }
 
     const size_t pieceSize = std::clamp(size / (cores * kPiecesPerCore) + 1, kMinPiece, kMaxPiece);
     const size_t count = (size + pieceSize - 1) / pieceSize;
@@ -156,6 +161,17 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
 
         std::atomic<size_t> next{0};
         std::atomic<bool> failed{false};
+        // How many of the bytes are complete, while a producer writes them.
+        std::mutex readyMutex;
+        std::condition_variable readyChanged;
+        size_t ready = produce ? 0 : size;
+        auto publish = [&](size_t n) {
+            {
+                std::lock_guard<std::mutex> lock(readyMutex);
+                ready = n;
+            }
+            readyChanged.notify_all();
+        };
         auto work = [&] {
             libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
             if (!c) {
@@ -164,7 +180,12 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
             }
             for (size_t i; !failed && (i = next++) < count;) {
                 const size_t from = i * pieceSize;
-                CompressPiece(c, data + from, std::min(pieceSize, size - from), i + 1 == count, pieces[i]);
+                const size_t length = std::min(pieceSize, size - from);
+                {
+                    std::unique_lock<std::mutex> lock(readyMutex);
+                    readyChanged.wait(lock, [&] { return ready >= from + length; });
+                }
+                CompressPiece(c, data + from, length, i + 1 == count, pieces[i]);
                 if (!pieces[i].ok) failed = true;
             }
             libdeflate_free_compressor(c);
@@ -176,6 +197,10 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
             } catch (const std::system_error&) {
                 break;
             }
+        }
+        if (produce) {
+            produce(publish);
+            publish(size);
         }
         work();
         for (std::thread& t : workers) t.join();

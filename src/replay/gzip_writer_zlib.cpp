@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <new>
 
-bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out) {
+bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipProducer& produce) {
+    if (produce) produce([](size_t) {});
     z_stream z{};
     if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     bool ok = false;

@@ -240,27 +240,38 @@ bool cVCRfile::EncodeForSave(GzipBytes& out) {
                 for (const cEvent& e : *s) total += 5 + e.PayloadSize();
             }
         BigBytes plain = AllocateBig(total);
-        uint8_t* p = plain.get();
-        std::memcpy(p, head.data(), head.size());
-        p += head.size();
-        if (slices)
-            for (const cTimeSlice* s : *slices) {
-                std::memcpy(p, &s->time, 4);
-                p[4] = s->eventCount;
-                p[5] = s->flags;
-                p += 6;
-                for (const cEvent& e : *s) {
-                    const uint32_t h = e.header;
-                    const uint8_t word[5] = {uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24),
-                                             e.timeOffset};
-                    std::memcpy(p, word, 5);
-                    p += 5;
-                    const uint32_t n = e.PayloadSize();
-                    if (n) std::memcpy(p, e.payload, n);
-                    p += n;
+        // Written while the pieces already written are compressed.
+        auto encode = [&](const std::function<void(size_t)>& publish) {
+            constexpr size_t kPublishStep = size_t(1) << 20;
+            uint8_t* const start = plain.get();
+            uint8_t* p = start;
+            std::memcpy(p, head.data(), head.size());
+            p += head.size();
+            size_t nextPublish = kPublishStep;
+            if (slices)
+                for (const cTimeSlice* s : *slices) {
+                    std::memcpy(p, &s->time, 4);
+                    p[4] = s->eventCount;
+                    p[5] = s->flags;
+                    p += 6;
+                    for (const cEvent& e : *s) {
+                        const uint32_t h = e.header;
+                        const uint8_t word[5] = {uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24),
+                                                 e.timeOffset};
+                        std::memcpy(p, word, 5);
+                        p += 5;
+                        const uint32_t n = e.PayloadSize();
+                        if (n) std::memcpy(p, e.payload, n);
+                        p += n;
+                    }
+                    if (size_t(p - start) >= nextPublish) {
+                        publish(size_t(p - start));
+                        nextPublish = size_t(p - start) + kPublishStep;
+                    }
                 }
-            }
-        return CompressGzip(plain.get(), total, out);
+            publish(total);
+        };
+        return CompressGzip(plain.get(), total, out, encode);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "collecting_reporter.h"
@@ -363,25 +364,44 @@ TEST(SaveTarget, WritableFileInFolderNotWritable) {
 
 // Large inputs are compressed in pieces on all cores and stitched into one
 // deflate stream: every size around the piece boundaries must inflate, as
-// one gzip member with a correct trailer, to exactly the input.
+// one gzip member with a correct trailer, to exactly the input, also when the
+// input is still being written while the first pieces are compressed.
 TEST(GzipWriter, PiecesMakeOneMember) {
-    const size_t piece = size_t(8) << 20;
-    std::string data(3 * piece + 12345, '\0');
+    const size_t mib = size_t(1) << 20;
+    std::string data(26 * mib + 12345, '\0');
     uint32_t x = 12345;
     for (char& c : data) {
         x = x * 1103515245u + 12345u;
         c = "abcdefgh  \n\0\xFF"[(x >> 16) % 13];  // compressible, not trivially
     }
-    for (const size_t size : {piece - 1, 2 * piece, 2 * piece + 1, 3 * piece + 12345}) {
-        SCOPED_TRACE(size);
-        GzipBytes out;
-        ASSERT_TRUE(CompressGzip(reinterpret_cast<const uint8_t*>(data.data()), size, out));
-        const std::string gz(reinterpret_cast<const char*>(out.data.get()), out.size);
-        EXPECT_EQ(static_cast<uint8_t>(gz[8]), 2);  // the gzip header's mark for maximum compression
-        std::string inflated;
-        ASSERT_TRUE(Inflate(gz, inflated)) << "damaged stream or trailer";
-        ASSERT_EQ(inflated.size(), size);
-        EXPECT_TRUE(inflated == data.substr(0, size));
-        EXPECT_LT(out.size, size / 2);
+    for (const size_t size : {2 * mib - 1, 2 * mib, 8 * mib + 1, 26 * mib + 12345}) {
+        for (const bool produced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (produced ? " produced" : " ready"));
+            GzipBytes out;
+            std::string target(size, '\0');
+            const uint8_t* input = reinterpret_cast<const uint8_t*>(produced ? target.data() : data.data());
+            size_t published = 0;
+            // Writes and publishes the input in uneven steps, the last one short.
+            GzipProducer producer = [&](const std::function<void(size_t)>& publish) {
+                for (size_t at = 0; at < size;) {
+                    const size_t n = std::min(size - at, mib / 3 + at % 7777);
+                    std::memcpy(&target[at], &data[at], n);
+                    at += n;
+                    publish(at);
+                    published = at;
+                }
+            };
+            ASSERT_TRUE(CompressGzip(input, size, out, produced ? producer : GzipProducer()));
+            if (produced) {
+                EXPECT_EQ(published, size);
+            }
+            const std::string gz(reinterpret_cast<const char*>(out.data.get()), out.size);
+            EXPECT_EQ(static_cast<uint8_t>(gz[8]), 2);  // the gzip header's mark for maximum compression
+            std::string inflated;
+            ASSERT_TRUE(Inflate(gz, inflated)) << "damaged stream or trailer";
+            ASSERT_EQ(inflated.size(), size);
+            EXPECT_TRUE(inflated == data.substr(0, size));
+            EXPECT_LT(out.size, size / 2);
+        }
     }
 }
