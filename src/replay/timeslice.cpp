@@ -95,11 +95,19 @@ cEvent& cTimeSliceList::AddShiftedCopy(cTimeSlice& slice, const cEvent& event, f
 void cTimeSliceList::Sort() {
     // A total order even for times that are not numbers (they go last), so a
     // damaged file cannot break the sort.
-    auto key = [](const cTimeSlice* s) {
-        return std::isnan(s->time) ? std::numeric_limits<float>::infinity() : s->time;
+    // The keys sit beside the pointers, so comparing them touches no slice;
+    // the sort sees the same comparisons as on the slices themselves.
+    struct Keyed {
+        float key;
+        cTimeSlice* slice;
     };
-    std::sort(order_.begin(), order_.end(),
-              [&](const cTimeSlice* a, const cTimeSlice* b) { return key(a) < key(b); });
+    std::vector<Keyed> keyed(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const float t = order_[i]->time;
+        keyed[i] = {std::isnan(t) ? std::numeric_limits<float>::infinity() : t, order_[i]};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = keyed[i].slice;
 }
 
 uint64_t cTimeSliceList::TotalEvents() const {
