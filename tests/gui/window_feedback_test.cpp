@@ -2,12 +2,18 @@
 // replays named, the track check on the stored names, a cancelled read that
 // keeps the file shown, and a question before laps are dropped.
 
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 
 #include "assembly/lap_pick.h"
 #include "gui/background_work.h"
 #include "gui_test_util.h"
 #include "race_gen.h"
+#include "replay/progress.h"
 
 namespace qtestgui {
 namespace {
@@ -162,6 +168,51 @@ TEST_F(WindowFeedbackTest, ExitAsksBeforeDroppingLapsNotGenerated) {
     wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 1 laps in the list?", wxID_YES));
     DeletePendingWindows();
     EXPECT_FALSE(window) << "Yes closes";
+}
+
+bool ProgressDialogShown() {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<wxGenericProgressDialog*>(top) && top->IsShown()) return true;
+    return false;
+}
+
+// The worker behind both: long work gets a progress dialog whose "Cancel"
+// reaches the work, short work none; what the work throws comes through.
+TEST_F(WindowFeedbackTest, BackgroundWorkShowsProgressAndPassesCancelOn) {
+    bool dialogSeen = false, stopSeen = false;
+    gProgressCancelHook = [&] {
+        dialogSeen = dialogSeen || ProgressDialogShown();
+        return dialogSeen;  // the user presses "Cancel" once the dialog is there
+    };
+    const auto begin = std::chrono::steady_clock::now();
+    const bool finished = RunWithProgress(window, "Quorvel", "Working...", true, [&] {
+        for (int step = 0; step < 250; ++step) {
+            if (!ReportProgress(step, 250)) {
+                stopSeen = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    gProgressCancelHook = nullptr;
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(stopSeen);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4)) << "stopped early";
+    EXPECT_FALSE(ProgressDialogShown()) << "gone afterwards";
+
+    bool shortSawDialog = false, ran = false;
+    gProgressCancelHook = [&] {
+        shortSawDialog = shortSawDialog || ProgressDialogShown();
+        return false;
+    };
+    EXPECT_TRUE(RunWithProgress(window, "Quorvel", "Working...", true, [&] { ran = true; }));
+    gProgressCancelHook = nullptr;
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(shortSawDialog);
+
+    EXPECT_THROW(RunWithProgress(window, "Quorvel", "Working...", false, [] { throw std::runtime_error("out"); }),
+                 std::runtime_error);
 }
 
 }  // namespace
