@@ -1,17 +1,23 @@
 #include "gui/add_dialog.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "assembly/assembly.h"
 #include "assembly/lap_pick.h"
 #include "gui/background_work.h"
+#include "gui/file_drop.h"
+#include "gui/file_types.h"
+#include "gui/settings.h"
 #include "replay/layout_fit.h"
 #include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
@@ -28,6 +34,9 @@ constexpr LapSortKey kColumnKeys[] = {LapSortKey::None,    LapSortKey::Owner,   
                                       LapSortKey::LapTime, LapSortKey::Sector1, LapSortKey::Sector2,
                                       LapSortKey::Sector3, LapSortKey::LapTime};
 
+const char kListName[] = "AddLapsList";
+const char kWindowName[] = "AddLapsDialog";
+
 }  // namespace
 
 bool AddDialog::sortAscending[AddDialog::kColumns];
@@ -39,6 +48,8 @@ wxBEGIN_EVENT_TABLE(AddDialog, wxDialog)
     EVT_FILEPICKER_CHANGED(wxID_ANY, AddDialog::OnFileChanged)
     EVT_LIST_COL_CLICK(wxID_ANY, AddDialog::OnColumnClick)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, AddDialog::OnListChanged)
+    EVT_CHOICE(wxID_ANY, AddDialog::OnRecentFile)
+    EVT_TEXT(wxID_ANY, AddDialog::OnFilter)
 wxEND_EVENT_TABLE()
 
 AddDialog::AddDialog(MainDialog* parent)
@@ -53,12 +64,20 @@ AddDialog::AddDialog(MainDialog* parent)
         new wxStaticBoxSizer(wxVERTICAL, this, wxString("Source file") + variant_texts::kSourceSuffix);
     auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
     sourceRow->Add(new wxStaticText(this, wxID_ANY, "Source file : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    const wxString wildcard = wxString(variant_texts::kGameName) + variant_texts::kReplayWildcardTail;
-    picker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a replay file", wildcard,
+    picker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a replay file", ReplayWildcard(),
                                   wxDefaultPosition, wxDefaultSize,
                                   wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    picker->SetInitialDirectory(settings::LastFolder(settings::Folder::Replays));
+    if (auto* browse = dynamic_cast<wxButton*>(picker->GetPickerCtrl())) browse->SetLabel("&Browse...");
     sourceRow->Add(picker, 1, wxALL, 10);
     sourceBox->Add(sourceRow, 0, wxALL | wxEXPAND, 5);
+    auto* recentRow = new wxBoxSizer(wxHORIZONTAL);
+    recentRow->Add(new wxStaticText(this, wxID_ANY, "Recent files : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    recentChoice = new wxChoice(this, wxID_ANY);
+    recentChoice->SetMinSize(wxSize(100, -1));  // long paths must not widen the dialog
+    recentRow->Add(recentChoice, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
+    sourceBox->Add(recentRow, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+    FillRecentFiles();
     mainSizer->Add(sourceBox, 0, wxALL | wxEXPAND, 5);
 
     auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, "File summary");
@@ -71,25 +90,58 @@ AddDialog::AddDialog(MainDialog* parent)
         summaryBox->Add(label, 0, wxALL, 5);
     mainSizer->Add(summaryBox, 0, wxALL | wxEXPAND, 5);
 
+    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
+    filterRow->Add(new wxStaticText(this, wxID_ANY, "Fi&lter drivers : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    filterField = new wxTextCtrl(this, wxID_ANY);
+    filterField->SetHint("part of a driver's name");
+    filterRow->Add(filterField, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
+
     lapList = new LapCheckListCtrl(this);
+    // Fitted to the headings once, for the width the dialog opens with.
     lapList->ClearAll();
+    lapList->View().ShowRows({});
+    const int listWidth = lapList->View().NeededWidth();
+    lapList->ClearAll();
+    lapList->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
     mainSizer->Add(lapList, 1, wxALL | wxEXPAND, 5);
+    auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
     summaryLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lapList->View().SetSummaryLabel(summaryLabel);
-    mainSizer->Add(summaryLabel, 0, wxLEFT | wxRIGHT, 10);
+    linesUnder->Add(summaryLabel, 1, wxALIGN_CENTER_VERTICAL);
+    tickedLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    linesUnder->Add(tickedLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    mainSizer->Add(linesUnder, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ID_FASTEST_LAPS, "Fastest Laps"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-    addButton = new wxButton(this, wxID_SAVE, "Add");
+    buttons->Add(new wxButton(this, ID_FASTEST_LAPS, "&Fastest Laps"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
+    addButton = new wxButton(this, wxID_SAVE, "&Add");
     addButton->Disable();  // until a lap is ticked
     buttons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     SetSizer(mainSizer);
     SetMinSize(wxSize(400, 400));
-    // Not fitted to the contents: the dialog opens at 600 x 600.
+    // Wide enough for every column, 600 high; then as it was left.
+    const int display = wxDisplay::GetFromWindow(parent);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    SetSize(std::min(std::max(600, listWidth + 30), screen.width), std::min(600, screen.height));
+    settings::RestoreGeometry(this, kWindowName);
     Layout();
+
+    // The sort of the dialog before, taken up by the rows of the first file.
+    const settings::ListSort sort = settings::Sort(kListName);
+    if (sort.column >= 0 && sort.column < kColumns) {
+        sortAscending[sort.column] = sort.ascending;
+        lapList->View().KeepSort(sort.column, kColumnKeys[sort.column], sort.ascending);
+    }
+    UpdateAddButton();
+
+    // A replay file dropped on the dialog loads as a picked one.
+    auto open = [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); };
+    SetDropTarget(new ReplayFileDrop(this, open));
+    lapList->SetDropTarget(new ReplayFileDrop(this, open));
 }
 
 AddDialog::~AddDialog() {
@@ -153,7 +205,66 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     lapList->View().ClearRows();  // the rows point into the replay being replaced
     loadedReplay = std::move(replay);
     loadedPath = path;
+    settings::RememberFolder(settings::Folder::Replays, path);
+    settings::RememberRecentFile(path);
+    FillRecentFiles();
     ShowReplay();
+}
+
+void AddDialog::FillRecentFiles() {
+    recentFiles = settings::RecentFiles();
+    recentChoice->Clear();
+    for (const wxString& file : recentFiles) recentChoice->Append(file);
+    recentChoice->Enable(!recentFiles.empty());
+}
+
+void AddDialog::OnRecentFile(wxCommandEvent& event) {
+    const int index = event.GetSelection();
+    if (event.GetEventObject() != recentChoice || index < 0 || static_cast<size_t>(index) >= recentFiles.size())
+        return;
+    const wxString path = recentFiles[static_cast<size_t>(index)];
+    recentChoice->SetSelection(wxNOT_FOUND);
+    if (!wxFileName::FileExists(path)) {
+        wxMessageBox(path + "\nThis file is no longer there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    LoadFile(path);
+}
+
+void AddDialog::OnFilter(wxCommandEvent& event) {
+    if (event.GetEventObject() != filterField) {
+        event.Skip();
+        return;
+    }
+    lapList->View().SetFilter(filterField->GetValue());
+    UpdateAddButton();
+}
+
+void AddDialog::OnListKey(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() != wxMOD_NONE) {
+        event.Skip();
+        return;
+    }
+    if (key == WXK_SPACE) {
+        // Ticks the selected rows, or unticks them when all are ticked.
+        std::vector<long> selected;
+        long row = -1;
+        while ((row = lapList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1) selected.push_back(row);
+        bool allTicked = true;
+        for (long r : selected) allTicked = allTicked && lapList->IsChecked(r);
+        for (long r : selected) lapList->Check(r, !allTicked);
+        UpdateAddButton();
+        return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        if (addButton->IsEnabled()) {
+            wxCommandEvent add(wxEVT_BUTTON, wxID_SAVE);
+            OnAdd(add);
+        }
+        return;
+    }
+    event.Skip();
 }
 
 void AddDialog::RestorePicker() { picker->SetPath(loadedPath); }
@@ -161,9 +272,11 @@ void AddDialog::RestorePicker() { picker->SetPath(loadedPath); }
 void AddDialog::UpdateAddButton() {
     // From the row model: every tick of "Fastest Laps" comes here.
     const LapRowModel& rows = lapList->Rows();
-    bool ticked = false;
-    for (size_t row = 0; row < rows.Count() && !ticked; ++row) ticked = rows.Ticked(row);
-    addButton->Enable(ticked);
+    addButton->Enable(rows.TickedCount() > 0);
+    tickedLabel->SetLabel(rows.TotalCount() == 0 ? wxString()
+                                                 : wxString::Format("%zu of %zu laps ticked", rows.TickedCount(),
+                                                                    rows.TotalCount()));
+    Layout();
 }
 
 void AddDialog::OnListChanged(wxListEvent& event) {
@@ -187,6 +300,7 @@ void AddDialog::ShowReplay() {
         summaryLabel->SetLabel("No lap in this file has a lap time and all three sector times.");
     UpdateAddButton();
     Layout();
+    WidenToShowColumns(this, *lapList, lapList->View());
 }
 
 void AddDialog::OnColumnClick(wxListEvent& event) {
@@ -194,11 +308,13 @@ void AddDialog::OnColumnClick(wxListEvent& event) {
     if (column < 0 || column >= kColumns) return;
     sortAscending[column] = !sortAscending[column];
     lapList->View().Sort(column, kColumnKeys[column], sortAscending[column]);
+    settings::RememberSort(kListName, {lapList->View().SortColumn(), lapList->View().SortAscending()});
 }
 
 void AddDialog::OnFastestLaps(wxCommandEvent&) {
-    const long count = lapList->GetItemCount();
-    for (long row = 0; row < count; ++row) lapList->Check(row, false);
+    // Every lap unticked, hidden ones too; then the fastest of the rows shown.
+    lapList->View().Rows().UntickAll();
+    lapList->Refresh();
     const std::vector<const cLap*> laps = lapList->Rows().ShownLaps();
     const std::vector<const cLap*> rows(laps.begin(), laps.end());
     for (const size_t row : FastestLapRows(rows)) lapList->Check(static_cast<long>(row), true);
@@ -208,20 +324,30 @@ void AddDialog::OnFastestLaps(wxCommandEvent&) {
 void AddDialog::OnAdd(wxCommandEvent&) {
     if (!loadedReplay) return;
 
-    std::vector<const cLap*> ticked;
-    const long count = lapList->GetItemCount();
-    for (long row = 0; row < count; ++row)
-        if (lapList->IsChecked(row)) ticked.push_back(lapList->Rows().Lap(static_cast<size_t>(row)));
-
-    if (ticked.empty()) {
+    // Ticked rows hidden by the filter count too.
+    const std::vector<const cLap*> all = lapList->Rows().TickedLaps();
+    if (all.empty()) {
         wxMessageBox("Please tick one or more laps to add first.", "Error", wxOK | wxICON_EXCLAMATION, this);
         return;
     }
     // Every lap of the new replay needs a slot id of its own.
     static_assert(kMaxAssembledLaps == 250, "the message names the limit");
-    if (ticked.size() > static_cast<size_t>(kMaxAssembledLaps)) {
+    if (all.size() > static_cast<size_t>(kMaxAssembledLaps)) {
         wxMessageBox("A maximum of 250 laps can be added at once. Please untick some laps and try again.", "Error",
                      wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    // A lap the main window lists already is added once.
+    std::vector<const cLap*> ticked;
+    for (const cLap* lap : all)
+        if (!mainDialog->HoldsLap(loadedPath, *lap)) ticked.push_back(lap);
+    const size_t skipped = all.size() - ticked.size();
+    if (skipped > 0)
+        wxMessageBox(wxString::Format("%zu of the %zu ticked laps %s in the list already and %s skipped.", skipped,
+                                      all.size(), skipped == 1 ? "is" : "are", skipped == 1 ? "was" : "were"),
+                     "Quorvel", wxOK | wxICON_INFORMATION, this);
+    if (ticked.empty()) {
+        Finish(0);
         return;
     }
 
@@ -234,6 +360,7 @@ void AddDialog::OnAdd(wxCommandEvent&) {
 void AddDialog::OnCancel(wxCommandEvent&) { Finish(0); }
 
 void AddDialog::Finish(int code) {
+    settings::SaveGeometry(this, kWindowName);
     SetReturnCode(code);
     // Tests answer ShowModal through the modal-dialog hook, without a modal loop to end.
     if (IsModal())

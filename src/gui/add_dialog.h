@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <wx/dialog.h>
 
@@ -12,7 +13,10 @@ class wxButton;
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
 class wxListEvent;
+class wxChoice;
+class wxKeyEvent;
 class wxStaticText;
+class wxTextCtrl;
 
 // The modal dialog behind "Add...": picks one replay file, shows its summary
 // and its completely timed laps, and assembles the ticked laps into a new
@@ -32,7 +36,14 @@ public:
     std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay); }
     const cVCRfile* LoadedReplay() const { return loadedReplay.get(); }
 
+    // The file shown (as picked); empty while none is.
+    const wxString& LoadedPath() const { return loadedPath; }
+
     wxFilePickerCtrl* FilePicker() const { return picker; }
+    // The files opened last, newest first; picking one loads it.
+    wxChoice* RecentChoice() const { return recentChoice; }
+    wxTextCtrl* FilterField() const { return filterField; }
+    wxStaticText* TickedLabel() const { return tickedLabel; }
     LapCheckListCtrl* LapList() const { return lapList; }
     wxStaticText* SummaryLabel() const { return summaryLabel; }
     wxStaticText* ModLabel() const { return modLabel; }
@@ -46,6 +57,10 @@ private:
     // The picker shows the file that is loaded (empty: none).
     void RestorePicker();
     void UpdateAddButton();
+    void FillRecentFiles();
+    void OnRecentFile(wxCommandEvent& event);
+    void OnFilter(wxCommandEvent& event);
+    void OnListKey(wxKeyEvent& event);
     void OnListChanged(wxListEvent& event);
     void OnColumnClick(wxListEvent& event);
     void OnFastestLaps(wxCommandEvent& event);
@@ -61,6 +76,10 @@ private:
     wxStaticText* participantsLabel = nullptr;
     wxFilePickerCtrl* picker = nullptr;
     wxButton* addButton = nullptr;
+    wxChoice* recentChoice = nullptr;
+    wxTextCtrl* filterField = nullptr;
+    wxStaticText* tickedLabel = nullptr;
+    std::vector<wxString> recentFiles;
     wxString loadedPath;
     std::unique_ptr<cVCRfile> loadedReplay;
     MainDialog* mainDialog;

@@ -5,10 +5,13 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/display.h>
+#include <wx/toplevel.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include "gui/wx_text.h"
@@ -86,13 +89,21 @@ LapListView::LapListView(wxListCtrl* list, bool tickColumn, wxImageList& images)
       personalBestImage_(images.Add(Square(PersonalBestColour()))) {
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyDown(event); });
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
+    list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        Stretch();
+    });
 }
 
 bool LapListView::ColumnOf(long column, LapColumn& out) const {
     const long index = tickColumn_ ? column - 1 : column;
-    if (index < 0 || index >= kTableColumnCount) return false;
+    if (index < 0 || index >= kTableColumnCount) return false;  // also File
     out = kTableColumns[index];
     return true;
+}
+
+long LapListView::FileColumn() const {
+    return fileName_ ? (tickColumn_ ? 1 : 0) + kTableColumnCount : -1;
 }
 
 void LapListView::InsertColumns() {
@@ -101,18 +112,29 @@ void LapListView::InsertColumns() {
     for (LapColumn column : kTableColumns)
         list_->InsertColumn(c++, LapColumnHeading(column),
                             column == LapColumn::Owner ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
+    if (fileName_) list_->InsertColumn(c++, "File", wxLIST_FORMAT_LEFT);
+}
+
+void LapListView::RowsChanged() {
+    // The list must not ask for a row the model no longer has, nor keep a
+    // selection of rows that are gone.
+    list_->SetItemCount(0);
+    list_->SetItemCount(static_cast<long>(rows_.Count()));
+    list_->Refresh();
 }
 
 void LapListView::ShowRows(std::vector<const cLap*> laps) {
     if (list_->GetColumnCount() == 0) InsertColumns();
-    // The list must not ask for a row the model no longer has, nor keep a
-    // selection of rows that are gone.
     list_->SetItemCount(0);
     rows_.Assign(std::move(laps));
-    list_->SetItemCount(static_cast<long>(rows_.Count()));
-    list_->RemoveSortIndicator();
+    if (sortColumn_ >= 0 && sortColumn_ < list_->GetColumnCount()) {
+        rows_.Sort(LapComparator{sortKey_, sortAscending_});
+        list_->ShowSortIndicator(sortColumn_, sortAscending_);
+    } else {
+        list_->RemoveSortIndicator();
+    }
+    RowsChanged();
     FitColumns();
-    list_->Refresh();
     if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
 }
 
@@ -120,6 +142,21 @@ void LapListView::ClearRows() {
     list_->SetItemCount(0);
     rows_.Assign({});
     if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
+}
+
+void LapListView::SetFilter(const wxString& text) {
+    const wxString wanted = text.Lower();
+    if (wanted.empty())
+        rows_.SetFilter({});
+    else
+        rows_.SetFilter([wanted](const cLap& lap) {
+            return FromReplayText(lap.participant->driverName).Lower().Contains(wanted);
+        });
+    RowsChanged();
+}
+
+void LapListView::SelectAll() {
+    if (list_->GetItemCount() > 0) list_->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
 // Widths from the few distinct texts instead of from every row, so a long list
@@ -155,10 +192,54 @@ void LapListView::FitColumns() {
         if (i == 0) time = width;
         list_->SetColumnWidth(c++, width + kCellMargin);
     }
-    list_->SetColumnWidth(c, std::max(textWidth("Gap"), time - picture) + kCellMargin);
+    list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + kCellMargin);
+
+    if (fileName_) {
+        int file = textWidth("File");
+        std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
+        for (size_t row = 0; row < rows_.Count(); ++row)
+            if (seen.insert(rows_.Lap(row)->participant).second)
+                file = std::max(file, textWidth(fileName_(rows_.Lap(row))));
+        list_->SetColumnWidth(c++, file + kCellMargin);
+    }
+
+    fitted_.clear();
+    for (int column = 0; column < list_->GetColumnCount(); ++column)
+        fitted_.push_back(list_->GetColumnWidth(column));
+    Stretch();
+}
+
+int LapListView::NeededWidth() const {
+    int width = 0;
+    for (int w : fitted_) width += w;
+    // The list's frame and a vertical scroll bar.
+    return width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_) + 8;
+}
+
+void LapListView::Stretch() {
+    if (fitted_.empty() || static_cast<int>(fitted_.size()) != list_->GetColumnCount()) return;
+    const int room = list_->GetClientSize().x - NeededWidth();
+    // The names take the room: the file name where there is one, else the driver's.
+    const long owner = tickColumn_ ? 1 : 0;
+    const long file = FileColumn();
+    for (int column = 0; column < static_cast<int>(fitted_.size()); ++column) {
+        int width = fitted_[column];
+        if (room > 0) {
+            if (file >= 0 && column == owner) width += room / 3;
+            if (file >= 0 && column == file) width += room - room / 3;
+            if (file < 0 && column == owner) width += room;
+        }
+        if (list_->GetColumnWidth(column) != width) list_->SetColumnWidth(column, width);
+    }
 }
 
 void LapListView::Sort(int column, LapSortKey key, bool ascending) {
+    // Every row compares equal by no key: that sorts nothing and keeps the sort before.
+    if (key != LapSortKey::None) {
+        sortColumn_ = column;
+        sortKey_ = key;
+        sortAscending_ = ascending;
+    }
     // A virtual list keeps its selection by position: take it along with the rows.
     std::unordered_set<const cLap*> selected;
     for (size_t row : SelectedRows()) selected.insert(rows_.Lap(row));
@@ -176,7 +257,9 @@ void LapListView::Sort(int column, LapSortKey key, bool ascending) {
 
 wxString LapListView::Text(long row, long column) const {
     LapColumn shown;
-    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return wxString();
+    if (row < 0 || static_cast<size_t>(row) >= rows_.Count()) return wxString();
+    if (column == FileColumn()) return fileName_(rows_.Lap(row));
+    if (!ColumnOf(column, shown)) return wxString();
     const cLap& lap = *rows_.Lap(row);
     if (shown == LapColumn::Owner) return FromReplayText(lap.participant->driverName);
     return wxString(LapCellText(lap, &rows_.Marks(row), shown));  // ASCII
@@ -232,6 +315,10 @@ void LapListView::OnKeyDown(wxKeyEvent& event) {
         CopySelection();
         return;
     }
+    if (event.GetKeyCode() == 'A' && event.GetModifiers() == wxMOD_CONTROL) {
+        SelectAll();
+        return;
+    }
     event.Skip();
 }
 
@@ -255,6 +342,18 @@ void LapListView::AskAndExport() {
     if (path.empty()) return;
     if (!ExportCsv(ToFileSystemPath(path)))
         wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
+}
+
+void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view) {
+    const int missing = view.NeededWidth() - list.GetClientSize().x;
+    if (missing <= 0 || window->IsMaximized()) return;
+    const int display = wxDisplay::GetFromWindow(window);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    wxRect rect = window->GetRect();
+    rect.width = std::min(rect.width + missing, screen.width);
+    rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
+    window->SetSize(rect);
+    window->Layout();
 }
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)

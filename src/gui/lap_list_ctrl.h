@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gui/lap_rows.h"
 
 class wxStaticText;
+class wxTopLevelWindow;
 
 // What both lap lists share. The lists are virtual: every row is drawn from a
 // LapRowModel, so a sort only reorders the model's rows and each cell can have
@@ -17,7 +19,7 @@ class wxStaticText;
 // bests in green, both as a fixed background with white text so they read the
 // same on light and dark themes. The generic list (GTK) draws no per-cell
 // attributes; there each such cell shows a purple or green square picture
-// before its time instead. Ctrl+C and the context menu's "Copy" put the
+// before its time instead. Ctrl+A selects every row; Ctrl+C and the context menu's "Copy" put the
 // selected rows on the clipboard (tab-separated, with a heading row); "Export
 // as CSV..." writes the whole list.
 class LapListView {
@@ -29,16 +31,38 @@ public:
 
     // The label that shows the summary line of the rows; may stay unset.
     void SetSummaryLabel(wxStaticText* label) { summary_ = label; }
+    // Adds a "File" column after the others, showing what `name` gives for a
+    // row's lap (the main window: the file the lap came from).
+    void SetFileColumn(std::function<wxString(const cLap*)> name) { fileName_ = std::move(name); }
 
-    // Replaces every row (natural order, nothing ticked); inserts the columns
-    // when the list has none yet, fits the widths and updates the summary.
+    // Replaces every row (nothing ticked, in the order of the current sort or
+    // else natural); inserts the columns when the list has none yet, fits the
+    // widths and updates the summary.
     void ShowRows(std::vector<const cLap*> laps);
     // Drops every row (before the laps they show go away); columns stay.
     void ClearRows();
-    // Inserts the column headings (the tick column, then Owner ... Gap).
+    // Inserts the column headings (the tick column, then Owner ... Gap, File).
     void InsertColumns();
-    // Sorts by the list column and shows the arrow in its heading.
+    // Sorts by the list column and shows the arrow in its heading; the sort
+    // stays for the rows ShowRows brings later.
     void Sort(int column, LapSortKey key, bool ascending);
+    // Takes up a sort without rows to sort yet (one remembered from before).
+    void KeepSort(int column, LapSortKey key, bool ascending) {
+        sortColumn_ = column;
+        sortKey_ = key;
+        sortAscending_ = ascending;
+    }
+    // The list column sorted by (-1: none) and its direction.
+    int SortColumn() const { return sortColumn_; }
+    bool SortAscending() const { return sortAscending_; }
+    // Shows only rows whose driver name holds `text`, capitals not counting
+    // (all rows when it is empty). Hidden rows keep their ticks.
+    void SetFilter(const wxString& text);
+    // Selects every shown row.
+    void SelectAll();
+
+    // The width the list needs to show every column without a scroll bar.
+    int NeededWidth() const;
 
     LapRowModel& Rows() { return rows_; }
     const LapRowModel& Rows() const { return rows_; }
@@ -64,10 +88,16 @@ public:
     bool ExportCsv(const std::string& path) const;
 
 private:
-    // The table column a list column shows; false for the tick column.
+    // The table column a list column shows; false for the tick column and File.
     bool ColumnOf(long column, LapColumn& out) const;
+    long FileColumn() const;
     std::vector<size_t> SelectedRows() const;
+    // Rows changed under the list: the count, the selection and the summary.
+    void RowsChanged();
     void FitColumns();
+    // Spreads the room the window leaves beyond the fitted widths over the
+    // name columns, so the columns fill the list.
+    void Stretch();
     void OnKeyDown(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void AskAndExport();
@@ -75,12 +105,21 @@ private:
     wxListCtrl* list_;
     bool tickColumn_;
     wxStaticText* summary_ = nullptr;
+    std::function<wxString(const cLap*)> fileName_;
     LapRowModel rows_;
+    std::vector<int> fitted_;  // by list column
+    int sortColumn_ = -1;
+    LapSortKey sortKey_ = LapSortKey::None;
+    bool sortAscending_ = true;
     wxItemAttr sessionBest_;
     wxItemAttr personalBest_;
     int sessionBestImage_;
     int personalBestImage_;
 };
+
+// Widens `window` (within its screen) where `list` is too narrow for every
+// column that `view` fitted.
+void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view);
 
 // The main window's lap table.
 class LapTableCtrl : public wxListCtrl {

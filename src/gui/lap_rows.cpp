@@ -35,15 +35,39 @@ int LapComparator::operator()(const cLap& a, const cLap& b) const {
 
 void LapRowModel::Assign(std::vector<const cLap*> laps) {
     laps_ = std::move(laps);
-    order_.resize(laps_.size());
-    std::iota(order_.begin(), order_.end(), size_t{0});
+    sorted_.resize(laps_.size());
+    std::iota(sorted_.begin(), sorted_.end(), size_t{0});
     ticked_.assign(laps_.size(), 0);
     analysis_ = AnalyseLaps(std::vector<const cLap*>(laps_.begin(), laps_.end()));
+    ApplyFilter();
+}
+
+void LapRowModel::SetFilter(Filter filter) {
+    filter_ = std::move(filter);
+    ApplyFilter();
+}
+
+void LapRowModel::ApplyFilter() {
+    order_.clear();
+    for (size_t index : sorted_)
+        if (!filter_ || filter_(*laps_[index])) order_.push_back(index);
+}
+
+size_t LapRowModel::TickedCount() const {
+    return static_cast<size_t>(std::count(ticked_.begin(), ticked_.end(), 1));
+}
+
+std::vector<const cLap*> LapRowModel::TickedLaps() const {
+    std::vector<const cLap*> laps;
+    for (size_t index : sorted_)
+        if (ticked_[index]) laps.push_back(laps_[index]);
+    return laps;
 }
 
 void LapRowModel::Sort(const LapComparator& order) {
-    std::stable_sort(order_.begin(), order_.end(),
+    std::stable_sort(sorted_.begin(), sorted_.end(),
                      [&](size_t a, size_t b) { return order(*laps_[a], *laps_[b]) < 0; });
+    ApplyFilter();
 }
 
 std::vector<const cLap*> LapRowModel::ShownLaps() const {
@@ -65,9 +89,23 @@ std::vector<LapTableRow> LapRowModel::TableRows(const std::vector<size_t>* rows)
 }
 
 std::string LapSummaryText(const LapRowModel& rows) {
-    const size_t laps = rows.Count();
+    const size_t laps = rows.TotalCount();
     const size_t drivers = rows.Analysis().drivers.size();
     const std::optional<double>& best = rows.Analysis().session.theoretical;
     return std::to_string(laps) + (laps == 1 ? " lap, " : " laps, ") + std::to_string(drivers) +
            (drivers == 1 ? " driver, " : " drivers, ") + "theoretical best " + (best ? FormatLapTime(*best) : "-");
+}
+
+std::string SuggestedReplayName(const std::string& track, size_t laps) {
+    std::string name;
+    for (const char c : track) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unsafe = byte < 0x20 || byte == 0x7F || std::string("/\\:*?\"<>|").find(c) != std::string::npos;
+        name += unsafe ? '_' : c;
+    }
+    // Windows drops trailing dots and spaces; leading ones hide the file or look odd.
+    const size_t first = name.find_first_not_of(" .");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" .") - first + 1);
+    if (name.empty()) name = "Laps";
+    return name + " " + std::to_string(laps) + " laps.vcr";
 }

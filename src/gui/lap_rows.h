@@ -5,6 +5,7 @@
 // assembly/lap_pick.h; the widgets only ask the row model for what to draw.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,35 @@ struct LapComparator {
 };
 
 // The rows of one lap list: their laps in natural order, the order they are
-// shown in, their ticks and what the analysis says about them. Rows are
-// numbered as shown, 0 at the top. The rows do not own their laps.
+// shown in, their ticks and what the analysis says about them. A filter may
+// hide rows; hidden rows keep their ticks and their place in the sort. Rows
+// are numbered as shown, 0 at the top. The rows do not own their laps.
 class LapRowModel {
 public:
-    // Replaces every row: natural order, nothing ticked, analysed afresh.
+    // Which laps are shown; an empty function shows every lap.
+    using Filter = std::function<bool(const cLap&)>;
+
+    // Replaces every row: natural order, nothing ticked, analysed afresh. The
+    // filter stays.
     void Assign(std::vector<const cLap*> laps);
 
+    // Shows only the laps `filter` accepts, in the order of the last sort.
+    void SetFilter(Filter filter);
+
+    // Rows shown.
     size_t Count() const { return order_.size(); }
+    // Every lap, shown or hidden, and how many of them are ticked.
+    size_t TotalCount() const { return laps_.size(); }
+    size_t TickedCount() const;
+    // The ticked laps, shown or hidden, in the order of the last sort.
+    std::vector<const cLap*> TickedLaps() const;
     const cLap* Lap(size_t row) const { return laps_.at(order_.at(row)); }
     const LapMarks& Marks(size_t row) const { return analysis_.rows.at(order_.at(row)); }
     const LapAnalysis& Analysis() const { return analysis_; }
     bool Ticked(size_t row) const { return ticked_.at(order_.at(row)) != 0; }
     void SetTicked(size_t row, bool ticked) { ticked_.at(order_.at(row)) = ticked ? 1 : 0; }
+    // Unticks every lap, shown or hidden.
+    void UntickAll() { ticked_.assign(ticked_.size(), 0); }
 
     // Reorders the rows; equal ones keep their order, ticks stay with their rows.
     void Sort(const LapComparator& order);
@@ -52,8 +69,12 @@ public:
     std::vector<LapTableRow> TableRows(const std::vector<size_t>* rows = nullptr) const;
 
 private:
+    void ApplyFilter();
+
     std::vector<const cLap*> laps_;   // natural order
+    std::vector<size_t> sorted_; // every natural index, in sort order
     std::vector<size_t> order_;  // shown row -> natural index
+    Filter filter_;
     std::vector<char> ticked_;   // by natural index
     LapAnalysis analysis_;       // by natural index
 };
@@ -61,3 +82,8 @@ private:
 // The line under a list: "12 laps, 3 drivers, theoretical best 1:29.500"
 // ("-" without a theoretical best).
 std::string LapSummaryText(const LapRowModel& rows);
+
+// The name "Generate..." suggests: "<track> <N> laps.vcr", with the characters
+// that no file name may hold on Windows or Linux replaced by '_' ("Laps" for a
+// track without a name). `track` is the track as the windows show it.
+std::string SuggestedReplayName(const std::string& track, size_t laps);

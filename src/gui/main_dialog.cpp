@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/display.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -18,6 +19,9 @@
 #include "assembly/lap_pick.h"
 #include "gui/add_dialog.h"
 #include "gui/background_work.h"
+#include "gui/file_drop.h"
+#include "gui/file_types.h"
+#include "gui/settings.h"
 #include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
@@ -41,7 +45,17 @@ const char kAboutText[] =
     "\n"
     "Copyright (c) the Quorvel developers. Provided as is, without warranty of any kind.";
 
+// The name of the lap table in the settings.
+const char kTableName[] = "LapTable";
+const char kWindowName[] = "MainWindow";
+
 }  // namespace
+
+wxString NormalPath(const wxString& path) {
+    wxFileName file(path);
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    return file.GetFullPath();
+}
 
 bool MainDialog::sortAscending[MainDialog::kColumns];
 
@@ -52,6 +66,8 @@ wxBEGIN_EVENT_TABLE(MainDialog, wxFrame)
     EVT_BUTTON(wxID_ADD, MainDialog::OnAddLaps)
     EVT_BUTTON(wxID_REMOVE, MainDialog::OnRemoveLaps)
     EVT_LIST_COL_CLICK(wxID_ANY, MainDialog::OnColumnClick)
+    EVT_LIST_ITEM_FOCUSED(wxID_ANY, MainDialog::OnRowFocused)
+    EVT_LIST_ITEM_SELECTED(wxID_ANY, MainDialog::OnRowFocused)
     EVT_CHOICE(wxID_ANY, MainDialog::OnSyncChoice)
     EVT_CLOSE(MainDialog::OnClose)
 wxEND_EVENT_TABLE()
@@ -74,15 +90,24 @@ MainDialog::MainDialog()
     lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
 
     lapTable = new LapTableCtrl(panel);
+    lapTable->View().SetFileColumn([this](const cLap* lap) {
+        const auto found = sourceOf.find(lap->participant);
+        return found == sourceOf.end() ? wxString() : wxFileName(found->second).GetFullName();
+    });
+    // Fitted to the headings once, for the width the window opens with.
     lapTable->ClearAll();
+    lapTable->View().ShowRows({});
+    const int tableWidth = lapTable->View().NeededWidth();
+    lapTable->ClearAll();
+    lapTable->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
     lapsBox->Add(lapTable, 1, wxALL | wxEXPAND, 5);
     summaryLabel = new wxStaticText(panel, wxID_ANY, wxEmptyString);
     lapTable->View().SetSummaryLabel(summaryLabel);
     lapsBox->Add(summaryLabel, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
-    lapButtons->Add(new wxButton(panel, wxID_ADD, "Add..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    removeButton = new wxButton(panel, wxID_REMOVE, "Remove");
+    lapButtons->Add(new wxButton(panel, wxID_ADD, "&Add..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    removeButton = new wxButton(panel, wxID_REMOVE, "&Remove");
     removeButton->Disable();
     lapButtons->Add(removeButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     lapsBox->Add(lapButtons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
@@ -95,14 +120,18 @@ MainDialog::MainDialog()
     const wxString modes[] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
                               "Staggered start"};
     syncChoice = new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
-    syncChoice->SetSelection(StartOfLap);
+    syncChoice->SetSelection(settings::SyncMode(StartOfLap));
     syncRow->Add(syncChoice, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
 
     auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
     startEveryLabel = new wxStaticText(panel, wxID_ANY, "Start every:");
     intervalSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_ARROW_KEYS, 0, 600, 0);
+                                  wxSP_ARROW_KEYS, 0, 600, settings::SyncInterval(0));
+    intervalSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) {
+        settings::RememberSync(syncChoice->GetSelection(), intervalSpin->GetValue());
+        event.Skip();
+    });
     secondsLabel = new wxStaticText(panel, wxID_ANY, "  seconds");
     intervalRow->Add(startEveryLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     intervalRow->Add(intervalSpin, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
@@ -112,16 +141,38 @@ MainDialog::MainDialog()
 
     // Buttons
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(panel, wxID_ABOUT, "About..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    generateButton = new wxButton(panel, wxID_SAVE, "Generate...");
+    buttons->Add(new wxButton(panel, wxID_ABOUT, "A&bout..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    generateButton = new wxButton(panel, wxID_SAVE, "&Generate...");
     generateButton->Disable();
     buttons->Add(generateButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    buttons->Add(new wxButton(panel, wxID_CLOSE, "Exit"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    buttons->Add(new wxButton(panel, wxID_CLOSE, "E&xit"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     panel->SetSizer(mainSizer);
     SetMinSize(wxSize(400, 400));
     mainSizer->SetSizeHints(this);
+    CreateStatusBar();
+
+    // Wide enough for every column of the table (the box and the window
+    // frame around it), tall enough for a dozen rows; then as it was left.
+    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                        ? 0u
+                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                              .GetClientArea();
+    SetSize(std::min(std::max(600, tableWidth + 40), screen.width), std::min(640, screen.height));
+    settings::RestoreGeometry(this, kWindowName);
+
+    // The sort of the last run, taken up by the first rows.
+    const settings::ListSort sort = settings::Sort(kTableName);
+    if (sort.column >= 0 && sort.column < kColumns) {
+        sortAscending[sort.column] = sort.ascending;
+        lapTable->View().KeepSort(sort.column, kColumnKeys[sort.column], sort.ascending);
+    }
+
+    // Replay files dropped anywhere on the window.
+    auto open = [this](const std::vector<wxString>& paths) { OpenReplayFiles(paths); };
+    SetDropTarget(new ReplayFileDrop(this, open));
+    lapTable->SetDropTarget(new ReplayFileDrop(this, open));
 
     SetIcon(ApplicationIcon());
 
@@ -141,15 +192,46 @@ wxString MainDialog::GetModText() const { return modLabel->GetLabel(); }
 
 std::vector<const cLap*> MainDialog::RowLaps() const { return lapTable->Rows().ShownLaps(); }
 
+bool MainDialog::HoldsLap(const wxString& path, const cLap& lap) const {
+    const wxString file = NormalPath(path);
+    for (const cLap* held : RowLaps()) {
+        const auto found = sourceOf.find(held->participant);
+        if (found != sourceOf.end() && found->second == file && held->lapNumber == lap.lapNumber &&
+            held->participant->driverName == lap.participant->driverName)
+            return true;
+    }
+    return false;
+}
+
+wxString MainDialog::SourcePath(long row) const {
+    if (row < 0 || static_cast<size_t>(row) >= lapTable->Rows().Count()) return wxString();
+    const auto found = sourceOf.find(lapTable->Rows().Lap(static_cast<size_t>(row))->participant);
+    return found == sourceOf.end() ? wxString() : found->second;
+}
+
+void MainDialog::OnRowFocused(wxListEvent& event) {
+    SetStatusText(SourcePath(event.GetIndex()));
+    event.Skip();
+}
+
+void MainDialog::OnTableKey(wxKeyEvent& event) {
+    if ((event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) &&
+        event.GetModifiers() == wxMOD_NONE && lapTable->GetSelectedItemCount() > 0) {
+        RemoveSelectedLaps();
+        return;
+    }
+    event.Skip();
+}
+
+
 std::vector<const cVCRfile*> MainDialog::ReplayPointers() const {
     std::vector<const cVCRfile*> all;
     for (const auto& replay : replays) all.push_back(replay.get());
     return all;
 }
 
-wxString MainDialog::AskOutputPath() {
-    const wxString wildcard = wxString(variant_texts::kGameName) + variant_texts::kReplayWildcardTail;
-    return wxFileSelector("Select replay file", wxEmptyString, wxEmptyString, "vcr", wildcard,
+wxString MainDialog::AskOutputPath(const wxString& folder, const wxString& name) {
+    return wxFileSelector("Select replay file", folder, name, "vcr", ReplayWildcard(),
                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
 }
 
@@ -166,6 +248,9 @@ void MainDialog::RefreshLapTable() {
         const cVCRheader& first = *replays.front()->header;
         ShowNames(ShownName(first.trackName), ShownName(first.modName));
     }
+    sourceOf.clear();
+    for (size_t i = 0; i < replays.size() && i < replayPaths.size(); ++i)
+        for (const auto& participant : replays[i]->header->participants) sourceOf[participant.get()] = replayPaths[i];
 
     lapTable->ClearAll();
     lapTable->View().InsertColumns();
@@ -178,11 +263,15 @@ void MainDialog::RefreshLapTable() {
     if (!hasRows) {
         lapTable->View().ClearRows();  // before the laps go
         replays.clear();
+        replayPaths.clear();
+        sourceOf.clear();
         unsavedLaps = false;
         ShowNames(std::string(), std::string());
     }
     removeButton->Enable(hasRows);
     generateButton->Enable(hasRows);
+    SetStatusText(wxEmptyString);
+    WidenToShowColumns(this, *lapTable, lapTable->View());
 }
 
 void MainDialog::OnSyncChoice(wxCommandEvent&) {
@@ -190,6 +279,7 @@ void MainDialog::OnSyncChoice(wxCommandEvent&) {
     startEveryLabel->Enable(staggered);
     intervalSpin->Enable(staggered);
     secondsLabel->Enable(staggered);
+    settings::RememberSync(syncChoice->GetSelection(), intervalSpin->GetValue());
 }
 
 void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
@@ -212,6 +302,7 @@ void MainDialog::RunAddDialog(const wxString& path) {
         replay->IndexLaps();
     }
     replays.push_back(std::move(replay));
+    replayPaths.push_back(NormalPath(dialog.LoadedPath()));
     unsavedLaps = true;
     RefreshLapTable();
 }
@@ -221,7 +312,10 @@ void MainDialog::OnRemoveLaps(wxCommandEvent&) {
         wxMessageBox("No laps selected", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
         return;
     }
-    std::vector<const cLap*> selected;
+    RemoveSelectedLaps();
+}
+
+void MainDialog::RemoveSelectedLaps() {    std::vector<const cLap*> selected;
     long row = -1;
     while ((row = lapTable->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
         selected.push_back(lapTable->Rows().Lap(static_cast<size_t>(row)));
@@ -247,6 +341,7 @@ void MainDialog::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    settings::SaveGeometry(this, kWindowName);
     Destroy();
 }
 
@@ -255,11 +350,15 @@ void MainDialog::OnColumnClick(wxListEvent& event) {
     if (column < 0 || column >= kColumns) return;
     sortAscending[column] = !sortAscending[column];
     lapTable->View().Sort(column, kColumnKeys[column], sortAscending[column]);
+    settings::RememberSort(kTableName, {lapTable->View().SortColumn(), lapTable->View().SortAscending()});
 }
 
 std::string MainDialog::ChooseOutputPath() {
-    const wxString chosen = AskOutputPath();
+    const wxString name =
+        FromReplayText(SuggestedReplayName(shownTrack.empty() ? std::string() : shownTrack, RowLaps().size()));
+    const wxString chosen = AskOutputPath(settings::LastFolder(settings::Folder::Output), name);
     if (chosen.empty()) return std::string();
+    settings::RememberFolder(settings::Folder::Output, chosen);
     // The GTK save dialog keeps a name typed without an extension as it is, and
     // the simulators list only .vcr files. The dialog asked about replacing the
     // typed name, so the name with ".vcr" is asked about here.

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/frame.h>
@@ -15,6 +16,9 @@ class LapTableCtrl;
 class wxListEvent;
 class wxSpinCtrl;
 class wxStaticText;
+
+// A file's path made absolute and plain, as files are told apart.
+wxString NormalPath(const wxString& path);
 
 // The replays the main window holds, in the order they were added. Removing a
 // replay deletes it and every lap of it.
@@ -48,8 +52,15 @@ public:
     void RefreshLapTable();
 
     // Runs the add-laps dialog once per file, one after another, each opened
-    // with its file loaded (the file the program was started with).
+    // with its file loaded (the file the program was started with, files
+    // dropped on the window).
     void OpenReplayFiles(const std::vector<wxString>& paths);
+
+    // Whether the rows hold this lap of the file at `path` already (the same
+    // file, driver name and lap number).
+    bool HoldsLap(const wxString& path, const cLap& lap) const;
+    // The file a row's lap came from (full path); empty for a row that does not exist.
+    wxString SourcePath(long row) const;
 
     // The laps of the table's rows, in display order.
     std::vector<const cLap*> RowLaps() const;
@@ -63,9 +74,10 @@ public:
     wxStaticText* SecondsLabel() const { return secondsLabel; }
 
 protected:
-    // Where "Generate..." writes; empty when the user cancels. A seam for
-    // tests: the GTK file dialog cannot be answered from a modal-dialog hook.
-    virtual wxString AskOutputPath();
+    // Where "Generate..." writes; empty when the user cancels. The dialog
+    // opens in `folder` with `name` filled in. A seam for tests: the GTK file
+    // dialog cannot be answered from a modal-dialog hook.
+    virtual wxString AskOutputPath(const wxString& folder, const wxString& name);
 
 private:
     void OnSyncChoice(wxCommandEvent& event);
@@ -76,6 +88,9 @@ private:
     void OnClose(wxCloseEvent& event);
     void MergeLaps(wxCommandEvent& event);
     void OnColumnClick(wxListEvent& event);
+    void OnRowFocused(wxListEvent& event);
+    void OnTableKey(wxKeyEvent& event);
+    void RemoveSelectedLaps();
 
     void RunAddDialog(const wxString& path);
     void ShowNames(const std::string& track, const std::string& mod);
@@ -96,6 +111,10 @@ private:
     wxButton* removeButton = nullptr;
     wxWindow* panel = nullptr;
     cVCRfilelist replays;
+    // The file each replay of `replays` was assembled from, by index.
+    std::vector<wxString> replayPaths;
+    // The file of each row's participant, rebuilt with the rows.
+    std::unordered_map<const cParticipant*, wxString> sourceOf;
     std::string shownTrack;
     std::string shownMod;
     bool unsavedLaps = false;

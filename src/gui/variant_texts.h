@@ -10,9 +10,8 @@ constexpr const char* kWindowTitle = gameVariant == 1   ? "Quorvel - Game Stock 
                                      : gameVariant == 4 ? "Quorvel - rFactor 2"
                                                         : "Quorvel - rFactor 1";
 
-// Game name in front of " replay files (*.vcr)|*.vcr" in file dialogs.
+// Game name in front of " replay files (*.vcr)" in file dialogs.
 constexpr const char* kGameName = gameVariant == 1 ? "GSC" : gameVariant == 4 ? "rFactor 2" : "rFactor";
-constexpr const char* kReplayWildcardTail = " replay files (*.vcr)|*.vcr";
 
 // Suffix of the add-laps dialog's "Source file" box.
 constexpr const char* kSourceSuffix = gameVariant == 1   ? " (Game Stock Car)"

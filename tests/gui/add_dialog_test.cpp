@@ -22,7 +22,8 @@ using AddDialogTest = MainWindowTest;
 TEST_F(AddDialogTest, StartsWithoutFileColumnsOrRows) {
     AddDialog dialog(window);
     EXPECT_EQ(Utf8(dialog.GetTitle()), "Add Laps");
-    EXPECT_EQ(dialog.GetSize(), wxSize(600, 600));
+    EXPECT_GE(dialog.GetSize().x, 600);
+    EXPECT_EQ(dialog.GetSize().y, 600);
     EXPECT_EQ(Summary(dialog), (Texts{"Mod : ", "Track : ", "Session : ", "Participants : "}));
     EXPECT_EQ(dialog.LapList()->GetColumnCount(), 0);
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
@@ -30,7 +31,7 @@ TEST_F(AddDialogTest, StartsWithoutFileColumnsOrRows) {
         ASSERT_NE(dialog.FindWindow(id), nullptr) << id;
         EXPECT_TRUE(dialog.FindWindow(id)->IsEnabled()) << id;
     }
-    EXPECT_EQ(Utf8(dialog.FindWindow(AddDialog::ID_FASTEST_LAPS)->GetLabel()), "Fastest Laps");
+    EXPECT_EQ(Utf8(wxControl::RemoveMnemonics(dialog.FindWindow(AddDialog::ID_FASTEST_LAPS)->GetLabel())), "Fastest Laps");
     // "Add" waits for a ticked lap.
     ASSERT_NE(dialog.FindWindow(wxID_SAVE), nullptr);
     EXPECT_FALSE(dialog.FindWindow(wxID_SAVE)->IsEnabled());
@@ -171,7 +172,7 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
         } else {
             PickFile(dialog, path);
             EXPECT_NE(dialog.LoadedReplay(), shown);
-            EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"})) << "natural order";
+            EXPECT_EQ(Column(dialog.LapList(), 1), owners) << "the new rows come in the sort";
             EXPECT_TRUE(TickedRows(dialog.LapList()).empty());
         }
     }
@@ -212,9 +213,9 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
         ClickColumn(dialog.LapList(), 3);
         EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
 
-        // A new file comes in its natural order; "Time" goes on descending.
+        // A new file comes in the same sort; "Time" goes on descending.
         PickFile(dialog, second);
-        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"}));
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
         ClickColumn(dialog.LapList(), 3);
         EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Bea", "Zoe"}));
 
@@ -224,11 +225,14 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
         EXPECT_EQ(TickedRows(dialog.LapList()).size(), 1u);
         EXPECT_EQ(dialog.LapList()->Rows().Lap(TickedRows(dialog.LapList())[0])->participant->driverName, "Zoe");
     }
-    // A new dialog starts every column ascending.
+    // A new dialog takes up the last sort ("Time" descending) and goes on from it.
     AddDialog dialog(window);
     PickFile(dialog, first);
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Bea", "Zoe"}));
     ClickColumn(dialog.LapList(), 3);
     EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
+    ClickColumn(dialog.LapList(), 2);  // other columns start ascending: lap 2, 5, 7
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Zoe", "Bea"}));
 }
 
 TEST_F(AddDialogTest, AddAssemblesTheTickedLapsInRowOrder) {

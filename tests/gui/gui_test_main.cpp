@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/config.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -57,6 +58,10 @@ public:
     bool OnInit() override {
         // No wxApp::OnInit: the command line belongs to GoogleTest.
         wxLog::SetActiveTarget(&qtestgui::TestLog());
+        // The windows remember nothing unless a test gives them settings of
+        // their own: the user's are never read or written.
+        wxConfigBase::DontCreateOnDemand();
+        wxConfigBase::Set(nullptr);
         unexpected.Register();
         // The tests open and destroy their own top-level windows; this one keeps
         // the event loop running in between.

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <wx/app.h>
+#include <wx/fileconf.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -15,6 +16,17 @@ void Click(wxWindow* top, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+}
+
+void PressKey(wxWindow* window, int key, int modifiers) {
+    wxKeyEvent press(wxEVT_KEY_DOWN);
+    press.m_keyCode = key;
+    press.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    press.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    press.m_altDown = (modifiers & wxMOD_ALT) != 0;
+    press.SetEventObject(window);
+    press.SetId(window->GetId());
+    window->GetEventHandler()->ProcessEvent(press);
 }
 
 void ClickColumn(wxListCtrl* list, int column) {
@@ -92,6 +104,16 @@ bool WaitFor(const std::function<bool()>& condition, double seconds) {
 void MainWindowTest::SetUp() {
     TestLog().entries.clear();
     previousReporter = SetReporter(&reporter);
+    delete wxConfigBase::Set(new wxFileConfig("Quorvel", wxEmptyString, wxString::FromUTF8(folder / "settings.ini"),
+                                              wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    window = new TestMainDialog;
+    window->Show();
+}
+
+void MainWindowTest::Reopen() {
+    window->Close();
+    DeletePendingWindows();
+    ASSERT_FALSE(window) << "the window did not close";
     window = new TestMainDialog;
     window->Show();
 }
@@ -99,6 +121,7 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
     if (window) window->Destroy();
     DeletePendingWindows();
+    delete wxConfigBase::Set(nullptr);
     SetReporter(previousReporter);
     EXPECT_TRUE(TestLog().entries.empty()) << "logged: " << TestLog().entries.front().second;
 }

@@ -33,6 +33,8 @@ namespace qtestgui {
 // Presses the button with `id` inside `top` the way a click does. The button
 // must exist, be shown and be enabled: a test cannot press what a user cannot.
 void Click(wxWindow* top, int id);
+// A key pressed while `window` has the focus (WXK_SPACE, 'A' with wxMOD_CONTROL...).
+void PressKey(wxWindow* window, int key, int modifiers = wxMOD_NONE);
 // A click on a column header.
 void ClickColumn(wxListCtrl* list, int column);
 // The user picking an item of the choice.
@@ -76,19 +78,29 @@ class TestMainDialog : public MainDialog {
 public:
     wxString savePath;
     int saveDialogs = 0;
+    // What the last save dialog was opened with.
+    wxString askedFolder, askedName;
 
 protected:
-    wxString AskOutputPath() override {
+    wxString AskOutputPath(const wxString& folder, const wxString& name) override {
         ++saveDialogs;
+        askedFolder = folder;
+        askedName = name;
         return savePath;
     }
 };
 
-// Each test gets a shown main window of its own and a folder for its files.
+// Each test gets a shown main window of its own, a folder for its files and
+// settings of its own (a file in that folder), so no test reads or writes the
+// user's settings or those another test left.
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Closes the window as the user does (its settings are written) and opens
+    // a new one, as the next run of the program would.
+    void Reopen();
 
     // Runs "Add..." with the add-laps dialog played by `user`: picks `path`,
     // then ticks the rows (or presses "Fastest Laps" when `rows` is empty) and

@@ -103,6 +103,56 @@ TEST(LapComparator, OrdersByEachKeyInEitherDirection) {
     }
 }
 
+// A filter hides rows without losing their ticks or their place in the sort;
+// the ticked laps come in sort order whether shown or not.
+TEST(LapRowModel, FilterHidesRowsButKeepsTheirTicksAndSortPlace) {
+    Laps people;
+    cParticipant* ann = people.Person("Ann");
+    cParticipant* bob = people.Person("Bob");
+    std::vector<cLap> laps = {MakeLap(ann, 0, 95), MakeLap(bob, 0, 91), MakeLap(ann, 1, 93), MakeLap(bob, 1, 97)};
+    LapRowModel rows;
+    rows.Assign({&laps[0], &laps[1], &laps[2], &laps[3]});
+    rows.SetTicked(1, true);  // Bob 91
+    rows.SetTicked(3, true);  // Bob 97
+
+    rows.SetFilter([](const cLap& lap) { return lap.participant->driverName == "Ann"; });
+    ASSERT_EQ(rows.Count(), 2u);
+    EXPECT_EQ(rows.TotalCount(), 4u);
+    EXPECT_EQ(rows.Lap(0), &laps[0]);
+    EXPECT_EQ(rows.Lap(1), &laps[2]);
+    EXPECT_FALSE(rows.Ticked(0));
+    EXPECT_EQ(rows.TickedCount(), 2u) << "hidden rows keep their ticks";
+    rows.SetTicked(1, true);  // Ann 93, shown as row 1
+
+    // A sort while filtered orders the hidden rows too.
+    rows.Sort(LapComparator{LapSortKey::LapTime, true});
+    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[2], &laps[0]}));
+    EXPECT_EQ(rows.TickedLaps(), (std::vector<const cLap*>{&laps[1], &laps[2], &laps[3]}));
+
+    rows.SetFilter({});
+    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[1], &laps[2], &laps[0], &laps[3]}));
+    EXPECT_EQ(rows.TickedCount(), 3u);
+
+    // New rows start unticked and unsorted, under the filter still in force.
+    rows.SetFilter([](const cLap& lap) { return lap.participant->driverName == "Bob"; });
+    rows.Assign({&laps[3], &laps[2], &laps[1]});
+    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[3], &laps[1]}));
+    EXPECT_EQ(rows.TickedCount(), 0u);
+}
+
+TEST(SuggestedReplayName, NamesTrackAndLapCountWithSafeCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Test Ring", "Test Ring 3 laps.vcr"},
+        {"Mills: Long/Short?", "Mills_ Long_Short_ 3 laps.vcr"},
+        {"a\\b*c\"d<e>f|g\x01", "a_b_c_d_e_f_g_ 3 laps.vcr"},
+        {"N\xFCrburg", "N\xFCrburg 3 laps.vcr"},
+        {" .Dotted. ", "Dotted 3 laps.vcr"},
+        {"", "Laps 3 laps.vcr"},
+        {"..", "Laps 3 laps.vcr"},
+    };
+    for (const auto& [track, name] : cases) EXPECT_EQ(SuggestedReplayName(track, 3), name) << track;
+}
+
 TEST(Cp1252ToUtf8, EveryByteBecomesTheCharacterWindows1252Means) {
     EXPECT_EQ(Cp1252ToUtf8("J\xFCrgen Wei\xDF"), "J\xC3\xBCrgen Wei\xC3\x9F");
     EXPECT_EQ(Cp1252ToUtf8("\x80\x9F\xA0\xFF"), "\xE2\x82\xAC\xC5\xB8\xC2\xA0\xC3\xBF");

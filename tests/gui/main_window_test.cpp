@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, AddedLapsAreListedWithTheFirstReplaysNames) {
     AddLaps(path, {0, 1, 2});
 
     wxListCtrl* table = window->LapTable();
-    EXPECT_EQ(Headings(table), (Texts{"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3", "Gap"}));
+    EXPECT_EQ(Headings(table), (Texts{"Owner", "Lap", "Time", "Sector 1", "Sector 2", "Sector 3", "Gap", "File"}));
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea"}));
     EXPECT_EQ(Column(table, 1), (Texts{"5", "2", "7"}));
     EXPECT_EQ(Column(table, 2), (Texts{"1:30.000", "1:34.000", "1:32.000"}));
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, RemoveDropsTheSelectedRowsAndEmptiesTheWindowWithTheLast)
     Select({0});
     Click(window, wxID_REMOVE);
     EXPECT_EQ(table->GetItemCount(), 0);
-    EXPECT_EQ(Headings(table).size(), 7u);
+    EXPECT_EQ(Headings(table).size(), 8u);
     EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Owner").x) << "the headings stay readable";
     EXPECT_TRUE(window->Replays().empty());
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, SortDirectionsOutliveRebuilds) {
     ClickColumn(table, 2);
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea", "alan"}));
 
-    // A rebuild returns to the natural order...
+    // A rebuild keeps the sort...
     Select({2});  // alan
     Click(window, wxID_REMOVE);
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea"}));
@@ -356,7 +356,9 @@ TEST_F(MainWindowTest, AboutShowsTheVersion) {
             *shown = true;
             EXPECT_EQ(Utf8(dialog->GetCaption()), "About");
             const std::string text = Utf8(dialog->GetMessage());
-            EXPECT_EQ(text.rfind("Quorvel - version 1.5\n\n", 0), 0u) << text;
+            // The version of the build, as the project names it (never empty).
+            static_assert(sizeof(QUORVEL_VERSION) > 1, "the build names a version");
+            EXPECT_EQ(text.rfind("Quorvel - version " QUORVEL_VERSION "\n\n", 0), 0u) << text;
             for (const char* gone : {"http", "www", "donation", "example"})
                 EXPECT_EQ(text.find(gone), std::string::npos) << gone;
             return wxID_OK;

@@ -1,0 +1,168 @@
+#include "gui/settings.h"
+
+#include <algorithm>
+
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/toplevel.h>
+
+namespace settings {
+namespace {
+
+// Whatever the caller holds, never created on demand here.
+wxConfigBase* Config() { return wxConfigBase::Get(false); }
+
+wxString FolderKey(Folder which) {
+    switch (which) {
+        case Folder::Replays: return "/Folders/Replays";
+        case Folder::Output: return "/Folders/Output";
+        case Folder::Export: return "/Folders/Export";
+    }
+    return "/Folders/Other";
+}
+
+long ReadLong(const wxString& key, long fallback) {
+    wxConfigBase* config = Config();
+    long value = fallback;
+    if (config) config->Read(key, &value, fallback);
+    return value;
+}
+
+// The client area of the display that shows most of `rect`, or of the first
+// display when none shows any of it.
+wxRect ScreenFor(const wxRect& rect) {
+    wxRect best;
+    long bestArea = -1;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect area = wxDisplay(i).GetClientArea();
+        const wxRect common = area.Intersect(rect);
+        const long shown = common.IsEmpty() ? 0 : static_cast<long>(common.width) * common.height;
+        if (shown > bestArea) {
+            best = area;
+            bestArea = shown;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+wxString LastFolder(Folder which) {
+    wxConfigBase* config = Config();
+    if (!config) return wxString();
+    const wxString folder = config->Read(FolderKey(which), wxString());
+    return !folder.empty() && wxFileName::DirExists(folder) ? folder : wxString();
+}
+
+void RememberFolder(Folder which, const wxString& path) {
+    wxConfigBase* config = Config();
+    if (!config || path.empty()) return;
+    wxFileName file(path);
+    file.MakeAbsolute();
+    config->Write(FolderKey(which), file.GetPath());
+}
+
+void RestoreGeometry(wxTopLevelWindow* window, const wxString& key) {
+    wxConfigBase* config = Config();
+    if (!config) return;
+    long x = 0, y = 0, width = 0, height = 0;
+    const wxString base = "/Windows/" + key + "/";
+    if (!config->Read(base + "X", &x) || !config->Read(base + "Y", &y) || !config->Read(base + "Width", &width) ||
+        !config->Read(base + "Height", &height) || width <= 0 || height <= 0)
+        return;
+    const wxSize least = window->GetMinSize();
+    wxRect rect(static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width), least.x),
+                std::max(static_cast<int>(height), least.y));
+    // Kept on a screen that is there now (a second monitor may be gone).
+    const wxRect screen = ScreenFor(rect);
+    if (!screen.IsEmpty()) {
+        rect.width = std::min(rect.width, screen.width);
+        rect.height = std::min(rect.height, screen.height);
+        rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
+        rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
+    }
+    window->SetSize(rect);
+    if (config->ReadBool(base + "Maximized", false)) window->Maximize();
+}
+
+void SaveGeometry(const wxTopLevelWindow* window, const wxString& key) {
+    wxConfigBase* config = Config();
+    if (!config) return;
+    const wxString base = "/Windows/" + key + "/";
+    const bool maximized = window->IsMaximized();
+    config->Write(base + "Maximized", maximized);
+    if (maximized || window->IsIconized()) return;  // keep the normal size of before
+    const wxRect rect = window->GetRect();
+    config->Write(base + "X", static_cast<long>(rect.x));
+    config->Write(base + "Y", static_cast<long>(rect.y));
+    config->Write(base + "Width", static_cast<long>(rect.width));
+    config->Write(base + "Height", static_cast<long>(rect.height));
+}
+
+int SyncMode(int fallback) {
+    const long mode = ReadLong("/Options/SyncMode", fallback);
+    return mode >= 0 && mode <= 4 ? static_cast<int>(mode) : fallback;
+}
+
+int SyncInterval(int fallback) {
+    const long seconds = ReadLong("/Options/Interval", fallback);
+    return seconds >= 0 && seconds <= 600 ? static_cast<int>(seconds) : fallback;
+}
+
+void RememberSync(int mode, int interval) {
+    wxConfigBase* config = Config();
+    if (!config) return;
+    config->Write("/Options/SyncMode", static_cast<long>(mode));
+    config->Write("/Options/Interval", static_cast<long>(interval));
+}
+
+ListSort Sort(const wxString& list) {
+    ListSort sort;
+    wxConfigBase* config = Config();
+    if (!config) return sort;
+    long column = -1;
+    config->Read("/Sort/" + list + "/Column", &column, -1L);
+    sort.column = column >= 0 && column < 64 ? static_cast<int>(column) : -1;
+    sort.ascending = config->ReadBool("/Sort/" + list + "/Ascending", true);
+    return sort;
+}
+
+void RememberSort(const wxString& list, const ListSort& sort) {
+    wxConfigBase* config = Config();
+    if (!config) return;
+    config->Write("/Sort/" + list + "/Column", static_cast<long>(sort.column));
+    config->Write("/Sort/" + list + "/Ascending", sort.ascending);
+}
+
+std::vector<wxString> RecentFiles() {
+    std::vector<wxString> files;
+    wxConfigBase* config = Config();
+    if (!config) return files;
+    for (size_t i = 1; i <= kRecentFiles; ++i) {
+        const wxString path = config->Read(wxString::Format("/RecentFiles/File%zu", i), wxString());
+        if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    }
+    return files;
+}
+
+void RememberRecentFile(const wxString& path) {
+    wxConfigBase* config = Config();
+    if (!config || path.empty()) return;
+    wxFileName file(path);
+    file.MakeAbsolute();
+    const wxString full = file.GetFullPath();
+    std::vector<wxString> files = RecentFiles();
+    files.erase(std::remove(files.begin(), files.end(), full), files.end());
+    files.insert(files.begin(), full);
+    if (files.size() > kRecentFiles) files.resize(kRecentFiles);
+    for (size_t i = 0; i < kRecentFiles; ++i) {
+        const wxString key = wxString::Format("/RecentFiles/File%zu", i + 1);
+        if (i < files.size())
+            config->Write(key, files[i]);
+        else
+            config->DeleteEntry(key);
+    }
+}
+
+}  // namespace settings

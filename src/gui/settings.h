@@ -1,0 +1,50 @@
+#pragma once
+
+// What the window mode remembers between runs, kept in the toolkit's config
+// object (wxConfigBase::Get: ~/.config/Quorvel on Linux, the registry on
+// Windows). Without a config object nothing is read or written and every
+// value is its default.
+
+#include <vector>
+
+#include <wx/string.h>
+
+class wxTopLevelWindow;
+
+namespace settings {
+
+// The folders the file dialogs opened last, by dialog.
+enum class Folder { Replays, Output, Export };
+
+// The folder of the file last chosen in that dialog; empty when none was.
+wxString LastFolder(Folder which);
+// Remembers the folder of `path` (a file chosen in that dialog).
+void RememberFolder(Folder which, const wxString& path);
+
+// Gives the window the size and position it had when it was last closed,
+// moved onto a screen that is there now and shrunk to fit it. A window seen
+// for the first time keeps what it has. `key` names the window ("MainWindow").
+void RestoreGeometry(wxTopLevelWindow* window, const wxString& key);
+void SaveGeometry(const wxTopLevelWindow* window, const wxString& key);
+
+// The synchronisation choice and the staggered interval.
+int SyncMode(int fallback);
+int SyncInterval(int fallback);
+void RememberSync(int mode, int interval);
+
+// The sort of a list: its column (-1 when the list was never sorted) and
+// direction. `list` names the list ("LapTable").
+struct ListSort {
+    int column = -1;
+    bool ascending = true;
+};
+ListSort Sort(const wxString& list);
+void RememberSort(const wxString& list, const ListSort& sort);
+
+// The replay files opened last, the newest first, at most kRecentFiles.
+constexpr size_t kRecentFiles = 8;
+std::vector<wxString> RecentFiles();
+// Puts `path` first (once) and forgets the oldest beyond kRecentFiles.
+void RememberRecentFile(const wxString& path);
+
+}  // namespace settings

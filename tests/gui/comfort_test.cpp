@@ -1,0 +1,400 @@
+// What makes the windows comfortable to come back to: remembered settings,
+// dropped files, the file dialogs' types and suggested name, the kept sort,
+// the source file of each row, the keyboard, the add-laps dialog's filter and
+// windows wide enough for their columns.
+
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+
+#include "gui/file_drop.h"
+#include "gui/file_types.h"
+#include "gui/settings.h"
+#include "gui_test_util.h"
+
+namespace qtestgui {
+namespace {
+
+using Texts = std::vector<std::string>;
+using ComfortTest = MainWindowTest;
+
+std::vector<wxString> Items(const wxChoice* choice) {
+    std::vector<wxString> items;
+    for (unsigned i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetString(i));
+    return items;
+}
+
+// "Add..." with the add-laps dialog worked by `user`, then cancelled unless it ended.
+void WithAddDialog(MainDialog* window, const std::function<void(AddDialog&)>& user) {
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      user(dialog);
+                      if (dialog.IsShown()) Click(&dialog, wxID_CANCEL);
+                  }));
+}
+
+TEST_F(ComfortTest, SynchronisationSortAndGeometryComeBackInTheNextRun) {
+    Choose(window->SyncChoice(), 4 /* staggered start */);
+    window->IntervalSpin()->SetValue(45);
+    wxSpinEvent spun(wxEVT_SPINCTRL, window->IntervalSpin()->GetId());
+    spun.SetEventObject(window->IntervalSpin());
+    window->IntervalSpin()->GetEventHandler()->ProcessEvent(spun);
+
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0, 1, 2});
+    ClickColumn(window->LapTable(), 2);
+    ClickColumn(window->LapTable(), 2);  // "Time" descending
+    Select({0, 1, 2});
+    Click(window, wxID_REMOVE);  // nothing left to ask about at exit
+
+    const wxRect placed(60, 50, 900, 700);
+    window->SetSize(placed);
+    WaitFor([&] { return window->GetRect() == placed; }, 2.0);
+    const wxRect left = window->GetRect();
+    Reopen();
+
+    EXPECT_EQ(window->SyncChoice()->GetSelection(), 4 /* staggered start */);
+    EXPECT_EQ(window->IntervalSpin()->GetValue(), 45);
+    EXPECT_TRUE(window->IntervalSpin()->IsEnabled());
+    EXPECT_EQ(window->GetSize(), left.GetSize());
+    EXPECT_EQ(window->GetPosition(), left.GetPosition());
+
+    AddLaps(path, {0, 1, 2});
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan", "Bea", "Zoe"})) << "slowest first";
+    EXPECT_EQ(window->LapTable()->GetSortIndicator(), 2);
+    EXPECT_FALSE(window->LapTable()->IsAscendingSortIndicator());
+    // The next click on "Time" goes on from there.
+    ClickColumn(window->LapTable(), 2);
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "Bea", "alan"}));
+}
+
+TEST_F(ComfortTest, AWindowLeftOnAScreenThatIsGoneComesBackOnScreen) {
+    window->Destroy();
+    DeletePendingWindows();
+    wxConfigBase* config = wxConfigBase::Get(false);
+    ASSERT_NE(config, nullptr);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    config->Write("/Windows/MainWindow/X", 5000L + screen.width);
+    config->Write("/Windows/MainWindow/Y", -3000L);
+    config->Write("/Windows/MainWindow/Width", 4000L + screen.width);
+    config->Write("/Windows/MainWindow/Height", 700L);
+
+    window = new TestMainDialog;
+    window->Show();
+    const wxRect rect = window->GetRect();
+    EXPECT_TRUE(screen.Contains(rect)) << "window " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                       << rect.height << " screen " << screen.width << "x" << screen.height;
+    EXPECT_EQ(rect.height, 700);
+}
+
+TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
+    WithAddDialog(window, [](AddDialog& dialog) {
+        EXPECT_EQ(dialog.RecentChoice()->GetCount(), 0u);
+        EXPECT_FALSE(dialog.RecentChoice()->IsEnabled());
+        EXPECT_TRUE(settings::LastFolder(settings::Folder::Replays).empty());
+    });
+
+    std::vector<std::string> paths;
+    for (int i = 0; i < 9; ++i) {
+        paths.push_back(folder / ("race" + std::to_string(i) + ".vcr"));
+        ASSERT_TRUE(ThreeDrivers().Save(paths.back()));
+    }
+    WithAddDialog(window, [&](AddDialog& dialog) {
+        for (const std::string& path : paths) PickFile(dialog, path);
+        PickFile(dialog, paths[3]);  // again: moves to the top, listed once
+    });
+
+    std::vector<wxString> expected;
+    expected.push_back(wxString::FromUTF8(paths[3]));
+    for (int i = 8; i >= 2; --i)
+        if (i != 3) expected.push_back(wxString::FromUTF8(paths[i]));
+    ASSERT_EQ(expected.size(), 7u);
+    expected.push_back(wxString::FromUTF8(paths[1]));
+
+    WithAddDialog(window, [&](AddDialog& dialog) {
+        EXPECT_EQ(Items(dialog.RecentChoice()), expected);
+        // The picker's browse dialog opens where the last file was.
+        EXPECT_EQ(settings::LastFolder(settings::Folder::Replays), wxString::FromUTF8(folder.Path()));
+        // Picking one loads it as the picker does.
+        Choose(dialog.RecentChoice(), 2);
+        EXPECT_EQ(dialog.LoadedPath(), expected[2]);
+        EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+        EXPECT_EQ(Items(dialog.RecentChoice())[0], expected[2]);
+
+        // A file that went away is said so and nothing changes.
+        ASSERT_EQ(Items(dialog.RecentChoice())[2], expected[1]);
+        ASSERT_TRUE(wxRemoveFile(expected[1]));
+        wxTEST_DIALOG(Choose(dialog.RecentChoice(), 2),
+                      ExpectMessage(Utf8(expected[1]) + "\nThis file is no longer there.", "Quorvel",
+                                    wxICON_EXCLAMATION));
+        EXPECT_EQ(dialog.LoadedPath(), expected[2]);
+    });
+}
+
+TEST_F(ComfortTest, FileDialogsTakeReplaysInAnyLetterCaseAndOfferAllFiles) {
+    const wxArrayString parts = wxSplit(ReplayWildcard(), '|');
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0], "rFactor replay files (*.vcr)");
+    EXPECT_TRUE(parts[2].StartsWith("All files"));
+    auto matches = [](const wxString& patterns, const wxString& name) {
+        for (const wxString& pattern : wxSplit(patterns, ';'))
+            if (wxMatchWild(pattern, name, false)) return true;
+        return false;
+    };
+    for (const char* name : {"race.vcr", "RACE.VCR", "Race.Vcr", "q.vCr"}) EXPECT_TRUE(matches(parts[1], name)) << name;
+    for (const char* name : {"race.vcr.gz", "race.txt", "vcr"}) EXPECT_FALSE(matches(parts[1], name)) << name;
+    EXPECT_TRUE(matches(parts[3], "notes.txt"));
+}
+
+TEST_F(ComfortTest, GenerateSuggestsTrackAndLapCountInTheLastFolder) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Mills: Long.gdb").Save(path));
+    AddLaps(path, {0, 2});
+    window->savePath = wxString();  // cancelled
+    Click(window, wxID_SAVE);
+    EXPECT_EQ(window->askedName, "Mills_ Long 2 laps.vcr");
+    EXPECT_TRUE(window->askedFolder.empty());
+
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder / "out")));
+    window->savePath = wxString::FromUTF8(folder / "out/merged.vcr");
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("Saved 2 laps to " + Utf8(window->savePath), "Quorvel", wxICON_INFORMATION));
+    window->savePath = wxString();
+    Click(window, wxID_SAVE);
+    EXPECT_EQ(window->askedFolder, wxString::FromUTF8(folder / "out"));
+}
+
+TEST_F(ComfortTest, TheSortStaysThroughRemoveAndAddAndIsTheMergeOrder) {
+    const std::string path = folder / "three.vcr", other = folder / "other.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    ASSERT_TRUE(ThreeDrivers().Save(other));
+    AddLaps(path, {0, 1});  // Zoe 1:30, alan 1:34
+    LapTableCtrl* table = window->LapTable();
+    ClickColumn(table, 2);
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan"}));
+
+    AddLaps(other, {2});  // Bea 1:32 goes between them
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea", "alan"}));
+    EXPECT_EQ(table->GetSortIndicator(), 2);
+    EXPECT_TRUE(table->IsAscendingSortIndicator());
+
+    Select({0});
+    Click(window, wxID_REMOVE);
+    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "alan"}));
+    EXPECT_EQ(table->GetSortIndicator(), 2);
+    // The merge takes the rows as shown: "Staggered start" starts Bea first.
+    ASSERT_EQ(window->RowLaps().size(), 2u);
+    EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "Bea");
+}
+
+TEST_F(ComfortTest, EachRowNamesItsFileAndALapIsAddedOnce) {
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder / "a")));
+    const std::string first = folder / "a/monday.vcr", second = folder / "tuesday.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(first));
+    ASSERT_TRUE(ThreeDrivers().Save(second));
+    AddLaps(first, {0, 1});
+    AddLaps(second, {0});
+    LapTableCtrl* table = window->LapTable();
+    ASSERT_EQ(Headings(table).back(), "File");
+    EXPECT_EQ(Column(table, 7), (Texts{"monday.vcr", "monday.vcr", "tuesday.vcr"}));
+
+    // The full path shows in the status bar for the row in focus.
+    wxListEvent focused(wxEVT_LIST_ITEM_FOCUSED, table->GetId());
+    focused.SetEventObject(table);
+    focused.m_itemIndex = 2;
+    table->GetEventHandler()->ProcessEvent(focused);
+    EXPECT_EQ(Utf8(window->GetStatusBar()->GetStatusText()), second);
+
+    // The same file's laps again (through another spelling of its path): only
+    // the new one is added, and the dialog says how many were skipped.
+    const std::string sameFile = folder / "a/../a/monday.vcr";
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, sameFile);
+                      for (long row : {0, 1, 2}) dialog.LapList()->Check(row, true);
+                      Click(&dialog, wxID_SAVE);
+                  }),
+                  ExpectMessage("2 of the 3 ticked laps are in the list already and were skipped.", "Quorvel",
+                                wxICON_INFORMATION));
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Zoe", "Bea"}));
+
+    // Nothing new at all: nothing is added.
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, second);
+                      dialog.LapList()->Check(0, true);
+                      Click(&dialog, wxID_SAVE);
+                  }),
+                  ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.", "Quorvel",
+                                wxICON_INFORMATION));
+    EXPECT_EQ(table->GetItemCount(), 4);
+    EXPECT_EQ(window->Replays().size(), 3u);
+
+    // A removed lap can come back.
+    Select({2});
+    Click(window, wxID_REMOVE);
+    AddLaps(second, {0});
+    EXPECT_EQ(table->GetItemCount(), 4);
+}
+
+TEST_F(ComfortTest, TheKeyboardTicksRemovesSelectsAllAndAdds) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+
+    // Every button has a mnemonic, in both windows.
+    auto checkMnemonics = [](wxWindow* top) {
+        std::vector<wxWindow*> todo = {top};
+        int buttons = 0;
+        while (!todo.empty()) {
+            wxWindow* w = todo.back();
+            todo.pop_back();
+            for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+            if (auto* button = dynamic_cast<wxButton*>(w)) {
+                ++buttons;
+                EXPECT_NE(button->GetLabel().Find('&'), wxNOT_FOUND) << Utf8(button->GetLabel());
+            }
+        }
+        EXPECT_GE(buttons, 3) << Utf8(top->GetLabel());
+    };
+    checkMnemonics(window);
+
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      checkMnemonics(&dialog);
+                      PickFile(dialog, path);
+                      LapCheckListCtrl* list = dialog.LapList();
+                      // Ctrl+A selects every row; Space ticks them, then unticks them.
+                      PressKey(list, 'A', wxMOD_CONTROL);
+                      EXPECT_EQ(SelectedRows(list), (std::vector<long>{0, 1, 2}));
+                      PressKey(list, WXK_SPACE);
+                      EXPECT_EQ(TickedRows(list), (std::vector<long>{0, 1, 2}));
+                      PressKey(list, WXK_SPACE);
+                      EXPECT_TRUE(TickedRows(list).empty());
+                      // Some ticked: Space ticks the rest of the selection.
+                      list->Check(1, true);
+                      list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+                      for (long row : {0, 1}) list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                      PressKey(list, WXK_SPACE);
+                      EXPECT_EQ(TickedRows(list), (std::vector<long>{0, 1}));
+                      // Enter adds.
+                      PressKey(list, WXK_RETURN);
+                  }));
+    LapTableCtrl* table = window->LapTable();
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan"}));
+
+    PressKey(table, 'A', wxMOD_CONTROL);
+    EXPECT_EQ(SelectedRows(table), (std::vector<long>{0, 1}));
+    Select({1});
+    PressKey(table, WXK_DELETE);
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe"}));
+    Select({});
+    PressKey(table, WXK_DELETE);  // nothing selected: nothing happens, no box
+    EXPECT_EQ(table->GetItemCount(), 1);
+}
+
+TEST_F(ComfortTest, TheFilterHidesRowsAndKeepsTheirTicks) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      LapCheckListCtrl* list = dialog.LapList();
+                      EXPECT_EQ(Utf8(dialog.TickedLabel()->GetLabel()), "0 of 3 laps ticked");
+                      list->Check(0, true);  // Zoe
+                      EXPECT_EQ(Utf8(dialog.TickedLabel()->GetLabel()), "1 of 3 laps ticked");
+
+                      dialog.FilterField()->SetValue("A");  // capitals do not count: alan, Bea
+                      EXPECT_EQ(Column(list, 1), (Texts{"alan", "Bea"}));
+                      EXPECT_TRUE(TickedRows(list).empty());
+                      list->Check(1, true);  // Bea
+                      EXPECT_EQ(Utf8(dialog.TickedLabel()->GetLabel()), "2 of 3 laps ticked");
+                      dialog.FilterField()->SetValue("zz");
+                      EXPECT_EQ(list->GetItemCount(), 0);
+                      EXPECT_TRUE(dialog.FindWindow(wxID_SAVE)->IsEnabled()) << "hidden ticks still count";
+
+                      dialog.FilterField()->SetValue("");
+                      EXPECT_EQ(Column(list, 1), (Texts{"Zoe", "alan", "Bea"}));
+                      EXPECT_EQ(TickedRows(list), (std::vector<long>{0, 2}));
+                      // Hidden ticked rows are added too.
+                      dialog.FilterField()->SetValue("bea");
+                      Click(&dialog, wxID_SAVE);
+                  }));
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "Bea"}));
+}
+
+TEST_F(ComfortTest, DroppedReplaysOpenTheAddDialogOneAfterAnother) {
+    const std::string first = folder / "first.vcr", second = folder / "SECOND.VCR", text = folder / "notes.txt";
+    ASSERT_TRUE(ThreeDrivers().Save(first));
+    ASSERT_TRUE(ThreeDrivers().Save(second));
+    ASSERT_TRUE(WriteTextFile(text, "not a replay"));
+    wxArrayString files;
+    for (const std::string& f : {text, first, second}) files.Add(wxString::FromUTF8(f));
+
+    wxDropTarget* target = window->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    auto* drop = dynamic_cast<ReplayFileDrop*>(target);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_FALSE(drop->OnDropFiles(10, 10, wxArrayString(1, &files[0]))) << "no replay among them";
+
+    std::vector<wxString> shown;
+    auto addFirstRow = [&](AddDialog& dialog) {
+        shown.push_back(dialog.LoadedPath());
+        dialog.LapList()->Check(0, true);
+        Click(&dialog, wxID_SAVE);
+    };
+    wxTEST_DIALOG(
+        {
+            EXPECT_TRUE(drop->OnDropFiles(10, 10, files));
+            EXPECT_TRUE(WaitFor([&] { return window->LapTable()->GetItemCount() == 2; }));
+        },
+        wxExpectModal<AddDialog>(addFirstRow), wxExpectModal<AddDialog>(addFirstRow));
+    EXPECT_EQ(shown, (std::vector<wxString>{wxString::FromUTF8(first), wxString::FromUTF8(second)}));
+
+    // A replay dropped on the dialog loads there.
+    WithAddDialog(window, [&](AddDialog& dialog) {
+        auto* dialogDrop = dynamic_cast<ReplayFileDrop*>(dialog.LapList()->GetDropTarget());
+        ASSERT_NE(dialogDrop, nullptr);
+        EXPECT_TRUE(dialogDrop->OnDropFiles(5, 5, wxArrayString(1, &files[2])));
+        EXPECT_TRUE(WaitFor([&] { return dialog.LapList()->GetItemCount() == 3; }));
+        EXPECT_EQ(dialog.LoadedPath(), wxString::FromUTF8(second));
+    });
+}
+
+TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
+    auto columnsWidth = [](const wxListCtrl* list) {
+        int width = 0;
+        for (int c = 0; c < list->GetColumnCount(); ++c) width += list->GetColumnWidth(c);
+        return width;
+    };
+    ReplayBuilder race = ThreeDrivers();
+    race.Participant(9, "Maximilian Bartholomew-Featherstonehaugh").Lap(9, 0.0f, 3, 3725.5f, 1000.0f, 1200.0f);
+    const std::string path = folder / "long names.vcr";
+    ASSERT_TRUE(race.Save(path));
+
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      wxYield();
+                      LapCheckListCtrl* list = dialog.LapList();
+                      EXPECT_LE(list->View().NeededWidth(), list->GetClientSize().x + 40);
+                      EXPECT_GE(dialog.GetSize().x, 600);
+                      for (int c = 0; c < list->GetColumnCount(); ++c)
+                          EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(Headings(list)[c]).x) << c;
+                      Click(&dialog, AddDialog::ID_FASTEST_LAPS);
+                      Click(&dialog, wxID_SAVE);
+                  }));
+    LapTableCtrl* table = window->LapTable();
+    WaitFor([&] { return columnsWidth(table) <= table->GetClientSize().x; }, 2.0);
+    EXPECT_LE(columnsWidth(table), table->GetClientSize().x) << "no column is cut off";
+    EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Maximilian Bartholomew-Featherstonehaugh").x);
+
+    // Columns stretch with the window.
+    const int owner = table->GetColumnWidth(0), file = table->GetColumnWidth(7);
+    window->SetSize(window->GetSize().x + 200, window->GetSize().y);
+    EXPECT_TRUE(WaitFor([&] { return table->GetColumnWidth(7) > file; }, 2.0));
+    EXPECT_GE(table->GetColumnWidth(0), owner);
+    EXPECT_GT(columnsWidth(table), table->GetClientSize().x - 60) << "the columns fill the list";
+}
+
+}  // namespace
+}  // namespace qtestgui
