@@ -38,9 +38,11 @@ void LoadBytes(Read& read, const std::string& bytes) {
 bool IsWide(int variant) { return variant == 0; }
 
 // Each game's replay fits its own layout and not the other one: generated races
-// (one with payloads of 512 bytes and more) and the shared samples.
+// and the shared samples. rFactor 2 replays have a header of their own, so that
+// build reads only its own replays through to the slices.
 TEST(LayoutFit, TellsTheGamesApartInBothDirections) {
-    for (int fileVariant : {0, 1}) {
+    const std::vector<int> generated = gameVariant == 4 ? std::vector<int>{4} : std::vector<int>{0, 1};
+    for (int fileVariant : generated) {
         SCOPED_TRACE("generated, variant " + std::to_string(fileVariant));
         racegen::RaceRequest request;
         request.variant = fileVariant;
@@ -54,6 +56,7 @@ TEST(LayoutFit, TellsTheGamesApartInBothDirections) {
         EXPECT_EQ(LooksLikeOtherLayout(read.replay), IsWide(fileVariant) != (kBuildLayout == EventLayout::Wide));
     }
 
+    if (gameVariant == 4) return;
     QUORVEL_REQUIRE_SAMPLES(dir);
     const std::pair<const char*, int> samples[] = {
         {"race-v0.vcr", 0}, {"practice-v0-plain.vcr", 0}, {"quirks-v0.vcr", 0}, {"race-v1.vcr", 1}};
