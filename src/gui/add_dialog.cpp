@@ -61,7 +61,7 @@ AddDialog::AddDialog(MainDialog* parent)
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     auto* sourceBox =
-        new wxStaticBoxSizer(wxVERTICAL, this, wxString("Source file") + variant_texts::kSourceSuffix);
+        new wxStaticBoxSizer(wxVERTICAL, this, wxString("Source file") + variant_texts::OfProgram().sourceSuffix);
     auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
     sourceRow->Add(new wxStaticText(this, wxID_ANY, "Source file : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     picker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a replay file", ReplayWildcard(),
@@ -183,7 +183,7 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     // Everything about this file in one box: what the read reported, a hint when
     // the bytes are the other game's, the track refusal.
     wxString text = FromReportText(reports.Lines());
-    if (otherGame) text += wxString("\n\n") + variant_texts::kOtherGameHint;
+    if (otherGame) text += wxString("\n\n") + variant_texts::OfProgram().otherGameHint;
     bool refused = false;
     const cVCRheader* held = mainDialog->HeldHeader();
     if (replay && held && IsOtherTrack(held->trackName, replay->header->trackName)) {

@@ -24,5 +24,5 @@ inline wxString ReplayWildcard() {
     }
     const wxString all = "All files (*)|*";
 #endif
-    return wxString(variant_texts::kGameName) + " replay files (*.vcr)|" + pattern + "|" + all;
+    return wxString(variant_texts::OfProgram().gameName) + " replay files (*.vcr)|" + pattern + "|" + all;
 }

@@ -73,7 +73,7 @@ wxBEGIN_EVENT_TABLE(MainDialog, wxFrame)
 wxEND_EVENT_TABLE()
 
 MainDialog::MainDialog()
-    : wxFrame(nullptr, wxID_ANY, variant_texts::kWindowTitle, wxDefaultPosition, wxSize(600, 600),
+    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxSize(600, 600),
               wxDEFAULT_FRAME_STYLE) {
     for (bool& ascending : sortAscending) ascending = false;
 

@@ -7,15 +7,9 @@
 
 class cTimeSlice;
 
-// Header-word field positions. Getters read by the build's variant; setters
-// always write the variant-0 positions, which is what the simulators expect of
-// events we compose ourselves.
-namespace eventbits {
-constexpr uint32_t kSizeBits = gameVariant == 0 ? 10 : 9;
-constexpr uint32_t kSizeMask = (1u << kSizeBits) - 1;
-constexpr uint32_t kTypeShift = gameVariant == 0 ? 18 : 17;
-constexpr uint32_t kMaxPayload = kSizeMask;  // 1023 or 511
-}  // namespace eventbits
+// Header-word getters read the fields where the program's variant keeps them
+// (eventHeaderLayout); setters always write the variant-0 positions, which is
+// what the simulators expect of events we compose ourselves.
 
 // One event: a header word, one extra byte and a payload. The payload bytes live
 // in storage owned by the replay's slice list (or, for an event built by hand
@@ -35,8 +29,8 @@ public:
     uint8_t timeOffset = 0;
 
     uint8_t Slot() const { return static_cast<uint8_t>(header & 0xFFu); }
-    uint32_t PayloadSize() const { return (header >> 8) & eventbits::kSizeMask; }
-    uint32_t Type() const { return (header >> eventbits::kTypeShift) & 0x3Fu; }
+    uint32_t PayloadSize() const { return (header >> 8) & eventHeaderLayout.sizeMask; }
+    uint32_t Type() const { return (header >> eventHeaderLayout.typeShift) & 0x3Fu; }
     uint32_t EventClass() const { return header >> 29; }
 
     // Class 3, type 6, and a payload long enough to hold the fields we decode.

@@ -17,8 +17,9 @@ class cVCRfile;
 
 enum class EventLayout { Wide, Narrow };
 
-// The layout this build reads.
-constexpr EventLayout kBuildLayout = gameVariant == 0 ? EventLayout::Wide : EventLayout::Narrow;
+// The layout this program reads. (gameVariant is set before any code runs, so
+// this may be read during static initialisation too.)
+inline const EventLayout kBuildLayout = gameVariant == 0 ? EventLayout::Wide : EventLayout::Narrow;
 
 struct LayoutFit {
     uint64_t slices = 0;

@@ -14,7 +14,7 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(&b
 }  // namespace
 
 uint32_t HeaderWord(uint32_t eventClass, uint32_t type, uint32_t payloadSize, uint8_t slot) {
-    return eventClass << 29 | type << eventbits::kTypeShift | payloadSize << 8 | slot;
+    return eventClass << 29 | type << eventHeaderLayout.typeShift | payloadSize << 8 | slot;
 }
 
 uint32_t TagOf(const cEvent& event) {

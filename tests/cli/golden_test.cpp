@@ -18,13 +18,16 @@
 #include "replay_builder.h"
 #include "run_program.h"
 
-#ifndef QUORVEL_BIN
-#error "QUORVEL_BIN must name the program under test"
+#if !defined(QUORVEL_BIN_V0) || !defined(QUORVEL_BIN_V1)
+#error "QUORVEL_BIN_V0 and QUORVEL_BIN_V1 must name the programs of variants 0 and 1"
 #endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program of the variant these cases are linked with.
+std::string ProgramUnderTest() { return gameVariant == 1 ? QUORVEL_BIN_V1 : QUORVEL_BIN_V0; }
 
 const std::string kUsage =
     "\nUsage:\n"
@@ -212,7 +215,7 @@ void RunCase(const GoldenCase& c) {
         expectedFiles.insert("work/m.vcr");
     }
 
-    const ProgramRun run = RunProgramUnderTest(QUORVEL_BIN, c.args, work, {{"LC_ALL", c.locale}});
+    const ProgramRun run = RunProgramUnderTest(ProgramUnderTest(), c.args, work, {{"LC_ALL", c.locale}});
 
     EXPECT_EQ(run.status, c.status);
     const std::string messages = Joined(c.log);
@@ -728,14 +731,14 @@ TEST(CommandLine, GeneratedRaceReplay) {
     ASSERT_TRUE(race);
     ASSERT_EQ(race->header->participants.size(), 6u);
 
-    const ProgramRun list = RunProgramUnderTest(QUORVEL_BIN, {"-input", "race.vcr", "-list"}, work);
+    const ProgramRun list = RunProgramUnderTest(ProgramUnderTest(), {"-input", "race.vcr", "-list"}, work);
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.err, "");
     size_t laps = 0;
     for (const auto& p : race->header->participants) laps += p->laps ? p->laps->size() : 0;
     EXPECT_EQ(static_cast<size_t>(std::count(list.out.begin(), list.out.end(), '\n')), 1 + laps);
 
-    const ProgramRun extract = RunProgramUnderTest(QUORVEL_BIN, {"-input", "race.vcr", "-output", "out.vcr", "-fastest"}, work);
+    const ProgramRun extract = RunProgramUnderTest(ProgramUnderTest(), {"-input", "race.vcr", "-output", "out.vcr", "-fastest"}, work);
     EXPECT_EQ(extract.status, 0);
     EXPECT_EQ(extract.err, "");
     std::set<std::string> expected = {"work/race.vcr", "work/Quorvel.log", "work.stdout", "work.stderr"};
@@ -761,7 +764,7 @@ namespace {
 // Runs the program with standard output closed, in cwd; returns its exit status.
 int RunWithStdoutClosed(const std::vector<std::string>& args, const std::string& cwd) {
     std::vector<char*> argv;
-    std::string program = QUORVEL_BIN;
+    std::string program = ProgramUnderTest();
     argv.push_back(&program[0]);
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(&a[0]);
@@ -823,13 +826,13 @@ TEST(CommandLine, NamesBeyondAscii) {
     ASSERT_TRUE(Race().Save(work + "/" + input));
 
     const ProgramRun one = RunProgramUnderTest(
-        QUORVEL_BIN, {"-input", input, "-output", outFolder + "/" + kJurgenUtf8 + ".vcr", "-driver", kJurgenUtf8,
+        ProgramUnderTest(), {"-input", input, "-output", outFolder + "/" + kJurgenUtf8 + ".vcr", "-driver", kJurgenUtf8,
                       "-fastest", "-log", logName},
         work, {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.err, "");
     const ProgramRun all =
-        RunProgramUnderTest(QUORVEL_BIN, {"-input", input, "-output", outFolder + "/out.vcr", "-lap", "2", "-log",
+        RunProgramUnderTest(ProgramUnderTest(), {"-input", input, "-output", outFolder + "/out.vcr", "-lap", "2", "-log",
                                           logName, "-driver", "Nobody"},
                             work, {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(all.status, 1);
@@ -839,13 +842,13 @@ TEST(CommandLine, NamesBeyondAscii) {
     if (TestingWindowsBuild()) log = WithUnixLineEnds(log);
     EXPECT_EQ(WithoutTimeStamps(log), refused) << "the log under its own name";
 
-    const ProgramRun list = RunProgramUnderTest(QUORVEL_BIN, {"-input", input, "-list", "-log", logName}, work,
+    const ProgramRun list = RunProgramUnderTest(ProgramUnderTest(), {"-input", input, "-list", "-log", logName}, work,
                                                 {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(list.status, 0);
     EXPECT_NE(list.out.find(kJurgenUtf8 + "\t2\t1:38.000\t"), std::string::npos) << list.out;
 
     const ProgramRun every = RunProgramUnderTest(
-        QUORVEL_BIN, {"-input", input, "-output", outFolder + "/out.vcr", "-fastest", "-log", logName}, work,
+        ProgramUnderTest(), {"-input", input, "-output", outFolder + "/out.vcr", "-fastest", "-log", logName}, work,
         {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(every.status, 0);
     EXPECT_EQ(every.err, "");
@@ -880,7 +883,7 @@ TEST(CommandLine, ReplayBeyondTwoGibibytes) {
     ASSERT_FALSE(error) << error.message();
 
     const ProgramRun run =
-        RunProgramUnderTest(QUORVEL_BIN, {"-input", "in.vcr", "-output", "o.vcr", "-fastest"}, work);
+        RunProgramUnderTest(ProgramUnderTest(), {"-input", "in.vcr", "-output", "o.vcr", "-fastest"}, work);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     auto out = LoadReplay(work + "/o.vcr");

@@ -1,4 +1,5 @@
-// The texts that name the simulator, in each variant's build.
+// The texts that name the simulator, in the windows of each program (the table
+// behind them, for every variant: variant_texts_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@ struct VariantTexts {
 constexpr VariantTexts kTexts[] = {
     {0, "Quorvel - rFactor 1", "Source file (rFactor or ARCA)"},
     {1, "Quorvel - Game Stock Car", "Source file (Game Stock Car)"},
-    {3, "Quorvel - rFactor 1", "Source file (rFactor or ARCA)"},
-    {4, "Quorvel - rFactor 2", "Source file (rFactor 2)"},
 };
 
 TEST(VariantTexts, TitlesNameTheSimulatorOfTheBuild) {
