@@ -13,7 +13,6 @@ struct Texts {
     const char* otherGameHint;
 };
 
-
 // The texts of game variant `variant` (an unknown one gets variant 0's).
 const Texts& For(int variant);
 // The texts of the program's own variant (gameVariant).
