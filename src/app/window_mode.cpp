@@ -2,7 +2,10 @@
 
 #include <wx/app.h>
 #include <wx/config.h>
-#include <wx/stdpaths.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 
 #include "gui/main_dialog.h"
 #include "gui/window_reporter.h"
@@ -17,9 +20,18 @@ public:
         SetAppName("Quorvel");
         SetVendorName("Quorvel");
 #ifdef __UNIX__
-        wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-        wxConfigBase::Set(new wxConfig("Quorvel", wxEmptyString, wxEmptyString, wxEmptyString,
-                                       wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR));
+        // wxFileConfig of wxWidgets 3.2 keeps to ~/.Quorvel; the file goes
+        // where the XDG rules put settings instead, in a folder made for it.
+        wxString base;
+        if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !wxIsAbsolutePath(base))
+            base = wxFileName::GetHomeDir() + "/.config";
+        const wxString folder = base + "/Quorvel";
+        {
+            wxLogNull quiet;
+            if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        }
+        wxConfigBase::Set(new wxFileConfig("Quorvel", wxEmptyString, folder + "/Quorvel.conf", wxEmptyString,
+                                           wxCONFIG_USE_LOCAL_FILE));
 #else
         wxConfigBase::Set(new wxConfig("Quorvel"));
 #endif
@@ -40,7 +52,10 @@ public:
 
     int OnExit() override {
         SetReporter(nullptr);
-        delete wxConfigBase::Set(nullptr);  // writes the settings out
+        // Writes the settings out; settings that cannot be written are not
+        // worth a box on the way out.
+        wxLogNull quiet;
+        delete wxConfigBase::Set(nullptr);
         return wxApp::OnExit();
     }
 

@@ -214,16 +214,20 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
 void AddDialog::FillRecentFiles() {
     recentFiles = settings::RecentFiles();
     recentChoice->Clear();
+    // The first item says what the others are, so the closed list is never blank.
+    recentChoice->Append(recentFiles.empty() ? wxString("No file opened yet")
+                                             : wxString::Format("Open one of the last %zu files", recentFiles.size()));
     for (const wxString& file : recentFiles) recentChoice->Append(file);
+    recentChoice->SetSelection(0);
     recentChoice->Enable(!recentFiles.empty());
 }
 
 void AddDialog::OnRecentFile(wxCommandEvent& event) {
-    const int index = event.GetSelection();
+    const int index = event.GetSelection() - 1;  // after the first item, which names the list
+    recentChoice->SetSelection(0);
     if (event.GetEventObject() != recentChoice || index < 0 || static_cast<size_t>(index) >= recentFiles.size())
         return;
     const wxString path = recentFiles[static_cast<size_t>(index)];
-    recentChoice->SetSelection(wxNOT_FOUND);
     if (!wxFileName::FileExists(path)) {
         wxMessageBox(path + "\nThis file is no longer there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
         return;

@@ -40,7 +40,8 @@ public:
     const wxString& LoadedPath() const { return loadedPath; }
 
     wxFilePickerCtrl* FilePicker() const { return picker; }
-    // The files opened last, newest first; picking one loads it.
+    // The files opened last, newest first, after an item that names the list;
+    // picking one loads it.
     wxChoice* RecentChoice() const { return recentChoice; }
     wxTextCtrl* FilterField() const { return filterField; }
     wxStaticText* TickedLabel() const { return tickedLabel; }

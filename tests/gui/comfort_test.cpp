@@ -23,9 +23,10 @@ namespace {
 using Texts = std::vector<std::string>;
 using ComfortTest = MainWindowTest;
 
+// The files a recent-files list offers, after its first item.
 std::vector<wxString> Items(const wxChoice* choice) {
     std::vector<wxString> items;
-    for (unsigned i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetString(i));
+    for (unsigned i = 1; i < choice->GetCount(); ++i) items.push_back(choice->GetString(i));
     return items;
 }
 
@@ -94,7 +95,8 @@ TEST_F(ComfortTest, AWindowLeftOnAScreenThatIsGoneComesBackOnScreen) {
 
 TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
     WithAddDialog(window, [](AddDialog& dialog) {
-        EXPECT_EQ(dialog.RecentChoice()->GetCount(), 0u);
+        EXPECT_TRUE(Items(dialog.RecentChoice()).empty());
+        EXPECT_EQ(Utf8(dialog.RecentChoice()->GetStringSelection()), "No file opened yet");
         EXPECT_FALSE(dialog.RecentChoice()->IsEnabled());
         EXPECT_TRUE(settings::LastFolder(settings::Folder::Replays).empty());
     });
@@ -118,18 +120,20 @@ TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
 
     WithAddDialog(window, [&](AddDialog& dialog) {
         EXPECT_EQ(Items(dialog.RecentChoice()), expected);
+        EXPECT_EQ(Utf8(dialog.RecentChoice()->GetStringSelection()), "Open one of the last 8 files");
         // The picker's browse dialog opens where the last file was.
         EXPECT_EQ(settings::LastFolder(settings::Folder::Replays), wxString::FromUTF8(folder.Path()));
         // Picking one loads it as the picker does.
-        Choose(dialog.RecentChoice(), 2);
+        Choose(dialog.RecentChoice(), 3);
         EXPECT_EQ(dialog.LoadedPath(), expected[2]);
+        EXPECT_EQ(dialog.RecentChoice()->GetSelection(), 0);
         EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
         EXPECT_EQ(Items(dialog.RecentChoice())[0], expected[2]);
 
         // A file that went away is said so and nothing changes.
         ASSERT_EQ(Items(dialog.RecentChoice())[2], expected[1]);
         ASSERT_TRUE(wxRemoveFile(expected[1]));
-        wxTEST_DIALOG(Choose(dialog.RecentChoice(), 2),
+        wxTEST_DIALOG(Choose(dialog.RecentChoice(), 3),
                       ExpectMessage(Utf8(expected[1]) + "\nThis file is no longer there.", "Quorvel",
                                     wxICON_EXCLAMATION));
         EXPECT_EQ(dialog.LoadedPath(), expected[2]);
