@@ -142,15 +142,22 @@ TEST(Container, UnreadablePathIsLoggedWithItsPath) {
     }
 }
 
-// A cut or damaged compressed body keeps what could be inflated before it.
+// A cut or damaged compressed body keeps what could be inflated before it, and
+// says so once.
 TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
+    const std::vector<std::string> damagedError = {
+        "ERROR: compressed data in 'test.vcr' is damaged; only the part before the damage was read"};
     ReplayBuilder b = GenerateRace(gameVariant, 3, 3);
     b.MarkCompressed();
     const std::string raw = b.Bytes();
     const std::string gz = Gzip(raw);
 
     cVCRfile whole;
-    ASSERT_TRUE(LoadBytes(whole, gz));
+    {
+        CaptureReports reports;
+        ASSERT_TRUE(LoadBytes(whole, gz));
+        EXPECT_TRUE(reports.reports.empty());
+    }
     const size_t all = whole.slices->size();
     ASSERT_EQ(all, b.slices.size());
 
@@ -160,6 +167,7 @@ TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
         cVCRfile cut;
         ASSERT_TRUE(LoadBytes(cut, gz.substr(0, static_cast<size_t>(static_cast<double>(gz.size()) * keep))));
         EXPECT_TRUE(reports.Messages().empty());
+        EXPECT_EQ(reports.Errors(), damagedError);
         ASSERT_TRUE(cut.slices);
         EXPECT_GT(cut.slices->size(), 0u);
         EXPECT_LT(cut.slices->size(), all);
@@ -179,6 +187,7 @@ TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
     CaptureReports reports;
     cVCRfile damaged;
     ASSERT_TRUE(LoadBytes(damaged, flipped));
+    EXPECT_EQ(reports.Errors(), damagedError);
     EXPECT_GT(damaged.slices->size(), all / 2);
     for (size_t i = 0; i + 1 < damaged.slices->size() && i < all / 2; ++i)
         ASSERT_EQ((*damaged.slices)[i].time, b.slices[i].time) << "slice " << i;

@@ -15,4 +15,9 @@ std::string SamplesDir() {
     return dir;
 }
 
+bool MissingSamplesFail() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 }  // namespace qtest

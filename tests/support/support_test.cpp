@@ -2,10 +2,16 @@
 // a fault shared by the builder and the reader cannot hide.
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "compression.h"
 #include "json_lite.h"
 #include "replay_builder.h"
+#include "samples.h"
 
 using namespace qtest;
 
@@ -70,4 +76,54 @@ TEST(Compression, WrappersInflateBack) {
     EXPECT_EQ(out, data);
     EXPECT_EQ(static_cast<uint8_t>(Gzip(data)[0]), 0x1F);
     EXPECT_FALSE(Inflate(Gzip(data).substr(0, 10), out));
+}
+
+namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for the lifetime
+// of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) old_ = old;
+        hadOld_ = old != nullptr;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(hadOld_ ? old_.c_str() : nullptr); }
+
+private:
+    void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s(name_.c_str(), value ? value : "");
+#else
+        if (value)
+            setenv(name_.c_str(), value, 1);
+        else
+            unsetenv(name_.c_str());
+#endif
+    }
+    std::string name_, old_;
+    bool hadOld_ = false;
+};
+
+void NeedSamples() {
+    QUORVEL_REQUIRE_SAMPLES(dir);
+    ADD_FAILURE() << "samples found in " << dir;
+}
+
+}  // namespace
+
+// Without the shared samples a sample test skips, except on a CI server.
+TEST(Samples, MissingSamplesFailUnderCiOnly) {
+    ScopedEnv nowhere("QUORVEL_SAMPLES_DIR", "/nonexistent/quorvel-samples");
+    ASSERT_EQ(qtest::SamplesDir(), "");
+    const std::pair<const char*, bool> cases[] = {{nullptr, false}, {"true", true}, {"false", false}, {"", false}};
+    for (const auto& [value, fails] : cases) {
+        SCOPED_TRACE(value ? value : "(unset)");
+        ScopedEnv ci("CI", value);
+        EXPECT_EQ(qtest::MissingSamplesFail(), fails);
+    }
+    ScopedEnv ci("CI", "true");
+    EXPECT_FATAL_FAILURE(NeedSamples(), "sample replays not found under CI");
 }
