@@ -216,6 +216,7 @@ void AddDialog::FillRecentFiles() {
     recentChoice->Clear();
     // The first item says what the others are, so the closed list is never blank.
     recentChoice->Append(recentFiles.empty() ? wxString("No file opened yet")
+                                             : recentFiles.size() == 1 ? wxString("Open the last file")
                                              : wxString::Format("Open one of the last %zu files", recentFiles.size()));
     for (const wxString& file : recentFiles) recentChoice->Append(file);
     recentChoice->SetSelection(0);

@@ -115,16 +115,23 @@ void LapListView::InsertColumns() {
     if (fileName_) list_->InsertColumn(c++, "File", wxLIST_FORMAT_LEFT);
 }
 
-void LapListView::RowsChanged() {
-    // The list must not ask for a row the model no longer has, nor keep a
-    // selection of rows that are gone.
+void LapListView::RowsChanged(const std::unordered_set<const cLap*>& selected) {
+    // The list must not ask for a row the model no longer has. It keeps its
+    // selection by position (and "all selected" through any count change), so
+    // the selection is cleared and given back to the laps that had it.
+    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     list_->SetItemCount(0);
     list_->SetItemCount(static_cast<long>(rows_.Count()));
+    if (!selected.empty())
+        for (size_t row = 0; row < rows_.Count(); ++row)
+            if (selected.count(rows_.Lap(row)))
+                list_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     list_->Refresh();
 }
 
 void LapListView::ShowRows(std::vector<const cLap*> laps) {
     if (list_->GetColumnCount() == 0) InsertColumns();
+    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     list_->SetItemCount(0);
     rows_.Assign(std::move(laps));
     if (sortColumn_ >= 0 && sortColumn_ < list_->GetColumnCount()) {
@@ -139,12 +146,15 @@ void LapListView::ShowRows(std::vector<const cLap*> laps) {
 }
 
 void LapListView::ClearRows() {
+    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     list_->SetItemCount(0);
     rows_.Assign({});
     if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
 }
 
 void LapListView::SetFilter(const wxString& text) {
+    std::unordered_set<const cLap*> selected;
+    for (size_t row : SelectedRows()) selected.insert(rows_.Lap(row));
     const wxString wanted = text.Lower();
     if (wanted.empty())
         rows_.SetFilter({});
@@ -152,7 +162,7 @@ void LapListView::SetFilter(const wxString& text) {
         rows_.SetFilter([wanted](const cLap& lap) {
             return FromReplayText(lap.participant->driverName).Lower().Contains(wanted);
         });
-    RowsChanged();
+    RowsChanged(selected);
 }
 
 void LapListView::SelectAll() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/imaglist.h>
@@ -92,8 +93,9 @@ private:
     bool ColumnOf(long column, LapColumn& out) const;
     long FileColumn() const;
     std::vector<size_t> SelectedRows() const;
-    // Rows changed under the list: the count, the selection and the summary.
-    void RowsChanged();
+    // Rows changed under the list: the count, and the selection given to the
+    // rows of the laps in `selected`.
+    void RowsChanged(const std::unordered_set<const cLap*>& selected = {});
     void FitColumns();
     // Spreads the room the window leaves beyond the fitted widths over the
     // name columns, so the columns fill the list.

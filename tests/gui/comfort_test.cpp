@@ -308,8 +308,16 @@ TEST_F(ComfortTest, TheFilterHidesRowsAndKeepsTheirTicks) {
                       list->Check(0, true);  // Zoe
                       EXPECT_EQ(Utf8(dialog.TickedLabel()->GetLabel()), "1 of 3 laps ticked");
 
+                      // The selection stays with its laps, also after "select all".
+                      list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // Bea
                       dialog.FilterField()->SetValue("A");  // capitals do not count: alan, Bea
                       EXPECT_EQ(Column(list, 1), (Texts{"alan", "Bea"}));
+                      EXPECT_EQ(SelectedRows(list), (std::vector<long>{1}));
+                      PressKey(list, 'A', wxMOD_CONTROL);
+                      dialog.FilterField()->SetValue("");
+                      EXPECT_EQ(SelectedRows(list), (std::vector<long>{1, 2})) << "Zoe was hidden at Ctrl+A";
+                      dialog.FilterField()->SetValue("A");
+                      list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
                       EXPECT_TRUE(TickedRows(list).empty());
                       list->Check(1, true);  // Bea
                       EXPECT_EQ(Utf8(dialog.TickedLabel()->GetLabel()), "2 of 3 laps ticked");
