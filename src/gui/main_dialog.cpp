@@ -170,7 +170,10 @@ MainDialog::MainDialog()
     }
 
     // Replay files dropped anywhere on the window.
-    auto open = [this](const std::vector<wxString>& paths) { OpenReplayFiles(paths); };
+    auto open = [this](const std::vector<wxString>& paths) {
+        // Not while a dialog of the window is open (the window is disabled then).
+        if (IsEnabled()) OpenReplayFiles(paths);
+    };
     SetDropTarget(new ReplayFileDrop(this, open));
     lapTable->SetDropTarget(new ReplayFileDrop(this, open));
 

@@ -363,6 +363,13 @@ TEST_F(ComfortTest, DroppedReplaysOpenTheAddDialogOneAfterAnother) {
         wxExpectModal<AddDialog>(addFirstRow), wxExpectModal<AddDialog>(addFirstRow));
     EXPECT_EQ(shown, (std::vector<wxString>{wxString::FromUTF8(first), wxString::FromUTF8(second)}));
 
+    // While a dialog of the window is open (the window disabled), a drop opens nothing.
+    window->Disable();
+    EXPECT_TRUE(drop->OnDropFiles(10, 10, files));
+    WaitFor([] { return false; }, 0.3);
+    window->Enable();
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 2);
+
     // A replay dropped on the dialog loads there.
     WithAddDialog(window, [&](AddDialog& dialog) {
         auto* dialogDrop = dynamic_cast<ReplayFileDrop*>(dialog.LapList()->GetDropTarget());
