@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "replay/platform.h"
+#include "replay/progress.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -76,8 +77,22 @@ ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out) {
         if (sized) {
             try {
                 out.data = AllocateBig(capacity);
-                out.size = std::fread(out.data.get(), 1, capacity, f);
-                if (!std::ferror(f)) result = ReadResult::Read;
+                // In pieces, so a slow disk shows how far it is and can be left.
+                constexpr size_t kStep = size_t(8) << 20;
+                out.size = 0;
+                result = ReadResult::Read;
+                while (out.size < capacity) {
+                    const size_t want = std::min(kStep, capacity - out.size);
+                    const size_t got = std::fread(out.data.get() + out.size, 1, want, f);
+                    out.size += got;
+                    if (got < want) break;
+                    if (!ReportProgress(out.size, capacity)) {
+                        result = ReadResult::Stopped;
+                        break;
+                    }
+                }
+                if (std::ferror(f)) result = ReadResult::CannotOpen;
+                if (result != ReadResult::Read) out = ByteBuffer();
             } catch (...) {
                 std::fclose(f);
                 throw;

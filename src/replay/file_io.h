@@ -31,9 +31,10 @@ constexpr uint64_t kInflateAllowance = uint64_t(16) << 20;
 constexpr uint64_t kMaxObjectRatio = 4;
 constexpr uint64_t kObjectAllowance = uint64_t(64) << 20;
 
-enum class ReadResult { Read, CannotOpen, TooLarge };
+enum class ReadResult { Read, CannotOpen, TooLarge, Stopped };
 
-// Reads a whole regular file of at most kMaxBodyBytes.
+// Reads a whole regular file of at most kMaxBodyBytes, telling the thread's
+// progress observer how many bytes are in; Stopped when it asks to stop.
 ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out);
 
 enum class InflateResult {

@@ -1,5 +1,7 @@
 #include "replay/gzip_writer.h"
 
+#include "replay/progress.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -133,7 +135,9 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     if (cores < 2 || size < 2 * kMinPiece) {
         if (produce) produce([](size_t) {});
-        return CompressWhole(data, size, out);
+        const bool ok = CompressWhole(data, size, out);
+        ReportProgress(size, size);
+        return ok;
     }
 
     const size_t pieceSize = std::clamp(size / (cores * kPiecesPerCore) + 1, kMinPiece, kMaxPiece);
@@ -161,6 +165,9 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
 
         std::atomic<size_t> next{0};
         std::atomic<bool> failed{false};
+        // Bytes compressed so far, on all cores; the calling thread tells its
+        // progress observer (observers belong to threads).
+        std::atomic<size_t> compressed{0};
         // How many of the bytes are complete, while a producer writes them.
         std::mutex readyMutex;
         std::condition_variable readyChanged;
@@ -171,8 +178,9 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
                 ready = n;
             }
             readyChanged.notify_all();
+            ReportProgress(compressed, size);
         };
-        auto work = [&] {
+        auto work = [&](bool reporting) {
             libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
             if (!c) {
                 failed = true;
@@ -187,13 +195,15 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
                 }
                 CompressPiece(c, data + from, length, i + 1 == count, pieces[i]);
                 if (!pieces[i].ok) failed = true;
+                compressed += length;
+                if (reporting) ReportProgress(compressed, size);
             }
             libdeflate_free_compressor(c);
         };
         std::vector<std::thread> workers;
         for (size_t t = 1; t < std::min(cores, count); ++t) {
             try {
-                workers.emplace_back(work);
+                workers.emplace_back(work, false);
             } catch (const std::system_error&) {
                 break;
             }
@@ -202,7 +212,7 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
             produce(publish);
             publish(size);
         }
-        work();
+        work(true);
         for (std::thread& t : workers) t.join();
         if (failed) return CompressWhole(data, size, out);
 

@@ -1,6 +1,7 @@
 // CompressGzip for builds without libdeflate: zlib's deflate at level 9 with
 // the gzip wrapper, one thread. The files hold the same replay bytes.
 #include "replay/gzip_writer.h"
+#include "replay/progress.h"
 
 #include <zlib.h>
 
@@ -41,5 +42,6 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
         ok = false;
     }
     deflateEnd(&z);
+    ReportProgress(size, size);
     return ok;
 }

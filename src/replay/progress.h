@@ -27,3 +27,19 @@ private:
 
 // Passes progress to the calling thread's observer; false when it asks to stop.
 bool ReportProgress(uint64_t done, uint64_t total);
+
+// One stage of a longer piece of work, for the lifetime of a scope: what the
+// stage reports, `done` out of its own `total`, reaches the observer outside
+// as the part [from, to] of `whole`.
+class ScopedProgressStage : public ProgressObserver {
+public:
+    ScopedProgressStage(uint64_t from, uint64_t to, uint64_t whole);
+    ~ScopedProgressStage() override;
+    ScopedProgressStage(const ScopedProgressStage&) = delete;
+    ScopedProgressStage& operator=(const ScopedProgressStage&) = delete;
+    bool Progress(uint64_t done, uint64_t total) override;
+
+private:
+    ProgressObserver* outer_;
+    uint64_t from_, to_, whole_;
+};

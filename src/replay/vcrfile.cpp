@@ -107,16 +107,22 @@ void WriteSlice(ByteWriter& out, const cTimeSlice& slice) {
 bool cVCRfile::Load(const std::string& path) {
     return Guarded(path, [&] {
         ByteBuffer raw;
-        switch (ReadWholeFile(path, raw)) {
+        ReadResult read;
+        {
+            ScopedProgressStage reading(0, kLoadRead, kLoadSteps);
+            read = ReadWholeFile(path, raw);
+        }
+        switch (read) {
             case ReadResult::Read:
                 break;
+            case ReadResult::Stopped:  // asked to stop: nothing was read, nothing to report
+                return false;
             case ReadResult::CannotOpen:
                 ReportError(Format("ERROR: unable to open file '%s'", ShownInMessage(path).c_str()));
                 return false;
             case ReadResult::TooLarge:
                 return TooLarge(path, "a replay may hold at most 4 GiB");
         }
-        if (!Continue(kLoadRead)) return false;
         compressed = !LooksPlain(raw.data.get(), raw.size);
         if (!compressed) return LoadBody(std::move(raw), path);
         ByteBuffer body;
@@ -293,7 +299,14 @@ bool cVCRfile::SaveEncoded(const std::string& path, const GzipBytes& bytes, bool
             ReportError(Format("ERROR: no permission to write file '%s'", ShownInMessage(path).c_str()));
             return false;
     }
-    if (!encoded || !file.Write(bytes.data.get(), bytes.size) || !file.Commit()) {
+    bool written = encoded;
+    // In pieces, telling the thread's progress observer how far it is.
+    constexpr size_t kStep = size_t(8) << 20;
+    for (size_t at = 0; written && at < bytes.size; at += kStep) {
+        written = file.Write(bytes.data.get() + at, std::min(kStep, bytes.size - at));
+        ReportProgress(std::min(at + kStep, bytes.size), bytes.size);
+    }
+    if (!written || !file.Commit()) {
         ReportError(Format("ERROR: unable to write file '%s'", ShownInMessage(path).c_str()));
         return false;
     }
@@ -301,8 +314,14 @@ bool cVCRfile::SaveEncoded(const std::string& path, const GzipBytes& bytes, bool
 }
 
 bool cVCRfile::Save(const std::string& path) {
+    // Progress: compressing takes most of the time, writing the rest.
     GzipBytes bytes;
-    const bool encoded = EncodeForSave(bytes);
+    bool encoded;
+    {
+        ScopedProgressStage compressing(0, 90, 100);
+        encoded = EncodeForSave(bytes);
+    }
+    ScopedProgressStage writing(90, 100, 100);
     return SaveEncoded(path, bytes, encoded);
 }
 

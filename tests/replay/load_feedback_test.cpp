@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 #include "samples.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,6 +34,13 @@ void LoadBytes(Read& read, const std::string& bytes) {
     Quiet quiet;
     ScopedReporter installed(&quiet);
     read.loaded = read.replay.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "race");
+    read.reports = quiet.count;
+}
+
+void LoadPath(Read& read, const std::string& path) {
+    Quiet quiet;
+    ScopedReporter installed(&quiet);
+    read.loaded = read.replay.Load(path);
     read.reports = quiet.count;
 }
 
@@ -99,39 +108,86 @@ struct Recorder : ProgressObserver {
     }
 };
 
+// From memory and from a file: the file is read in pieces of 8 MiB, each of
+// which reports and may be the last.
 TEST(LoadProgress, RisesToTheTotalAndAStopLeavesTheReplayEmptyAndQuiet) {
     racegen::RaceRequest request;
     request.drivers = 3;
     request.seconds = 200;
     request.variant = gameVariant == 3 ? 1 : gameVariant;
-    const std::string bytes = racegen::RaceBytes(request, racegen::Container::Gzip);
+    const std::string packed = racegen::RaceBytes(request, racegen::Container::Gzip);
+    request.drivers = 12;
+    request.seconds = 1500;
+    const std::string plain = racegen::RaceContent(request, false);
+    ASSERT_GT(plain.size(), size_t(16) << 20) << "the plain file should take three pieces to read";
+    qtest::TempDir dir;
+    const std::string plainPath = dir.Write("plain.vcr", plain);
+    const std::string packedPath = dir.Write("packed.vcr", packed);
 
-    Recorder all;
-    {
-        Read read;
-        ScopedProgress observed(&all);
-        LoadBytes(read, bytes);
-        EXPECT_TRUE(read.loaded);
-    }
-    ASSERT_GE(all.done.size(), 2u);
-    for (size_t i = 1; i < all.done.size(); ++i) EXPECT_GT(all.done[i], all.done[i - 1]);
-    EXPECT_EQ(all.done.back(), all.total);
-
-    for (size_t stop = 1; stop < all.done.size(); ++stop) {
-        SCOPED_TRACE(stop);
-        Recorder stopping;
-        stopping.stopAfter = stop;
-        Read read;
+    struct Source {
+        const char* name;
+        std::function<void(Read&)> load;
+    };
+    const Source sources[] = {
+        {"gzip bytes in memory", [&](Read& read) { LoadBytes(read, packed); }},
+        {"gzip file", [&](Read& read) { LoadPath(read, packedPath); }},
+        {"plain file", [&](Read& read) { LoadPath(read, plainPath); }},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        Recorder all;
         {
-            ScopedProgress observed(&stopping);
-            LoadBytes(read, bytes);
+            Read read;
+            ScopedProgress observed(&all);
+            source.load(read);
+            EXPECT_TRUE(read.loaded);
         }
-        EXPECT_FALSE(read.loaded);
-        EXPECT_EQ(read.replay.header, nullptr);
-        EXPECT_EQ(read.replay.slices, nullptr);
-        EXPECT_EQ(read.reports, 0);
-        EXPECT_EQ(stopping.done.size(), stop) << "no progress after the stop";
+        ASSERT_GE(all.done.size(), 2u);
+        for (size_t i = 1; i < all.done.size(); ++i) EXPECT_GT(all.done[i], all.done[i - 1]);
+        EXPECT_EQ(all.done.back(), all.total);
+
+        for (size_t stop = 1; stop < all.done.size(); ++stop) {
+            SCOPED_TRACE(stop);
+            Recorder stopping;
+            stopping.stopAfter = stop;
+            Read read;
+            {
+                ScopedProgress observed(&stopping);
+                source.load(read);
+            }
+            EXPECT_FALSE(read.loaded);
+            EXPECT_EQ(read.replay.header, nullptr);
+            EXPECT_EQ(read.replay.slices, nullptr);
+            EXPECT_EQ(read.reports, 0);
+            EXPECT_EQ(stopping.done.size(), stop) << "no progress after the stop";
+        }
     }
+}
+
+// Save tells how far compressing and writing are, rising to the end; a stop
+// asked for is not taken (a half-written replay helps nobody).
+TEST(SaveProgress, RisesToTheTotalWhileCompressingAndWriting) {
+    racegen::RaceRequest request;
+    request.drivers = 12;
+    request.seconds = 1500;
+    request.variant = gameVariant == 3 ? 1 : gameVariant;
+    Read read;
+    LoadBytes(read, racegen::RaceContent(request, false));
+    ASSERT_TRUE(read.loaded);
+    qtest::TempDir dir;
+    Recorder saving;
+    saving.stopAfter = 1;
+    {
+        ScopedProgress observed(&saving);
+        ASSERT_TRUE(read.replay.Save(dir.File("out.vcr")));
+    }
+    ASSERT_GE(saving.done.size(), 4u) << "a file of several pieces reports each";
+    for (size_t i = 1; i < saving.done.size(); ++i) EXPECT_GE(saving.done[i], saving.done[i - 1]);
+    EXPECT_EQ(saving.done.back(), saving.total);
+    Read back;
+    LoadPath(back, dir.File("out.vcr"));
+    ASSERT_TRUE(back.loaded);
+    EXPECT_EQ(back.replay.Serialize(), read.replay.Serialize());
 }
 
 TEST(CountingReporter, CountsEveryRepeatAlsoUnderAReportLimit) {
