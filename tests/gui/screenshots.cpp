@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/fileconf.h>
 #include <wx/button.h>
 #include <wx/filepicker.h>
 #include <wx/testing.h>
@@ -112,6 +113,9 @@ private:
         const TempFolder folder;
         const std::string practice = folder / "practice.vcr", race = folder / "race.vcr";
         WriteReplays(practice, race);
+        // Settings of this run only, as a first run has them; the user's stay untouched.
+        wxConfigBase::Set(new wxFileConfig("Quorvel", wxEmptyString, folder / "settings.ini", wxEmptyString,
+                                           wxCONFIG_USE_LOCAL_FILE));
 
         auto* window = new MainDialog;
         window->Move(0, 0);
@@ -149,6 +153,7 @@ private:
         ok = Photograph(window, out + "/main-window-laps.png") && ok;
 
         window->Destroy();
+        delete wxConfigBase::Set(nullptr);
         return ok;
     }
 
