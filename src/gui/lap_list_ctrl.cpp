@@ -14,6 +14,7 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include "gui/settings.h"
 #include "gui/wx_text.h"
 #include "replay/file_io.h"
 #include "replay/participant.h"
@@ -347,9 +348,13 @@ void LapListView::OnContextMenu(wxContextMenuEvent&) {
 
 void LapListView::AskAndExport() {
     wxWindow* top = wxGetTopLevelParent(list_);
-    const wxString path = wxFileSelector("Export as CSV", wxEmptyString, "laps.csv", "csv",
-                                         "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, top);
+    const wxString folder = settings::LastFolder(settings::Folder::Export);
+    const wxString path = askExportPath_ ? askExportPath_(folder, "laps.csv")
+                                         : wxFileSelector("Export as CSV", folder, "laps.csv", "csv",
+                                                          "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                                                          top);
     if (path.empty()) return;
+    settings::RememberFolder(settings::Folder::Export, path);
     if (!ExportCsv(ToFileSystemPath(path)))
         wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
 }

@@ -87,6 +87,14 @@ public:
     // Writes every row, in the order shown, as CSV to `path` (UTF-8 with a
     // byte-order mark, so spreadsheets read the names right); false on failure.
     bool ExportCsv(const std::string& path) const;
+    // "Export as CSV...": asks for the file (in the folder of the last export)
+    // and writes it, saying so when that fails.
+    void AskAndExport();
+    // Where the export writes, asked in `folder` with `name` filled in; empty
+    // when the user cancels. A seam for tests: the GTK file dialog cannot be
+    // answered from a modal-dialog hook.
+    using AskPath = std::function<wxString(const wxString& folder, const wxString& name)>;
+    void SetExportPathAsker(AskPath ask) { askExportPath_ = std::move(ask); }
 
 private:
     // The table column a list column shows; false for the tick column and File.
@@ -102,12 +110,12 @@ private:
     void Stretch();
     void OnKeyDown(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    void AskAndExport();
 
     wxListCtrl* list_;
     bool tickColumn_;
     wxStaticText* summary_ = nullptr;
     std::function<wxString(const cLap*)> fileName_;
+    AskPath askExportPath_;
     LapRowModel rows_;
     std::vector<int> fitted_;  // by list column
     int sortColumn_ = -1;

@@ -173,6 +173,25 @@ TEST_F(ComfortTest, GenerateSuggestsTrackAndLapCountInTheLastFolder) {
     EXPECT_EQ(window->askedFolder, wxString::FromUTF8(folder / "out"));
 }
 
+TEST_F(ComfortTest, ExportOpensInTheFolderOfTheLastExport) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0});
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder / "sheets")));
+    std::vector<wxString> askedIn;
+    wxString answer = wxString::FromUTF8(folder / "sheets/mine.csv");
+    window->LapTable()->View().SetExportPathAsker([&](const wxString& where, const wxString& name) {
+        askedIn.push_back(where);
+        EXPECT_EQ(name, "laps.csv");
+        return answer;
+    });
+    window->LapTable()->View().AskAndExport();
+    EXPECT_TRUE(wxFileName::FileExists(answer));
+    answer.clear();  // cancelled
+    window->LapTable()->View().AskAndExport();
+    EXPECT_EQ(askedIn, (std::vector<wxString>{wxString(), wxString::FromUTF8(folder / "sheets")}));
+}
+
 TEST_F(ComfortTest, TheSortStaysThroughRemoveAndAddAndIsTheMergeOrder) {
     const std::string path = folder / "three.vcr", other = folder / "other.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(path));
