@@ -1,7 +1,20 @@
 #include "replay/big_buffer.h"
 
-// Large buffers come from the heap like any other: the C library maps big
-// ones on its own. Asking for transparent huge pages made the first touch of
-// a fresh buffer several times slower on machines whose memory is fragmented
-// (the kernel compacts memory inside the page fault), so they are not asked for.
-BigBytes AllocateBig(size_t n) { return BigBytes(new uint8_t[n ? n : 1]); }
+#include "replay/platform.h"
+
+namespace {
+constexpr size_t kMapThreshold = size_t(4) << 20;
+}
+
+BigBytes AllocateBig(size_t n) {
+    if (n >= kMapThreshold)
+        if (uint8_t* p = platform::MapLargeBuffer(n)) return BigBytes(p, BigDeleter{n});
+    return BigBytes(new uint8_t[n ? n : 1], BigDeleter{0});
+}
+
+void BigDeleter::operator()(uint8_t* p) const {
+    if (mappedSize)
+        platform::UnmapLargeBuffer(p, mappedSize);
+    else
+        delete[] p;
+}

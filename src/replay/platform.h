@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,5 +54,12 @@ struct StandardStreams {
 // Opens the null device in the place of every closed standard stream, so no
 // file opened later takes its number. Returns which were closed.
 StandardStreams ReopenClosedStandardStreams();
+
+// Memory for a large buffer straight from the system, offered huge pages
+// where the system has them (filling a few hundred megabytes then takes a
+// fraction of the page faults). nullptr where there is no such way; the
+// caller takes the heap then. Throws std::bad_alloc when there is no memory.
+uint8_t* MapLargeBuffer(size_t n);
+void UnmapLargeBuffer(uint8_t* p, size_t n);
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #include "replay/platform.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -140,5 +142,19 @@ StandardStreams ReopenClosedStandardStreams() {
     }
     return closed;
 }
+
+uint8_t* MapLargeBuffer(size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, n, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(p);
+#else
+    (void)n;
+    return nullptr;
+#endif
+}
+
+void UnmapLargeBuffer(uint8_t* p, size_t n) { munmap(p, n); }
 
 }  // namespace platform

@@ -186,4 +186,8 @@ StandardStreams ReopenClosedStandardStreams() {
     return closed;
 }
 
+// The heap serves large buffers here.
+uint8_t* MapLargeBuffer(size_t) { return nullptr; }
+void UnmapLargeBuffer(uint8_t*, size_t) {}
+
 }  // namespace platform
