@@ -1,5 +1,6 @@
 #include "replay/event.h"
 
+#include "replay/byte_io.h"
 #include "replay/report.h"
 
 cEvent& cEvent::operator=(cEvent&& other) noexcept {
@@ -30,22 +31,15 @@ void cEvent::SetPayloadSize(uint32_t size) {
     ownsPayload_ = true;
 }
 
-namespace {
-float LoadF32(const uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-}  // namespace
 
-float cEvent::CrossingTime() const { return LoadF32(payload + 4); }
+float cEvent::CrossingTime() const { return LoadF32LE(payload + 4); }
 
-void cEvent::SetCrossingTime(float t) { std::memcpy(payload + 4, &t, 4); }
+void cEvent::SetCrossingTime(float t) { StoreF32LE(payload + 4, t); }
 
 cEvent::LapMarker cEvent::DecodeLapMarker() const {
     LapMarker m;
-    m.elapsed = LoadF32(payload);
-    m.crossing = LoadF32(payload + 4);
+    m.elapsed = LoadF32LE(payload);
+    m.crossing = LoadF32LE(payload + 4);
     m.lapNumber = payload[8];
     switch (payload[9]) {
         case 0x00: m.sector = 1; break;

@@ -20,9 +20,10 @@ bool Reject() {
 // A uint32 length, then that many bytes, cut at the first zero byte.
 bool ReadText(ByteReader& in, std::string& text) {
     uint32_t n;
-    if (!in.U32(n) || n > in.Remaining()) return false;
-    text = CutAtZero(in.Here(), n);
-    in.Skip(n);
+    if (!in.U32(n)) return false;
+    const uint8_t* bytes = in.Take(n);
+    if (!bytes) return false;
+    text = CutAtZero(bytes, n);
     return true;
 }
 

@@ -7,20 +7,6 @@
 #include "replay/byte_io.h"
 #include "replay/vcrfile.h"
 
-namespace {
-
-uint32_t LoadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-float LoadF32(const uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-}  // namespace
-
 LayoutFit MeasureLayoutFit(const uint8_t* data, size_t size, EventLayout layout, const bool (&participantSlots)[256]) {
     const uint32_t sizeMask = layout == EventLayout::Wide ? 0x3FFu : 0x1FFu;
     const uint32_t typeShift = layout == EventLayout::Wide ? 18 : 17;
@@ -30,7 +16,7 @@ LayoutFit MeasureLayoutFit(const uint8_t* data, size_t size, EventLayout layout,
     float previousTime = -INFINITY;
     bool wentAstray = false;
     while (end - p >= 6) {
-        const float time = LoadF32(p);
+        const float time = LoadF32LE(p);
         const uint8_t count = p[4];
         const uint8_t flags = p[5];
         p += 6;
@@ -42,7 +28,7 @@ LayoutFit MeasureLayoutFit(const uint8_t* data, size_t size, EventLayout layout,
                 wentAstray = true;
                 break;
             }
-            const uint32_t word = LoadU32(p);
+            const uint32_t word = LoadU32LE(p);
             p += 5;
             const uint32_t payloadSize = (word >> 8) & sizeMask;
             if (static_cast<size_t>(end - p) < payloadSize) {
@@ -56,7 +42,7 @@ LayoutFit MeasureLayoutFit(const uint8_t* data, size_t size, EventLayout layout,
             if (word >> 29 == 3 && type == 6 && payloadSize >= 10) {
                 const uint8_t sector = p[9];
                 const bool known = sector == 0x00 || sector == 0x40 || sector == 0x80;
-                if (known && std::isfinite(LoadF32(p)) && std::isfinite(LoadF32(p + 4)))
+                if (known && std::isfinite(LoadF32LE(p)) && std::isfinite(LoadF32LE(p + 4)))
                     ++fit.lapMarkers;
                 else
                     ++fit.badMarkers;

@@ -9,6 +9,7 @@
 #include "replay/big_buffer.h"
 #include "replay/event.h"
 
+class ByteReader;
 class cTimeSliceList;
 
 // A moment of the replay holding up to 255 events. The events of a slice are
@@ -31,7 +32,7 @@ public:
 
 private:
     friend class cTimeSliceList;
-    friend size_t ReadSlices(cTimeSliceList&, const uint8_t*, size_t, bool*);
+    friend void ReadSlices(cTimeSliceList&, ByteReader&, bool*);
     cEvent* events_ = nullptr;
     uint8_t capacity_ = 0;
 };
@@ -97,10 +98,11 @@ private:
 
 class ByteWriter;
 
-// Reads slices from the body bytes until one cannot be read; returns how many
-// bytes were consumed. Payloads point into the given bytes, which the caller
-// hands to the list with AdoptBuffer. With tooLarge given, reading stops (and
+// Reads slices from `in` until it ends: a slice cut off by the end keeps its
+// events, with zeros for what is missing (docs/replay-format.md). Payloads
+// point into the reader's bytes, which the caller hands to the list with
+// AdoptBuffer. With tooLarge given, reading stops (and
 // sets it) once the slices, events and the laps they will make would take more
 // memory than the bytes read so far allow (kMaxObjectRatio, kObjectAllowance).
-size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size, bool* tooLarge = nullptr);
+void ReadSlices(cTimeSliceList& list, ByteReader& in, bool* tooLarge = nullptr);
 void WriteSlice(ByteWriter& out, const cTimeSlice& slice);

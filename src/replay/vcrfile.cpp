@@ -28,69 +28,57 @@ bool LooksPlain(const uint8_t* data, size_t size) {
     return true;
 }
 
-uint32_t LoadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
-size_t ReadSlices(cTimeSliceList& list, const uint8_t* data, size_t size, bool* tooLarge) {
+void ReadSlices(cTimeSliceList& list, ByteReader& in, bool* tooLarge) {
     // What each object costs in memory, with the growth room of the lists
     // that hold it; a line crossing also starts a lap.
     constexpr uint64_t kSliceCost = sizeof(cTimeSlice) + 2 * sizeof(void*);
     constexpr uint64_t kEventCost = sizeof(cEvent) + 2 * sizeof(cEvent*);
     constexpr uint64_t kLapCost = sizeof(cLap) + 8 * sizeof(void*);
+    const size_t start = in.Position();
     uint64_t cost = 0;
-    const uint8_t* p = data;
-    const uint8_t* const end = data + size;
-    while (end - p >= 6) {
-        if (tooLarge && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(p - data)) {
+    while (in.Remaining() >= 6) {
+        if (tooLarge && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(in.Position() - start)) {
             *tooLarge = true;
             break;
         }
-        const uint8_t count = p[4];
-        const uint8_t flags = p[5];
+        const uint8_t* head = in.Take(6);
+        const uint8_t count = head[4];
+        const uint8_t flags = head[5];
         if (flags != 0) ReportMessage("WARNING: Unexpected replay data (1)");
         cTimeSlice& slice = list.AppendSlice(count);
-        std::memcpy(&slice.time, p, 4);
+        slice.time = LoadF32LE(head);
         slice.flags = flags;
         slice.eventCount = count;
-        p += 6;
         cost += kSliceCost + kEventCost * count;
         for (uint8_t i = 0; i < count; ++i) {
             cEvent& e = slice.events_[i];
             e.slice = &slice;
-            if (end - p >= 5) {
-                e.header = LoadU32(p);
-                e.timeOffset = p[4];
-                p += 5;
+            if (in.Remaining() >= 5) {
+                const uint8_t* word = in.Take(5);
+                e.header = LoadU32LE(word);
+                e.timeOffset = word[4];
             } else {
                 // Cut off inside the header word or the extra byte: the bytes
                 // that are there, zero for the rest; no byte at all is an event
                 // of no participant.
-                uint8_t b[4] = {0, 0, 0, 0};
-                const size_t have = static_cast<size_t>(end - p);
-                if (have) std::memcpy(b, p, have < 4 ? have : 4);
-                e.header = have ? LoadU32(b) : 0xFFu;
-                e.timeOffset = have > 4 ? p[4] : 0xFF;
-                p = end;
+                uint8_t word[5];
+                const size_t have = in.ReadUpTo(word, 5);
+                e.header = have ? LoadU32LE(word) : 0xFFu;
+                e.timeOffset = 0xFF;
             }
             const uint32_t n = e.PayloadSize();
             if (e.IsLapMarker()) cost += kLapCost;
-            if (static_cast<size_t>(end - p) >= n) {
+            if (const uint8_t* p = in.Remaining() >= n ? in.Take(n) : nullptr) {
                 e.payload = const_cast<uint8_t*>(p);
-                p += n;
             } else {
                 // Payload cut off by the end of the input: keep what is there.
-                const size_t have = static_cast<size_t>(end - p);
                 e.payload = list.AllocatePayload(n);
-                std::memcpy(e.payload, p, have);
-                std::memset(e.payload + have, 0, n - have);
-                p = end;
+                in.ReadUpTo(e.payload, n);
             }
         }
     }
-    return static_cast<size_t>(p - data);
 }
 
 void WriteSlice(ByteWriter& out, const cTimeSlice& slice) {
@@ -209,7 +197,7 @@ bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
     slices = std::make_unique<cTimeSliceList>();
     sliceBytes = in.Remaining();
     bool tooLarge = false;
-    ReadSlices(*slices, in.Here(), in.Remaining(), &tooLarge);
+    ReadSlices(*slices, in, &tooLarge);
     if (tooLarge) {
         slices.reset();
         header.reset();
@@ -256,15 +244,13 @@ bool cVCRfile::EncodeForSave(GzipBytes& out) {
             size_t nextPublish = kPublishStep;
             if (slices)
                 for (const cTimeSlice* s : *slices) {
-                    std::memcpy(p, &s->time, 4);
+                    StoreF32LE(p, s->time);
                     p[4] = s->eventCount;
                     p[5] = s->flags;
                     p += 6;
                     for (const cEvent& e : *s) {
-                        const uint32_t h = e.header;
-                        const uint8_t word[5] = {uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24),
-                                                 e.timeOffset};
-                        std::memcpy(p, word, 5);
+                        StoreU32LE(p, e.header);
+                        p[4] = e.timeOffset;
                         p += 5;
                         const uint32_t n = e.PayloadSize();
                         if (n) std::memcpy(p, e.payload, n);
