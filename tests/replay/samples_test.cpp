@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <ostream>
 
 #include "collecting_reporter.h"
 #include "compression.h"
-#include "json_lite.h"
+#include "cp1252.h"
 #include "replay_test_util.h"
 #include "samples.h"
 #include "temp_dir.h"
@@ -46,22 +48,24 @@ std::string Hex(const uint8_t* p, size_t n) {
 }
 
 // Texts in the tables are Unicode; the replay holds Windows-1252 bytes.
-std::string Text(const JsonValue& v) { return Utf8ToCp1252(v.string); }
-float F32(const JsonValue& v) { return static_cast<float>(v.number); }
-long Int(const JsonValue& v) { return static_cast<long>(v.number); }
+using Json = nlohmann::json;
+std::string Str(const Json& v) { return v.get<std::string>(); }
+std::string Text(const Json& v) { return Utf8ToCp1252(Str(v)); }
+float F32(const Json& v) { return static_cast<float>(v.get<double>()); }
+long Int(const Json& v) { return v.get<long>(); }
 
 class SampleTest : public ::testing::TestWithParam<Sample> {
 protected:
     void SetUp() override {
         QUORVEL_REQUIRE_SAMPLES(dir);
         vcrPath = dir + "/" + GetParam().name + ".vcr";
-        std::string error;
-        ASSERT_TRUE(ParseJson(ReadFile(dir + "/" + GetParam().name + ".laps.json"), table, error)) << error;
-        ASSERT_EQ(table.type, JsonValue::kObject);
+        table = Json::parse(ReadFile(dir + "/" + GetParam().name + ".laps.json"), nullptr, false);
+        ASSERT_FALSE(table.is_discarded()) << "the lap table is no JSON";
+        ASSERT_TRUE(table.is_object());
     }
 
     std::string vcrPath;
-    JsonValue table;
+    Json table;
 };
 
 }  // namespace
@@ -70,75 +74,75 @@ TEST_P(SampleTest, MatchesTheIndependentLapTable) {
     CaptureReports reports;
     cVCRfile replay;
     const bool loaded = replay.Load(vcrPath);
-    ASSERT_EQ(loaded, table["loaded"].boolean);
-    EXPECT_EQ(replay.compressed, table["compressed"].boolean);
+    ASSERT_EQ(loaded, table.at("loaded").get<bool>());
+    EXPECT_EQ(replay.compressed, table.at("compressed").get<bool>());
     std::vector<std::string> warnings;
-    for (const JsonValue& w : table["warnings"].array) warnings.push_back(w.string);
+    for (const Json& w : table.at("warnings")) warnings.push_back(Str(w));
     EXPECT_EQ(reports.Messages(), warnings);
     EXPECT_TRUE(reports.Errors().empty());
     if (!loaded) return;
 
-    const JsonValue& jh = table["header"];
+    const Json& jh = table.at("header");
     const cVCRheader& h = *replay.header;
-    EXPECT_EQ(h.signature, jh["signature"].string);
-    EXPECT_EQ(Hex(h.formatBytes.data(), h.formatBytes.size()), jh["formatBytes"].string);
-    EXPECT_EQ(h.modName, Text(jh["modName"]));
-    EXPECT_EQ(h.headerText2, Text(jh["headerText2"]));
-    EXPECT_EQ(h.headerText3, Text(jh["headerText3"]));
-    EXPECT_EQ(h.trackName, Text(jh["trackName"]));
-    EXPECT_EQ(h.miscByte, Int(jh["miscByte"]));
-    EXPECT_EQ(h.sessionType, Int(jh["sessionType"]));
-    EXPECT_STREQ(SessionTypeName(h.sessionType), jh["sessionTypeName"].string.c_str());
-    EXPECT_EQ(h.miscWord, Int(jh["miscWord"]));
-    EXPECT_EQ(h.participantCount, Int(jh["participantCount"]));
-    EXPECT_EQ(h.sliceCount, Int(jh["sliceCount"]));
-    EXPECT_EQ(h.eventCount, Int(jh["eventCount"]));
-    EXPECT_EQ(h.checkValue, F32(jh["checkValue"]));
-    EXPECT_EQ(h.startTime, F32(jh["startTime"]));
-    EXPECT_EQ(h.endTime, F32(jh["endTime"]));
-    EXPECT_EQ(h.duration, F32(jh["duration"]));
+    EXPECT_EQ(h.signature, Str(jh.at("signature")));
+    EXPECT_EQ(Hex(h.formatBytes.data(), h.formatBytes.size()), Str(jh.at("formatBytes")));
+    EXPECT_EQ(h.modName, Text(jh.at("modName")));
+    EXPECT_EQ(h.headerText2, Text(jh.at("headerText2")));
+    EXPECT_EQ(h.headerText3, Text(jh.at("headerText3")));
+    EXPECT_EQ(h.trackName, Text(jh.at("trackName")));
+    EXPECT_EQ(h.miscByte, Int(jh.at("miscByte")));
+    EXPECT_EQ(h.sessionType, Int(jh.at("sessionType")));
+    EXPECT_STREQ(SessionTypeName(h.sessionType), Str(jh.at("sessionTypeName")).c_str());
+    EXPECT_EQ(h.miscWord, Int(jh.at("miscWord")));
+    EXPECT_EQ(h.participantCount, Int(jh.at("participantCount")));
+    EXPECT_EQ(h.sliceCount, Int(jh.at("sliceCount")));
+    EXPECT_EQ(h.eventCount, Int(jh.at("eventCount")));
+    EXPECT_EQ(h.checkValue, F32(jh.at("checkValue")));
+    EXPECT_EQ(h.startTime, F32(jh.at("startTime")));
+    EXPECT_EQ(h.endTime, F32(jh.at("endTime")));
+    EXPECT_EQ(h.duration, F32(jh.at("duration")));
     ASSERT_TRUE(replay.slices);
-    EXPECT_EQ(replay.slices->size(), static_cast<size_t>(Int(table["slicesRead"])));
-    EXPECT_EQ(replay.slices->TotalEvents(), static_cast<uint64_t>(Int(table["eventsRead"])));
+    EXPECT_EQ(replay.slices->size(), static_cast<size_t>(Int(table.at("slicesRead"))));
+    EXPECT_EQ(replay.slices->TotalEvents(), static_cast<uint64_t>(Int(table.at("eventsRead"))));
 
-    const std::vector<JsonValue>& jps = table["participants"].array;
+    const Json& jps = table.at("participants");
     ASSERT_EQ(h.participants.size(), jps.size());
     for (size_t i = 0; i < jps.size(); ++i) {
-        const JsonValue& jp = jps[i];
+        const Json& jp = jps[i];
         const cParticipant& p = *h.participants[i];
-        SCOPED_TRACE(jp["driverName"].string);
-        EXPECT_EQ(p.slot, Int(jp["slot"]));
-        EXPECT_EQ(p.driverName, Text(jp["driverName"]));
-        EXPECT_EQ(p.reservedByte, Int(jp["reservedByte"]));
-        EXPECT_EQ(p.fixedText1, Text(jp["fixedText1"]));
-        EXPECT_EQ(p.fixedText2, Text(jp["fixedText2"]));
-        EXPECT_EQ(Hex(p.opaqueBytes.data(), p.opaqueBytes.size()), jp["opaqueBytes"].string);
-        EXPECT_EQ(p.tailValue1, F32(jp["tailValue1"]));
-        EXPECT_EQ(p.tailValue2, F32(jp["tailValue2"]));
-        EXPECT_EQ(p.HasTimedLap(), jp["hasTimedLap"].boolean);
+        SCOPED_TRACE(Str(jp.at("driverName")));
+        EXPECT_EQ(p.slot, Int(jp.at("slot")));
+        EXPECT_EQ(p.driverName, Text(jp.at("driverName")));
+        EXPECT_EQ(p.reservedByte, Int(jp.at("reservedByte")));
+        EXPECT_EQ(p.fixedText1, Text(jp.at("fixedText1")));
+        EXPECT_EQ(p.fixedText2, Text(jp.at("fixedText2")));
+        EXPECT_EQ(Hex(p.opaqueBytes.data(), p.opaqueBytes.size()), Str(jp.at("opaqueBytes")));
+        EXPECT_EQ(p.tailValue1, F32(jp.at("tailValue1")));
+        EXPECT_EQ(p.tailValue2, F32(jp.at("tailValue2")));
+        EXPECT_EQ(p.HasTimedLap(), jp.at("hasTimedLap").get<bool>());
         const cLap* fastest = p.FastestLap();
-        if (jp["fastestLap"].IsNull()) {
+        if (jp.at("fastestLap").is_null()) {
             EXPECT_EQ(fastest, nullptr);
         } else {
             ASSERT_NE(fastest, nullptr);
-            EXPECT_EQ(fastest->lapNumber, Int(jp["fastestLap"]));
+            EXPECT_EQ(fastest->lapNumber, Int(jp.at("fastestLap")));
         }
 
-        const std::vector<JsonValue>& jlaps = jp["laps"].array;
+        const Json& jlaps = jp.at("laps");
         const size_t lapCount = p.laps ? p.laps->size() : 0;
         ASSERT_EQ(lapCount, jlaps.size());
         for (size_t k = 0; k < lapCount; ++k) {
             SCOPED_TRACE(::testing::Message() << "lap " << k);
-            const JsonValue& jl = jlaps[k];
+            const Json& jl = jlaps[k];
             const cLap& lap = *(*p.laps)[k];
-            EXPECT_EQ(lap.lapNumber, Int(jl["lapNumber"]));
-            EXPECT_EQ(lap.lapTime, F32(jl["lapTime"]));
-            EXPECT_EQ(lap.sector1, F32(jl["sector1"]));
-            EXPECT_EQ(lap.sector2, F32(jl["sector2"]));
-            EXPECT_EQ(lap.sector3, F32(jl["sector3"]));
-            EXPECT_EQ(lap.startTime, F32(jl["startTime"]));
-            EXPECT_EQ(lap.endTime, F32(jl["endTime"]));
-            EXPECT_EQ(lap.events.size(), static_cast<size_t>(Int(jl["events"])));
+            EXPECT_EQ(lap.lapNumber, Int(jl.at("lapNumber")));
+            EXPECT_EQ(lap.lapTime, F32(jl.at("lapTime")));
+            EXPECT_EQ(lap.sector1, F32(jl.at("sector1")));
+            EXPECT_EQ(lap.sector2, F32(jl.at("sector2")));
+            EXPECT_EQ(lap.sector3, F32(jl.at("sector3")));
+            EXPECT_EQ(lap.startTime, F32(jl.at("startTime")));
+            EXPECT_EQ(lap.endTime, F32(jl.at("endTime")));
+            EXPECT_EQ(lap.events.size(), static_cast<size_t>(Int(jl.at("events"))));
         }
     }
 }

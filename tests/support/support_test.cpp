@@ -9,7 +9,8 @@
 #include <utility>
 
 #include "compression.h"
-#include "json_lite.h"
+#include "cp1252.h"
+#include "replay/text.h"
 #include "replay_builder.h"
 #include "samples.h"
 
@@ -50,21 +51,14 @@ TEST(ReplayBuilder, EventWordsAndExtraBlock) {
     EXPECT_EQ(b.HeaderBytes().size() - plain.HeaderBytes().size(), 12 + (4 + 5 + 36 + 4 + 3));
 }
 
-TEST(Json, ValuesEscapesAndCodePage) {
-    JsonValue v;
-    std::string error;
-    ASSERT_TRUE(ParseJson(R"({"a": [1, -2.5e1, true, null], "s": "J\u00fcrgen \u20ac\ud83d\ude00\"", "o": {}})", v,
-                          error))
-        << error;
-    EXPECT_EQ(v["a"].array.size(), 4u);
-    EXPECT_EQ(v["a"].array[1].number, -25.0);
-    EXPECT_TRUE(v["a"].array[2].boolean);
-    EXPECT_TRUE(v["a"].array[3].IsNull());
-    EXPECT_TRUE(v["missing"].IsNull());
-    EXPECT_EQ(Utf8ToCp1252(v["s"].string), "J\xFCrgen \x80?\"");
-    EXPECT_FALSE(ParseJson("{\"a\": }", v, error));
-    EXPECT_FALSE(ParseJson("[1, 2", v, error));
-    EXPECT_FALSE(ParseJson("{} x", v, error));
+// The program's code-page table, read backwards: every byte comes back,
+// including the five that Windows-1252 leaves undefined (U+0081 and so on).
+TEST(Cp1252, Utf8TextsBecomeTheBytesTheyShow) {
+    EXPECT_EQ(Utf8ToCp1252("J\u00fcrgen \u20ac\U0001F600\""), "J\xFCrgen \x80?\"");
+    EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");  // cut sequence
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
 }
 
 TEST(Compression, WrappersInflateBack) {
