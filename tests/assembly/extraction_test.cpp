@@ -8,12 +8,12 @@
 namespace {
 
 TEST(WriteLapReplay, OneParticipantLapFromZeroCountsAndTimes) {
-    TempFolder folder;
+    qtest::TempDir folder;
     TwoDrivers f("Test Series.rfm", 0x87);
-    CollectingReporter reports;
+    qtest::CollectingReporter reports;
     ScopedReporter scope(&reports);
     ASSERT_TRUE(WriteLapReplay(*f.alex2, *f.replay, folder / "lap.vcr"));
-    EXPECT_TRUE(reports.errors.empty());
+    EXPECT_TRUE(reports.Errors().empty());
 
     auto out = LoadReplay(folder / "lap.vcr");
     ASSERT_TRUE(out);
@@ -46,14 +46,14 @@ TEST(WriteLapReplay, OneParticipantLapFromZeroCountsAndTimes) {
 }
 
 TEST(WriteLapReplay, SaveFailureIsLogged) {
-    TempFolder folder;
+    qtest::TempDir folder;
     TwoDrivers f;
-    CollectingReporter reports;
+    qtest::CollectingReporter reports;
     ScopedReporter scope(&reports);
     const std::string path = folder / "missing/lap.vcr";
     EXPECT_FALSE(WriteLapReplay(*f.alex1, *f.replay, path));
-    ASSERT_FALSE(reports.errors.empty());
-    EXPECT_EQ(reports.errors.back(), "Failed to write output file ('" + path + "')");
+    ASSERT_FALSE(reports.Errors().empty());
+    EXPECT_EQ(reports.Errors().back(), "Failed to write output file ('" + path + "')");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -88,15 +88,15 @@ TEST(Extraction, ChoosesTheLapAmongAllParticipantsOfTheName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        qtest::TempDir folder;
         SharedName f;
-        CollectingReporter reports;
+        qtest::CollectingReporter reports;
         ScopedReporter scope(&reports);
         const std::string path = folder / "out.vcr";
         const bool ok = c.fastest ? ExtractFastestLap(*f.replay, "Alex", path)
                                   : ExtractLapByNumber("Alex", *f.replay, path, c.lap);
         EXPECT_TRUE(ok);
-        EXPECT_TRUE(reports.errors.empty());
+        EXPECT_TRUE(reports.Errors().empty());
         auto out = LoadReplay(path);
         ASSERT_TRUE(out);
         ASSERT_EQ(out->header->participants.size(), 1u);
@@ -106,7 +106,7 @@ TEST(Extraction, ChoosesTheLapAmongAllParticipantsOfTheName) {
 }
 
 TEST(Extraction, EqualFastestTimesKeepTheEarlierParticipant) {
-    TempFolder folder;
+    qtest::TempDir folder;
     ReplayBuilder builder;
     builder.Participant(4, "Twin").Participant(2, "Twin");
     builder.UntimedLap(4, 1, 50).Lap(4, 50, 1, 90).Event(200, 4);
@@ -136,29 +136,29 @@ TEST(Extraction, NothingFoundIsLoggedWithTheNameAsGiven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        TempFolder folder;
+        qtest::TempDir folder;
         SharedName f;
-        CollectingReporter reports;
+        qtest::CollectingReporter reports;
         ScopedReporter scope(&reports);
         const std::string path = folder / "out.vcr";
         const std::string shown = c.shownAs ? c.shownAs : c.driver;
         const bool ok = c.fastest ? ExtractFastestLap(*f.replay, c.driver, path, shown)
                                   : ExtractLapByNumber(c.driver, *f.replay, path, c.lap, shown);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(reports.errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(reports.Errors(), std::vector<std::string>{c.message});
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
 
 TEST(Extraction, ParticipantWithoutTimedLapHasNoFastestLap) {
-    TempFolder folder;
+    qtest::TempDir folder;
     ReplayBuilder builder;
     builder.Participant(1, "Slow").UntimedLap(1, 1, 50).Event(60, 1);
     auto replay = builder.Build();
-    CollectingReporter reports;
+    qtest::CollectingReporter reports;
     ScopedReporter scope(&reports);
     EXPECT_FALSE(ExtractFastestLap(*replay, "Slow", folder / "out.vcr"));
-    EXPECT_EQ(reports.errors, std::vector<std::string>{"No laps found for driver 'Slow'"});
+    EXPECT_EQ(reports.Errors(), std::vector<std::string>{"No laps found for driver 'Slow'"});
 }
 
 }  // namespace

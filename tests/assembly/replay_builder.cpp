@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <stdexcept>
 
 namespace {
 
@@ -12,10 +9,6 @@ void PutF32(std::vector<uint8_t>& bytes, size_t at, float v) { std::memcpy(&byte
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
 
 }  // namespace
-
-uint32_t HeaderWord(uint32_t eventClass, uint32_t type, uint32_t payloadSize, uint8_t slot) {
-    return eventClass << 29 | type << eventHeaderLayout.typeShift | payloadSize << 8 | slot;
-}
 
 uint32_t TagOf(const cEvent& event) {
     uint32_t tag = 0;
@@ -91,7 +84,8 @@ uint32_t ReplayBuilder::Add(float time, uint32_t eventClass, uint32_t type, uint
     const uint32_t tag = nextTag_++;
     PutU32(payload, payload.size() - 4, tag);
     const uint32_t size = static_cast<uint32_t>(payload.size());
-    events_.push_back({time, HeaderWord(eventClass, type, size, slot), std::move(payload)});
+    events_.push_back({time, qtest::EventHeaderWord(gameVariant, qtest::word::Slot{slot}, qtest::word::Size{size}, qtest::word::Type{type},
+                                                      qtest::word::Class{eventClass}), std::move(payload)});
     times_[tag] = time;
     return tag;
 }
@@ -161,13 +155,13 @@ std::unique_ptr<cVCRfile> ReplayBuilder::Build() const {
 }
 
 bool ReplayBuilder::Save(const std::string& path) const {
-    CollectingReporter quiet;
+    qtest::CollectingReporter quiet;
     ScopedReporter scope(&quiet);
     return Build()->Save(path);
 }
 
 std::unique_ptr<cVCRfile> LoadReplay(const std::string& path) {
-    CollectingReporter quiet;
+    qtest::CollectingReporter quiet;
     ScopedReporter scope(&quiet);
     auto replay = std::make_unique<cVCRfile>();
     if (!replay->Load(path)) return nullptr;
@@ -175,29 +169,11 @@ std::unique_ptr<cVCRfile> LoadReplay(const std::string& path) {
 }
 
 std::unique_ptr<cVCRfile> RoundTrip(const cVCRfile& replay) {
-    CollectingReporter quiet;
+    qtest::CollectingReporter quiet;
     ScopedReporter scope(&quiet);
     const std::string bytes = replay.Serialize();
     auto loaded = std::make_unique<cVCRfile>();
     if (!loaded->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "round trip"))
         return nullptr;
     return loaded;
-}
-
-TempFolder::TempFolder() {
-    std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto candidate = base / ("quorvel-test-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) {
-            path_ = candidate.string();
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a temporary folder");
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "collecting_reporter.h"
+#include "header_word.h"
 #include "replay/report.h"
+#include "temp_dir.h"
 #include "replay/vcrfile.h"
 
 // Builds small replays with the replay API, for tests. Every event carries a
@@ -59,37 +62,11 @@ private:
 // The tag an event built by ReplayBuilder carries; 0 for other events.
 uint32_t TagOf(const cEvent& event);
 
-// The header word of an event of this build's variant.
-uint32_t HeaderWord(uint32_t eventClass, uint32_t type, uint32_t payloadSize, uint8_t slot);
-
 // Every event of the replay that carries a tag, by its tag. A tag found twice
 // is left out of the map and counted in `duplicates`.
 std::map<uint32_t, const cEvent*> EventsByTag(const cVCRfile& replay, int* duplicates = nullptr);
-
-// Collects what the replay layer reports.
-class CollectingReporter : public Reporter {
-public:
-    void Message(const std::string& text) override { messages.push_back(text); }
-    void Error(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
 
 // Reads a replay file with the core reader; nullptr when it does not load.
 std::unique_ptr<cVCRfile> LoadReplay(const std::string& path);
 // The replay as written and read again.
 std::unique_ptr<cVCRfile> RoundTrip(const cVCRfile& replay);
-
-// A fresh empty folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};

@@ -193,7 +193,7 @@ void RunCase(const GoldenCase& c) {
     SCOPED_TRACE(c.name);
     // Windows hands a program its arguments as UTF-16, whatever the locale.
     if (TestingWindowsBuild() && c.locale != "C.UTF-8") return;
-    TempFolder root;
+    qtest::TempDir root;
     const std::string work = root / "work";
     fs::create_directory(work);
     for (const std::string& folder : c.folders) fs::create_directories(fs::path(work) / folder);
@@ -720,7 +720,7 @@ namespace {
 TEST(CommandLine, GeneratedRaceReplay) {
     const std::string generator = QUORVEL_GEN;
     if (generator.empty() || !fs::exists(generator)) GTEST_SKIP() << "quorvel-gen is not built";
-    TempFolder root;
+    qtest::TempDir root;
     const std::string work = root / "work";
     fs::create_directory(work);
     const ProgramRun generated = RunProgram(
@@ -788,7 +788,7 @@ int RunWithStdoutClosed(const std::vector<std::string>& args, const std::string&
 // can then not be given, and neither the log nor the replay receives it.
 TEST(CommandLine, ClosedStandardOutput) {
     if (TestingWindowsBuild()) GTEST_SKIP() << "closes a POSIX file descriptor";
-    TempFolder root;
+    qtest::TempDir root;
     const std::string work = root / "work";
     fs::create_directory(work);
     ASSERT_TRUE(Solo().Save(work + "/in.vcr"));
@@ -815,7 +815,7 @@ namespace {
 // file, the output's folder, the log, the driver, and the names the drivers'
 // files get. Windows takes all of them as UTF-16.
 TEST(CommandLine, NamesBeyondAscii) {
-    TempFolder root;
+    qtest::TempDir root;
     const std::string work = root / "work";
     const std::string inFolder = "L\xC3\xA4ufe \xE6\x97\xA5\xE6\x9C\xAC";       // "Läufe 日本"
     const std::string input = inFolder + "/Rennen \xC3\xBC.vcr";                   // "Rennen ü.vcr"
@@ -873,7 +873,7 @@ TEST(CommandLine, NamesBeyondAscii) {
 // after the compressed stream. A size taken as 32 bits, or lost, reads as an
 // empty or cut file.
 TEST(CommandLine, ReplayBeyondTwoGibibytes) {
-    TempFolder root;
+    qtest::TempDir root;
     const std::string work = root / "work";
     fs::create_directory(work);
     ASSERT_TRUE(Solo().Save(work + "/in.vcr"));

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(OpensWindowMode, NoArgumentOrALoneExistingReplayFile) {
-    TempFolder folder;
+    qtest::TempDir folder;
     const std::string replay = folder / "race.vcr";
     const std::string shouting = folder / "RACE2.VCR";
     const std::string text = folder / "notes.txt";

@@ -108,7 +108,7 @@ protected:
     void AddLaps(const std::string& path, const std::vector<long>& rows = {});
     void Select(const std::vector<long>& rows);
 
-    TempFolder folder;
+    qtest::TempDir folder;
     wxWeakRef<TestMainDialog> window;
     // What the replay layer reports reaches the user as in the program.
     WindowReporter reporter;

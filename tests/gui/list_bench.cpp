@@ -181,7 +181,7 @@ private:
     }
 
     void Run() {
-        TempFolder folder;
+        qtest::TempDir folder;
         const std::string path = folder / "race.vcr";
         WriteRace(path);
 

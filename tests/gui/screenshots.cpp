@@ -110,7 +110,7 @@ public:
 
 private:
     bool Run() {
-        const TempFolder folder;
+        const qtest::TempDir folder;
         const std::string practice = folder / "practice.vcr", race = folder / "race.vcr";
         WriteReplays(practice, race);
         // Settings of this run only, as a first run has them; the user's stay untouched.

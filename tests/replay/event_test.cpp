@@ -62,7 +62,7 @@ TEST(EventHeaderWord, LapMarkerNeedsClass3Type6AndTenBytes) {
     };
     for (const auto& c : cases) {
         cEvent e;
-        e.header = EventHeaderWord(gameVariant, 1, c.size, c.type, c.cls);
+        e.header = EventHeaderWord(gameVariant, word::Slot{1}, word::Size{c.size}, word::Type{c.type}, word::Class{c.cls});
         EXPECT_EQ(e.IsLapMarker(), c.marker) << "type " << c.type << " class " << c.cls << " size " << c.size;
     }
 }
@@ -251,7 +251,8 @@ TEST(TimeSlice, EventCountLargerThanTheInput) {
     Slice& s = b.AddSlice(7.0f);
     s.eventCount = 255;
     Event e;
-    e.header = EventHeaderWord(gameVariant, 1, MaxPayload(gameVariant), 1, 1);
+    e.header = EventHeaderWord(gameVariant, word::Slot{1}, word::Size{MaxPayload(gameVariant)}, word::Type{1},
+                               word::Class{1});
     e.payload = "xy";
     s.events.push_back(e);
     cVCRfile replay;

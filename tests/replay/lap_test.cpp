@@ -189,7 +189,8 @@ TEST(LapIndex, ShortMarkerIsAnOrdinaryEvent) {
         // Sector code 0x33 at byte 9 would be reported, were the event decoded.
         Event shortMarker = LapMarker(gameVariant, 1, 50.0f, 2.0f, 1, 0x33, 10);
         shortMarker.payload.resize(size);
-        shortMarker.header = EventHeaderWord(gameVariant, 1, static_cast<uint32_t>(size), 6, 3);
+        shortMarker.header = EventHeaderWord(gameVariant, word::Slot{1}, word::Size{static_cast<uint32_t>(size)},
+                                             word::Type{6}, word::Class{3});
         b.AddSlice(2.0f, {shortMarker, Ordinary(1)});
         CaptureReports reports;
         cVCRfile replay;

@@ -75,7 +75,10 @@ std::string F32Bytes(float v) {
 
 uint32_t MaxPayload(int variant) { return variant == 0 ? 1023u : 511u; }
 
-uint32_t EventHeaderWord(int variant, uint8_t slot, uint32_t payloadSize, uint32_t type, uint32_t eventClass) {
+uint32_t EventHeaderWord(int variant, word::Slot slotField, word::Size sizeField, word::Type typeField,
+                         word::Class classField) {
+    const uint32_t slot = slotField.value, payloadSize = sizeField.value, type = typeField.value,
+                   eventClass = classField.value;
     const unsigned typeShift = variant == 0 ? 18 : 17;
     return (eventClass & 7u) << 29 | (type & 0x3Fu) << typeShift | (payloadSize & MaxPayload(variant)) << 8 | slot;
 }
@@ -83,7 +86,8 @@ uint32_t EventHeaderWord(int variant, uint8_t slot, uint32_t payloadSize, uint32
 Event MakeEvent(int variant, uint8_t slot, uint32_t type, uint32_t eventClass, const std::string& payload,
                 uint8_t timeOffset) {
     Event e;
-    e.header = EventHeaderWord(variant, slot, static_cast<uint32_t>(payload.size()), type, eventClass);
+    e.header = EventHeaderWord(variant, word::Slot{slot}, word::Size{static_cast<uint32_t>(payload.size())},
+                               word::Type{type}, word::Class{eventClass});
     e.timeOffset = timeOffset;
     e.payload = payload;
     return e;

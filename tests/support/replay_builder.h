@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "header_word.h"
+
 namespace qtest {
 
 constexpr size_t kSignatureBytes = 44;
@@ -75,13 +77,6 @@ struct Slice {
     uint8_t flags = 0;
     std::vector<Event> events;
 };
-
-// Header-word field positions by game variant: variant 0 has a 10-bit size at
-// bits 8-17 and the type at 18-23, every other variant a 9-bit size at 8-16
-// and the type at 17-22. Values are cut to their field widths.
-uint32_t EventHeaderWord(int variant, uint8_t slot, uint32_t payloadSize, uint32_t type, uint32_t eventClass);
-// Largest payload a header word can state in the variant.
-uint32_t MaxPayload(int variant);
 
 // An event whose header word states the payload's size.
 Event MakeEvent(int variant, uint8_t slot, uint32_t type, uint32_t eventClass, const std::string& payload,

@@ -37,9 +37,10 @@ TEST(ReplayBuilder, HeaderLayout) {
 }
 
 TEST(ReplayBuilder, EventWordsAndExtraBlock) {
-    EXPECT_EQ(EventHeaderWord(0, 7, 10, 6, 3), 0x60000000u | 6u << 18 | 10u << 8 | 7u);
-    EXPECT_EQ(EventHeaderWord(1, 7, 10, 6, 3), 0x60000000u | 6u << 17 | 10u << 8 | 7u);
-    EXPECT_EQ(EventHeaderWord(4, 0, 600, 0, 0), 88u << 8);
+    using namespace word;
+    EXPECT_EQ(EventHeaderWord(0, Slot{7}, Size{10}, Type{6}, Class{3}), 0x60000000u | 6u << 18 | 10u << 8 | 7u);
+    EXPECT_EQ(EventHeaderWord(1, Slot{7}, Size{10}, Type{6}, Class{3}), 0x60000000u | 6u << 17 | 10u << 8 | 7u);
+    EXPECT_EQ(EventHeaderWord(4, Slot{0}, Size{600}, Type{0}, Class{0}), 88u << 8);
 
     ReplayBuilder b(0);
     ExtraEntry e;

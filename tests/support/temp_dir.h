@@ -19,6 +19,7 @@ public:
     const std::string& Path() const { return path_; }
     // Path of `name` inside the folder (nothing is created).
     std::string File(const std::string& name) const;
+    std::string operator/(const std::string& name) const { return File(name); }
     // Writes bytes to `name` inside the folder; returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
     // Names of the entries in the folder, sorted.
