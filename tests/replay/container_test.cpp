@@ -23,7 +23,7 @@ const std::string kHeaderError = "ERROR: Header data error";
 ReplayBuilder SmallReplay() {
     ReplayBuilder b(gameVariant);
     b.AddParticipant(3, "Ann");
-    b.AddSlice(1.5f, {MakeEvent(gameVariant, 3, 1, 0, "abc")});
+    b.AddSlice(1.5f, {MakeEvent(gameVariant, word::Slot{3}, word::Type{1}, word::Class{0}, "abc")});
     return b;
 }
 

@@ -137,14 +137,15 @@ TEST(TimeSlice, EventsAreReadWithTheirFields) {
     const uint32_t max = MaxPayload(gameVariant);
     ReplayBuilder b(gameVariant);
     Slice& first = b.AddSlice(0.25f);
-    first.events.push_back(MakeEvent(gameVariant, 4, 63, 7, "", 0xFF));
-    first.events.push_back(MakeEvent(gameVariant, 255, 1, 3, "abc", 17));
+    first.events.push_back(MakeEvent(gameVariant, word::Slot{4}, word::Type{63}, word::Class{7}, "", 0xFF));
+    first.events.push_back(MakeEvent(gameVariant, word::Slot{255}, word::Type{1}, word::Class{3}, "abc", 17));
     std::string big(max, '\0');
     for (uint32_t i = 0; i < max; ++i) big[i] = static_cast<char>(i);
-    first.events.push_back(MakeEvent(gameVariant, 0, 33, 0, big, 0));
+    first.events.push_back(MakeEvent(gameVariant, word::Slot{0}, word::Type{33}, word::Class{0}, big, 0));
     Slice& full = b.AddSlice(0.5f);
     for (int i = 0; i < 255; ++i)
-        full.events.push_back(MakeEvent(gameVariant, static_cast<uint8_t>(i), 1, 1, std::string(1, char(i))));
+        full.events.push_back(MakeEvent(gameVariant, word::Slot{static_cast<uint8_t>(i)}, word::Type{1}, word::Class{1},
+                                        std::string(1, char(i))));
     b.AddSlice(-3.0f);
 
     cVCRfile replay;
@@ -173,7 +174,7 @@ TEST(TimeSlice, EventsAreReadWithTheirFields) {
 TEST(TimeSlice, NonZeroFlagsWarnOncePerSliceAndAreKept) {
     ReplayBuilder b(gameVariant);
     b.AddSlice(1.0f).flags = 0;
-    b.AddSlice(2.0f, {MakeEvent(gameVariant, 1, 1, 1, "x")}).flags = 1;
+    b.AddSlice(2.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{1}, "x")}).flags = 1;
     b.AddSlice(3.0f).flags = 0x80;
     b.AddSlice(4.0f).flags = 0;
 
@@ -190,10 +191,11 @@ TEST(TimeSlice, NonZeroFlagsWarnOncePerSliceAndAreKept) {
 
 TEST(TimeSlice, BodyCutShort) {
     ReplayBuilder b(gameVariant);
-    b.AddSlice(1.0f, {MakeEvent(gameVariant, 1, 1, 1, "first"), MakeEvent(gameVariant, 2, 1, 1, "")});
-    b.AddSlice(2.0f, {MakeEvent(gameVariant, 1, 2, 0, std::string(20, 'a')),
-                      MakeEvent(gameVariant, 2, 2, 0, std::string(20, 'b')),
-                      MakeEvent(gameVariant, 3, 2, 0, std::string(20, 'c'))});
+    b.AddSlice(1.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{1}, "first"),
+                      MakeEvent(gameVariant, word::Slot{2}, word::Type{1}, word::Class{1}, "")});
+    b.AddSlice(2.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{2}, word::Class{0}, std::string(20, 'a')),
+                      MakeEvent(gameVariant, word::Slot{2}, word::Type{2}, word::Class{0}, std::string(20, 'b')),
+                      MakeEvent(gameVariant, word::Slot{3}, word::Type{2}, word::Class{0}, std::string(20, 'c'))});
     const std::string header = b.HeaderBytes();
     const size_t sliceA = ReplayBuilder::SliceBytes(b.slices[0]).size();
     const size_t sliceB = ReplayBuilder::SliceBytes(b.slices[1]).size();
@@ -266,13 +268,14 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
     const int other = gameVariant == 0 ? 1 : 0;
     std::string markerPayload = F32Bytes(30.0f) + F32Bytes(100.0f) + "\x04\x40\xAA\xBB";
     ReplayBuilder b(gameVariant);
-    b.AddSlice(100.0f, {
-                           MakeEvent(gameVariant, 2, 6, 3, markerPayload, 9),
-                           MakeEvent(gameVariant, 2, 6, 7, markerPayload.substr(0, 10)),
-                           MakeEvent(gameVariant, 2, 6, 3, markerPayload.substr(0, 9)),
-                           MakeEvent(other, 2, 6, 3, markerPayload.substr(0, 10)),
-                           MakeEvent(gameVariant, 2, 1, 0, markerPayload.substr(0, 10)),
-                       })
+    b.AddSlice(100.0f,
+               {
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload, 9),
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{7}, markerPayload.substr(0, 10)),
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload.substr(0, 9)),
+                   MakeEvent(other, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload.substr(0, 10)),
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{1}, word::Class{0}, markerPayload.substr(0, 10)),
+               })
         .flags = 3;
     CaptureReports reports;
     cVCRfile source;
@@ -314,9 +317,11 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
 TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
     ReplayBuilder b(gameVariant);
     b.AddParticipant(1, "Ann");
-    for (int t = 1; t <= 4; ++t) b.AddSlice(float(t), {MakeEvent(gameVariant, 1, 1, 0, "e")});
+    for (int t = 1; t <= 4; ++t)
+        b.AddSlice(float(t), {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{0}, "e")});
     b.AddSlice(5.0f, {LapMarker(gameVariant, 1, 5.0f, 5.0f, 0, kLineCrossing)});
-    for (int t = 6; t <= 8; ++t) b.AddSlice(float(t), {MakeEvent(gameVariant, 1, 1, 0, "f")});
+    for (int t = 6; t <= 8; ++t)
+        b.AddSlice(float(t), {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{0}, "f")});
     b.AddSlice(9.0f, {LapMarker(gameVariant, 1, 4.0f, 9.0f, 1, kLineCrossing)});
     cVCRfile source;
     ASSERT_TRUE(LoadBytes(source, b.Bytes()));

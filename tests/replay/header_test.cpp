@@ -20,7 +20,9 @@ const std::string kFormatWarning = "WARNING: Unexpected header data (1)";
 const std::string kCheckWarning = "WARNING: Unexpected header data (3)";
 const std::string kReservedWarning = "WARNING: Unexpected header data (4)";
 
-Event Small(uint8_t slot, const std::string& payload) { return MakeEvent(gameVariant, slot, 1, 0, payload); }
+Event Small(uint8_t slot, const std::string& payload) {
+    return MakeEvent(gameVariant, word::Slot{slot}, word::Type{1}, word::Class{0}, payload);
+}
 
 }  // namespace
 

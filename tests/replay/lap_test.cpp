@@ -13,7 +13,9 @@ using namespace qtest;
 
 namespace {
 
-Event Ordinary(uint8_t slot, const std::string& payload = "pos") { return MakeEvent(gameVariant, slot, 2, 1, payload); }
+Event Ordinary(uint8_t slot, const std::string& payload = "pos") {
+    return MakeEvent(gameVariant, word::Slot{slot}, word::Type{2}, word::Class{1}, payload);
+}
 Event Marker(uint8_t slot, uint8_t code, float elapsed, float crossing, uint8_t lap) {
     return LapMarker(gameVariant, slot, elapsed, crossing, lap, code);
 }

@@ -83,11 +83,10 @@ uint32_t EventHeaderWord(int variant, word::Slot slotField, word::Size sizeField
     return (eventClass & 7u) << 29 | (type & 0x3Fu) << typeShift | (payloadSize & MaxPayload(variant)) << 8 | slot;
 }
 
-Event MakeEvent(int variant, uint8_t slot, uint32_t type, uint32_t eventClass, const std::string& payload,
+Event MakeEvent(int variant, word::Slot slot, word::Type type, word::Class eventClass, const std::string& payload,
                 uint8_t timeOffset) {
     Event e;
-    e.header = EventHeaderWord(variant, word::Slot{slot}, word::Size{static_cast<uint32_t>(payload.size())},
-                               word::Type{type}, word::Class{eventClass});
+    e.header = EventHeaderWord(variant, slot, word::Size{static_cast<uint32_t>(payload.size())}, type, eventClass);
     e.timeOffset = timeOffset;
     e.payload = payload;
     return e;
@@ -99,7 +98,7 @@ Event LapMarker(int variant, uint8_t slot, float elapsed, float crossing, uint8_
     p.push_back(static_cast<char>(lapNumber));
     p.push_back(static_cast<char>(sectorCode));
     p.resize(payloadSize, '\0');
-    return MakeEvent(variant, slot, 6, 3, p);
+    return MakeEvent(variant, word::Slot{slot}, word::Type{6}, word::Class{3}, p);
 }
 
 ReplayBuilder::ReplayBuilder(int v) : variant(v), signature(Signature(false)) {
@@ -203,8 +202,12 @@ ReplayBuilder GenerateRace(int variant, int drivers, int laps, float lapSeconds,
             std::string payload((eventIndex * 37u) % (maxPayload + 1), '\0');
             for (char& c : payload) c = static_cast<char>(next());
             ++eventIndex;
-            s.events.push_back(MakeEvent(variant, static_cast<uint8_t>(d), next() % 6, next() % 3, payload,
-                                         static_cast<uint8_t>(next())));
+            // One draw per statement: the order of a call's arguments is the compiler's choice.
+            const uint32_t type = next() % 6;
+            const uint32_t eventClass = next() % 3;
+            const uint8_t timeOffset = static_cast<uint8_t>(next());
+            s.events.push_back(MakeEvent(variant, word::Slot{static_cast<uint8_t>(d)}, word::Type{type},
+                                         word::Class{eventClass}, payload, timeOffset));
             // Markers land in the slice that passes a third of a lap for this driver.
             const int perThird = static_cast<int>(lapSeconds / 3.0f / step);
             const int shifted = i - d;
@@ -217,7 +220,8 @@ ReplayBuilder GenerateRace(int variant, int drivers, int laps, float lapSeconds,
                                              static_cast<uint8_t>(lap), codes[(third - 1) % 3], 10 + next() % 6));
             }
         }
-        if (i % 17 == 3) s.events.push_back(MakeEvent(variant, 255, 5, 3, "roster"));
+        if (i % 17 == 3)
+            s.events.push_back(MakeEvent(variant, word::Slot{255}, word::Type{5}, word::Class{3}, "roster"));
     }
     b.startTime = 0.0f;
     b.duration = static_cast<float>(sliceTotal - 1) * step;

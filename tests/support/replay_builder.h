@@ -79,7 +79,7 @@ struct Slice {
 };
 
 // An event whose header word states the payload's size.
-Event MakeEvent(int variant, uint8_t slot, uint32_t type, uint32_t eventClass, const std::string& payload,
+Event MakeEvent(int variant, word::Slot slot, word::Type type, word::Class eventClass, const std::string& payload,
                 uint8_t timeOffset = 0);
 
 constexpr uint8_t kLineCrossing = 0x00;
