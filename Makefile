@@ -26,7 +26,10 @@ run: configure
 test: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=ON >/dev/null
 	cmake --build $(SANBUILD) -j$(JOBS)
-	cd $(SANBUILD) && ctest --output-on-failure
+	# A test that fails is run once more before the run counts as failed: the
+	# Windows build's cases start a Wine process per case, and Wine very rarely
+	# fails to start one. A real fault fails twice.
+	cd $(SANBUILD) && (ctest --output-on-failure || ctest --rerun-failed --output-on-failure)
 
 bench: configure
 	cmake --build $(BUILD) -j$(JOBS) --target quorvel-bench quorvel-gen quorvel

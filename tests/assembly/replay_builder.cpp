@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "replay/byte_io.h"
+
 namespace {
 
-void PutF32(std::vector<uint8_t>& bytes, size_t at, float v) { std::memcpy(&bytes[at], &v, 4); }
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
+void PutF32(std::vector<uint8_t>& bytes, size_t at, float v) { StoreF32LE(&bytes[at], v); }
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { StoreU32LE(&bytes[at], v); }
 
 }  // namespace
 
@@ -40,42 +42,39 @@ std::map<uint32_t, const cEvent*> EventsByTag(const cVCRfile& replay, int* dupli
     return found;
 }
 
-ReplayBuilder::ReplayBuilder() {
-    header_.modName = "Test Series.rfm";
-    header_.headerText2 = "1.255";
-    header_.headerText3 = "LOCAL";
-    header_.trackName = "Test Ring.gdb";
-    header_.sessionType = 1;
-    header_.miscByte = 7;
-    header_.miscWord = 0x1234;
-    header_.startTime = 12.5f;
-    header_.duration = 300.0f;
-    header_.endTime = 312.5f;
-    header_.sliceCount = 11111;
-    header_.eventCount = 22222;
+ReplayBuilder::ReplayBuilder() : file_(gameVariant) {
+    file_.modName = {"Test Series.rfm", {}};
+    file_.headerText2 = {"1.255", {}};
+    file_.headerText3 = {"LOCAL", {}};
+    file_.trackName = {"Test Ring.gdb", {}};
+    file_.sessionType = 1;
+    file_.miscByte = 7;
+    file_.miscWord = 0x1234;
+    file_.startTime = 12.5f;
+    file_.duration = 300.0f;
+    file_.endTime = 312.5f;
+    file_.sliceCount = 11111;
+    file_.eventCount = 22222;
 }
 
 ReplayBuilder& ReplayBuilder::Texts(const std::string& mod, const std::string& track) {
-    header_.modName = mod;
-    header_.trackName = track;
+    file_.modName = {mod, {}};
+    file_.trackName = {track, {}};
     return *this;
 }
 
 ReplayBuilder& ReplayBuilder::SessionType(uint8_t value) {
-    header_.sessionType = value;
+    file_.sessionType = value;
     return *this;
 }
 
 ReplayBuilder& ReplayBuilder::Participant(uint8_t slot, const std::string& name) {
-    cParticipant p;
-    p.slot = slot;
-    p.driverName = name;
-    p.fixedText1 = "Vehicle_" + std::to_string(slot) + ".veh";
-    p.fixedText2 = "Team " + std::to_string(slot);
-    p.opaqueBytes = {1, 2, 3, 4, 5, 6, 7, slot};
-    p.tailValue1 = 8.5f;
-    p.tailValue2 = 1773.0f;
-    participants_.push_back(std::move(p));
+    qtest::ParticipantRecord& p = file_.AddParticipant(slot, name);
+    p.text1 = "Vehicle_" + std::to_string(slot) + ".veh";
+    p.text2 = "Team " + std::to_string(slot);
+    p.opaque = {1, 2, 3, 4, 5, 6, 7, slot};
+    p.tail1 = 8.5f;
+    p.tail2 = 1773.0f;
     return *this;
 }
 
@@ -120,37 +119,29 @@ ReplayBuilder& ReplayBuilder::UntimedLap(uint8_t slot, float from, float crossin
 }
 
 std::unique_ptr<cVCRfile> ReplayBuilder::Build() const {
-    auto replay = std::make_unique<cVCRfile>();
-    auto header = std::make_unique<cVCRheader>();
-    header->CopyFrom(header_);
-    for (const cParticipant& p : participants_) {
-        auto copy = std::make_unique<cParticipant>();
-        copy->CopyValuesFrom(p);
-        header->participants.push_back(std::move(copy));
-        ++header->participantCount;
-    }
-    replay->SetHeader(std::move(header));
-
+    // Events in time order (equal times as added), up to 255 of one time a slice.
     std::vector<const PlannedEvent*> order;
     for (const PlannedEvent& e : events_) order.push_back(&e);
     std::stable_sort(order.begin(), order.end(),
                      [](const PlannedEvent* a, const PlannedEvent* b) { return a->time < b->time; });
-    replay->slices = std::make_unique<cTimeSliceList>();
+    qtest::ReplayBuilder file = file_;
     for (size_t i = 0; i < order.size();) {
-        size_t j = i;
-        while (j < order.size() && j - i < 255 && order[j]->time == order[i]->time) ++j;
-        cTimeSlice& slice = replay->slices->AppendSlice(static_cast<uint8_t>(j - i));
-        slice.time = order[i]->time;
-        for (; i < j; ++i) {
-            cEvent event;
-            event.SetPayloadSize(static_cast<uint32_t>(order[i]->payload.size()));
+        qtest::Slice& slice = file.AddSlice(order[i]->time);
+        for (size_t first = i; i < order.size() && i - first < 255 && order[i]->time == order[first]->time; ++i) {
+            qtest::Event event;
             event.header = order[i]->header;
-            event.SetPayload(order[i]->payload.data());
-            event.slice = &slice;
-            replay->slices->AddShiftedCopy(slice, event, 0.0f);
+            event.payload.assign(order[i]->payload.begin(), order[i]->payload.end());
+            slice.events.push_back(std::move(event));
         }
     }
-    replay->IndexLaps();
+    // Read as any file is, which indexes its laps; the fixture's counts that
+    // differ from the body are kept as they are.
+    const std::string bytes = file.Bytes();
+    qtest::CollectingReporter quiet;
+    ScopedReporter scope(&quiet);
+    auto replay = std::make_unique<cVCRfile>();
+    if (!replay->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "built replay"))
+        return nullptr;
     return replay;
 }
 

@@ -8,13 +8,15 @@
 
 #include "collecting_reporter.h"
 #include "header_word.h"
+#include "../support/replay_builder.h"
 #include "replay/report.h"
 #include "temp_dir.h"
 #include "replay/vcrfile.h"
 
-// Builds small replays with the replay API, for tests. Every event carries a
-// tag of its own in its payload, so a copy of it can be traced back to the
-// time it had in the built replay.
+// Builds small replays of laps, for tests: a script over the field-by-field
+// builder of tests/support, whose bytes the replay layer then reads. Every
+// event carries a tag of its own in its payload, so a copy of it can be traced
+// back to the time it had in the built replay.
 class ReplayBuilder {
 public:
     ReplayBuilder();
@@ -52,8 +54,7 @@ private:
     };
     uint32_t Add(float time, uint32_t eventClass, uint32_t type, uint8_t slot, std::vector<uint8_t> payload);
 
-    cVCRheader header_;
-    std::vector<cParticipant> participants_;
+    qtest::ReplayBuilder file_;
     std::vector<PlannedEvent> events_;
     std::map<uint32_t, float> times_;
     uint32_t nextTag_ = 1;
