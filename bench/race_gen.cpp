@@ -10,7 +10,12 @@
 #include <cstring>
 #include <memory>
 
+#include "header_word.h"
+
 namespace racegen {
+
+using qtest::EventHeaderWord;
+namespace word = qtest::word;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -120,10 +125,6 @@ uint32_t SliceCount(const RaceRequest& request) {
 
 bool IsInputEvent(uint32_t slice, int driver) { return slice % kInputEventEvery == uint32_t(driver % kInputEventEvery); }
 
-uint32_t HeaderWord(int variant, uint32_t cls, uint32_t type, uint32_t size, uint8_t slot) {
-    const uint32_t typeShift = variant == 0 ? 18 : 17;
-    return cls << 29 | type << typeShift | size << 8 | slot;
-}
 
 // Little-endian appends to a byte string.
 class Out {
@@ -234,7 +235,7 @@ void WriteCarEvent(Out& o, std::string& buf, int variant, const Car& car, uint32
     const size_t start = buf.size();
     const double wave = std::sin(6.0 * 2.0 * kPi * p.u + car.slot);
     if (IsInputEvent(slice, car.slot)) {
-        o.U32(HeaderWord(variant, 1, 9, car.inputSize, car.slot));
+        o.U32(EventHeaderWord(variant, word::Slot{car.slot}, word::Size{car.inputSize}, word::Type{9}, word::Class{1}));
         o.U8(car.timeOffset);
         o.U32(slice);
         o.U8(static_cast<uint8_t>(std::lround(127.5 + 127.5 * wave)));  // throttle
@@ -248,7 +249,7 @@ void WriteCarEvent(Out& o, std::string& buf, int variant, const Car& car, uint32
         while (buf.size() < payloadEnd) o.U8(0);
         return;
     }
-    o.U32(HeaderWord(variant, 1, 2, car.positionSize, car.slot));
+    o.U32(EventHeaderWord(variant, word::Slot{car.slot}, word::Size{car.positionSize}, word::Type{2}, word::Class{1}));
     o.U8(car.timeOffset);
     o.F32(p.x);
     o.F32(p.y);
@@ -274,7 +275,7 @@ void WriteCarEvent(Out& o, std::string& buf, int variant, const Car& car, uint32
 }
 
 void WriteMarker(Out& o, int variant, const Car& car, const Marker& m) {
-    o.U32(HeaderWord(variant, 3, 6, kMarkerPayload, car.slot));
+    o.U32(EventHeaderWord(variant, word::Slot{car.slot}, word::Size{kMarkerPayload}, word::Type{6}, word::Class{3}));
     o.U8(0);
     o.F32(m.elapsed);
     o.F32(static_cast<float>(m.crossing));

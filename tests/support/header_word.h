@@ -1,6 +1,6 @@
 #pragma once
 
-// The header word of an event, composed for tests.
+// The header word of an event, composed for tests and the race generator.
 
 #include <cstdint>
 
@@ -17,8 +17,13 @@ struct Size { uint32_t value; };
 struct Type { uint32_t value; };
 struct Class { uint32_t value; };
 }  // namespace word
-uint32_t EventHeaderWord(int variant, word::Slot slot, word::Size payloadSize, word::Type type, word::Class eventClass);
 // Largest payload a header word can state in the variant.
-uint32_t MaxPayload(int variant);
+inline uint32_t MaxPayload(int variant) { return variant == 0 ? 1023u : 511u; }
+inline uint32_t EventHeaderWord(int variant, word::Slot slot, word::Size payloadSize, word::Type type,
+                                word::Class eventClass) {
+    const unsigned typeShift = variant == 0 ? 18 : 17;
+    return (eventClass.value & 7u) << 29 | (type.value & 0x3Fu) << typeShift |
+           (payloadSize.value & MaxPayload(variant)) << 8 | slot.value;
+}
 
 }  // namespace qtest

@@ -73,16 +73,6 @@ std::string F32Bytes(float v) {
     return U32Bytes(u);
 }
 
-uint32_t MaxPayload(int variant) { return variant == 0 ? 1023u : 511u; }
-
-uint32_t EventHeaderWord(int variant, word::Slot slotField, word::Size sizeField, word::Type typeField,
-                         word::Class classField) {
-    const uint32_t slot = slotField.value, payloadSize = sizeField.value, type = typeField.value,
-                   eventClass = classField.value;
-    const unsigned typeShift = variant == 0 ? 18 : 17;
-    return (eventClass & 7u) << 29 | (type & 0x3Fu) << typeShift | (payloadSize & MaxPayload(variant)) << 8 | slot;
-}
-
 Event MakeEvent(int variant, word::Slot slot, word::Type type, word::Class eventClass, const std::string& payload,
                 uint8_t timeOffset) {
     Event e;
