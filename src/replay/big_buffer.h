@@ -6,7 +6,7 @@
 
 // Storage for large byte and event buffers: uninitialised, so filling a few
 // hundred megabytes costs no extra pass of zeroing. Large ones come straight
-// from the system where it offers huge pages for them, small ones from the heap.
+// from the system where it can, small ones from the heap.
 struct BigDeleter {
     size_t mappedSize = 0;  // 0: allocated with new[]
     void operator()(uint8_t* p) const;

@@ -2,9 +2,7 @@
 
 #include <zlib.h>
 #ifdef QUORVEL_HAVE_LIBDEFLATE
-#ifdef QUORVEL_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#endif
 #endif
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include <filesystem>
 
@@ -57,7 +56,8 @@ FILE* OpenFile(const std::string& path, const char* mode) {
 #endif
 }
 
-ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out) {
+ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
+                         const std::function<void(const ReadStart&)>& onStart) {
     FILE* f = OpenFile(path, "rb");
     if (!f) return ReadResult::CannotOpen;
     ReadResult result = ReadResult::CannotOpen;
@@ -86,6 +86,20 @@ ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out) {
                     const size_t got = std::fread(out.data.get() + out.size, 1, want, f);
                     out.size += got;
                     if (got < want) break;
+                    if (onStart && out.size == want && out.size < capacity) {
+                        ReadStart start;
+                        start.head = out.data.get();
+                        start.headSize = out.size;
+                        start.fileSize = end;
+                        // From the end (a small offset fits a long everywhere), then back.
+                        if (std::fseek(f, -4, SEEK_END) == 0 && std::fread(start.tail, 1, 4, f) == 4 &&
+                            std::fseek(f, static_cast<long>(out.size), SEEK_SET) == 0) {
+                            onStart(start);
+                        } else if (std::fseek(f, static_cast<long>(out.size), SEEK_SET) != 0) {
+                            result = ReadResult::CannotOpen;
+                            break;
+                        }
+                    }
                     if (!ReportProgress(out.size, capacity)) {
                         result = ReadResult::Stopped;
                         break;
@@ -174,16 +188,25 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
 }
 
 #ifdef QUORVEL_HAVE_LIBDEFLATE
-bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out) {
+// Whether the whole-buffer path takes a gzip file of `size` bytes whose
+// trailer claims `isize`. Only for what a real replay can be: a trailer
+// claiming more goes the streaming way, where the bounds are checked as the
+// bytes come.
+bool FastPathTakes(uint64_t size, uint32_t isize) {
+    return uint64_t(isize) <= std::min(InflateBound(size), kFastPathAllowance + kFastPathRatio * size);
+}
+
+uint32_t TrailerSize(const uint8_t* tail) {
+    return uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
+}
+
+bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready) {
     if (size < 18 || in[0] != 0x1F || in[1] != 0x8B) return false;
     // The trailer's size field is a hint from the file; check it is possible.
-    const uint32_t isize = uint32_t(in[size - 4]) | uint32_t(in[size - 3]) << 8 |
-                           uint32_t(in[size - 2]) << 16 | uint32_t(in[size - 1]) << 24;
-    // Taken only for what a real replay can be: a trailer claiming more goes
-    // the streaming way, where the bounds are checked as the bytes come.
-    if (uint64_t(isize) > std::min(InflateBound(size), kFastPathAllowance + kFastPathRatio * uint64_t(size)))
-        return false;
-    BigBytes data = AllocateBig(isize);
+    const uint32_t isize = TrailerSize(in + size - 4);
+    if (!FastPathTakes(size, isize)) return false;
+    BigBytes data = ready ? ready->Take(isize) : BigBytes();
+    if (!data) data = AllocateBig(isize);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return false;
     size_t inUsed = 0, outUsed = 0;
@@ -214,12 +237,59 @@ size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n) {
     return got;
 }
 
-InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out) {
+InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready) {
 #ifdef QUORVEL_HAVE_LIBDEFLATE
     // Whole gzip files in one call; zlib's streaming takes the rest.
-    if (InflateWholeGzip(in, size, out)) return InflateResult::Complete;
+    if (InflateWholeGzip(in, size, out, ready)) return InflateResult::Complete;
+#else
+    (void)ready;
 #endif
     return InflateStreaming(in, size, out);
+}
+
+ReadyBuffer::ReadyBuffer(size_t size) : data_(AllocateBig(size)), size_(size) {
+    worker_ = std::thread([this] { Touch(); });
+}
+
+ReadyBuffer::~ReadyBuffer() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+void ReadyBuffer::Touch() {
+    // In pieces, so both threads can share the work and a stop is quick.
+    constexpr size_t kPiece = size_t(4) << 20;
+    while (!stop_) {
+        const size_t at = next_.fetch_add(kPiece);
+        if (at >= size_) break;
+        platform::TouchPages(data_.get() + at, std::min(kPiece, size_ - at));
+    }
+}
+
+BigBytes ReadyBuffer::Take(size_t size) {
+    if (size == size_) Touch();
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+    if (size != size_) return BigBytes();
+    return std::move(data_);
+}
+
+std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start) {
+#ifdef QUORVEL_HAVE_LIBDEFLATE
+    // Below this the page faults cost too little to be worth a thread.
+    constexpr uint32_t kWorthIt = uint32_t(16) << 20;
+    const uint32_t isize = TrailerSize(start.tail);
+    if (start.headSize < 2 || start.head[0] != 0x1F || start.head[1] != 0x8B) return nullptr;
+    if (isize < kWorthIt || !FastPathTakes(start.fileSize, isize)) return nullptr;
+    try {
+        return std::make_unique<ReadyBuffer>(isize);
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: the inflate allocates as usual
+    }
+#else
+    (void)start;
+    return nullptr;
+#endif
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(target)) {}

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "replay/big_buffer.h"
@@ -33,9 +36,47 @@ constexpr uint64_t kObjectAllowance = uint64_t(64) << 20;
 
 enum class ReadResult { Read, CannotOpen, TooLarge, Stopped };
 
+// What a large file shows once its first piece is read: enough to prepare
+// for what follows while the rest comes in.
+struct ReadStart {
+    const uint8_t* head = nullptr;  // the first bytes read
+    size_t headSize = 0;
+    uint64_t fileSize = 0;
+    uint8_t tail[4] = {};  // the file's last four bytes
+};
+
 // Reads a whole regular file of at most kMaxBodyBytes, telling the thread's
 // progress observer how many bytes are in; Stopped when it asks to stop.
-ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out);
+// A file of more than one piece is shown to onStart after its first piece.
+ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
+                         const std::function<void(const ReadStart&)>& onStart = {});
+
+// An inflate's output buffer, its pages backed with memory on another core
+// while the file is still being read; writing it later then takes no page
+// faults. Stops and waits for that work when destroyed.
+class ReadyBuffer {
+public:
+    explicit ReadyBuffer(size_t size);
+    ~ReadyBuffer();
+    ReadyBuffer(const ReadyBuffer&) = delete;
+    ReadyBuffer& operator=(const ReadyBuffer&) = delete;
+    // Finishes the work on this thread too and hands the buffer over; empty
+    // when it is not of `size` bytes.
+    BigBytes Take(size_t size);
+
+private:
+    void Touch();
+    BigBytes data_;
+    size_t size_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+// A buffer made ready for the whole-buffer inflate of the gzip file that
+// `start` begins, when that path will take it and it is large enough to be
+// worth another core; nullptr otherwise.
+std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start);
 
 enum class InflateResult {
     Complete,  // the whole input inflated
@@ -48,7 +89,8 @@ enum class InflateResult {
 // detection does, within the bounds above. Takes the whole-buffer fast path
 // when the stream allows it and falls back to streaming, which recovers the
 // readable part of a damaged one. The gzip size trailer is only a hint.
-InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out);
+// `ready`, when given, is used as the output buffer if it is the right size.
+InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready = nullptr);
 
 // Inflates no more than the first n bytes of such a stream into out; returns
 // how many there were. Cheap, for looking at a file's first bytes.

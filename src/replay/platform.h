@@ -55,11 +55,16 @@ struct StandardStreams {
 // file opened later takes its number. Returns which were closed.
 StandardStreams ReopenClosedStandardStreams();
 
-// Memory for a large buffer straight from the system, offered huge pages
-// where the system has them (filling a few hundred megabytes then takes a
-// fraction of the page faults). nullptr where there is no such way; the
+// Memory for a large buffer straight from the system, so it goes back to
+// the system as soon as it is freed. nullptr where there is no such way; the
 // caller takes the heap then. Throws std::bad_alloc when there is no memory.
+// (No huge pages: where the system assembles them at the first touch, that
+// can stall a read for seconds.)
 uint8_t* MapLargeBuffer(size_t n);
 void UnmapLargeBuffer(uint8_t* p, size_t n);
+
+// Makes the system back n bytes at p with memory now, so writing them later
+// takes no page faults. The bytes' values are undefined afterwards.
+void TouchPages(uint8_t* p, size_t n);
 
 }  // namespace platform

@@ -144,17 +144,21 @@ StandardStreams ReopenClosedStandardStreams() {
 }
 
 uint8_t* MapLargeBuffer(size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, n, MADV_HUGEPAGE);
     return static_cast<uint8_t*>(p);
-#else
-    (void)n;
-    return nullptr;
-#endif
 }
 
 void UnmapLargeBuffer(uint8_t* p, size_t n) { munmap(p, n); }
+
+void TouchPages(uint8_t* p, size_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // One call backs the whole range, far cheaper than a fault per page; it
+    // wants page-aligned starts, and older kernels do not know it.
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (page && reinterpret_cast<uintptr_t>(p) % page == 0 && madvise(p, n, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    for (size_t i = 0; i < n; i += 4096) static_cast<volatile uint8_t*>(p)[i] = 0;
+}
 
 }  // namespace platform

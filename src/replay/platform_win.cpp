@@ -190,4 +190,8 @@ StandardStreams ReopenClosedStandardStreams() {
 uint8_t* MapLargeBuffer(size_t) { return nullptr; }
 void UnmapLargeBuffer(uint8_t*, size_t) {}
 
+void TouchPages(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; i += 4096) static_cast<volatile uint8_t*>(p)[i] = 0;
+}
+
 }  // namespace platform

@@ -96,9 +96,17 @@ bool cVCRfile::Load(const std::string& path) {
     return Guarded(path, [&] {
         ByteBuffer raw;
         ReadResult read;
+        // The inflate's output is made ready on another core while the rest
+        // of a large gzip file is read, once its start shows a replay.
+        std::unique_ptr<ReadyBuffer> ready;
+        auto prepare = [&ready](const ReadStart& start) {
+            uint8_t signature[kSignatureSize];
+            const size_t got = InflatePrefix(start.head, start.headSize, signature, sizeof signature);
+            if (SignatureMatches(signature, got, true)) ready = PrepareGzipOutput(start);
+        };
         {
             ScopedProgressStage reading(0, kLoadRead, kLoadSteps);
-            read = ReadWholeFile(path, raw);
+            read = ReadWholeFile(path, raw, prepare);
         }
         switch (read) {
             case ReadResult::Read:
@@ -114,7 +122,8 @@ bool cVCRfile::Load(const std::string& path) {
         compressed = !LooksPlain(raw.data.get(), raw.size);
         if (!compressed) return LoadBody(std::move(raw), path);
         ByteBuffer body;
-        if (!Inflate(raw.data.get(), raw.size, path, body)) return false;
+        if (!Inflate(raw.data.get(), raw.size, path, body, ready.get())) return false;
+        ready.reset();
         raw = ByteBuffer();  // the compressed bytes are not needed any more
         if (!Continue(kLoadInflated)) return false;
         return LoadBody(std::move(body), path);
@@ -165,7 +174,8 @@ bool cVCRfile::TooLarge(const std::string& name, const char* why) {
     return false;
 }
 
-bool cVCRfile::Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body) {
+bool cVCRfile::Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body,
+                       ReadyBuffer* ready) {
     // A stream that does not start with the signature is refused before
     // anything more of it is inflated; header Read gives the message.
     uint8_t start[kSignatureSize];
@@ -176,7 +186,7 @@ bool cVCRfile::Inflate(const uint8_t* data, size_t size, const std::string& name
         header->Read(in, true);
         return false;
     }
-    const InflateResult r = InflateAuto(data, size, body);
+    const InflateResult r = InflateAuto(data, size, body, ready);
     if (r == InflateResult::NoInflater) {
         ReportError(Format("ERROR: unable to open compressed file '%s'", ShownInMessage(name).c_str()));
         return false;

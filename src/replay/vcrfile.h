@@ -64,6 +64,7 @@ private:
     template <typename Read>
     bool Guarded(const std::string& name, Read read);
     static bool TooLarge(const std::string& name, const char* why);
-    bool Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body);
+    bool Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body,
+                 ReadyBuffer* ready = nullptr);
     bool LoadBody(ByteBuffer body, const std::string& name);
 };

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "compression.h"
 #include "race_gen.h"
+#include "replay/file_io.h"
 #include "replay/layout_fit.h"
 #include "replay/progress.h"
 #include "replay/report.h"
@@ -161,6 +164,71 @@ TEST(LoadProgress, RisesToTheTotalAndAStopLeavesTheReplayEmptyAndQuiet) {
             EXPECT_EQ(read.reports, 0);
             EXPECT_EQ(stopping.done.size(), stop) << "no progress after the stop";
         }
+    }
+}
+
+// A gzip file of several read pieces has its inflate buffer made ready on
+// another core while the rest is read. The replay comes out the same as from
+// memory, also when the size trailer lies and the ready buffer cannot be
+// used, and a stop while that work runs leaves nothing behind.
+TEST(LoadProgress, LargeGzipFileReadsTheSameWithItsBufferMadeReadyMeanwhile) {
+    racegen::RaceRequest request;
+    request.drivers = 14;
+    request.seconds = 1800;
+    request.variant = gameVariant == 3 ? 1 : gameVariant;
+    const std::string plain = racegen::RaceContent(request, true);
+    const std::string packed = qtest::Gzip(plain, 1);
+    ASSERT_GT(packed.size(), size_t(8) << 20) << "the gzip file should take more than one piece to read";
+    ASSERT_GT(plain.size(), size_t(16) << 20) << "the inflated size should be worth the second core";
+
+    Read expected;
+    LoadBytes(expected, packed);
+    ASSERT_TRUE(expected.loaded);
+    const std::string expectedBytes = expected.replay.Serialize();
+
+    auto start = [](const std::string& file) {
+        ReadStart s;
+        s.head = reinterpret_cast<const uint8_t*>(file.data());
+        s.headSize = size_t(8) << 20;
+        s.fileSize = file.size();
+        std::memcpy(s.tail, file.data() + file.size() - 4, 4);
+        return s;
+    };
+    std::string lying = packed;
+    lying[lying.size() - 4] = static_cast<char>(lying[lying.size() - 4] + 1);
+    std::string claimingTooMuch = packed;
+    claimingTooMuch.replace(claimingTooMuch.size() - 4, 4, std::string("\xF0\xFF\xFF\xFF", 4));
+    EXPECT_NE(PrepareGzipOutput(start(packed)), nullptr);
+    EXPECT_NE(PrepareGzipOutput(start(lying)), nullptr);
+    EXPECT_EQ(PrepareGzipOutput(start(claimingTooMuch)), nullptr) << "a trailer beyond the fast path's bound";
+    EXPECT_EQ(PrepareGzipOutput(start(plain)), nullptr) << "not gzip";
+
+    qtest::TempDir dir;
+    struct File {
+        const char* name;
+        const std::string& bytes;
+        int reports;  // the lying trailer fails the stream's length check
+    };
+    for (const File& file : {File{"as written", packed, 0}, File{"size trailer off by one", lying, 1}}) {
+        SCOPED_TRACE(file.name);
+        const std::string path = dir.Write("race.vcr", file.bytes);
+        Read read;
+        LoadPath(read, path);
+        ASSERT_TRUE(read.loaded);
+        EXPECT_EQ(read.reports, file.reports);
+        EXPECT_TRUE(read.replay.Serialize() == expectedBytes);
+
+        // The second report comes after the first piece, with the work started.
+        Recorder stopping;
+        stopping.stopAfter = 2;
+        Read stopped;
+        {
+            ScopedProgress observed(&stopping);
+            LoadPath(stopped, path);
+        }
+        EXPECT_FALSE(stopped.loaded);
+        EXPECT_EQ(stopped.replay.slices, nullptr);
+        EXPECT_EQ(stopped.reports, 0);
     }
 }
 
