@@ -1,5 +1,6 @@
 #include "replay/gzip_writer.h"
 
+#include "replay/deflate_scan.h"
 #include "replay/progress.h"
 
 #include <libdeflate.h>
@@ -46,7 +47,7 @@ struct Piece {
 // The bit position where the stream's final block starts, and how many
 // padding bits follow its end in the last byte, found by inflating the piece
 // block by block. False when the stream does not inflate cleanly.
-bool FindFinalBlock(const uint8_t* raw, size_t size, uint64_t& finalBlockBit, unsigned& paddingBits) {
+bool InflateToFinalBlock(const uint8_t* raw, size_t size, uint64_t& finalBlockBit, unsigned& paddingBits) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
     z.next_in = const_cast<Bytef*>(raw);
@@ -83,6 +84,51 @@ bool FindFinalBlock(const uint8_t* raw, size_t size, uint64_t& finalBlockBit, un
     return ok;
 }
 
+// Whether the final block of `raw`, inflated on its own from `end`'s bit
+// with the 32 KiB before it as history, gives exactly the last bytes of
+// `data` and ends in the last byte of `raw`.
+bool FinalBlockChecks(const uint8_t* raw, size_t size, const uint8_t* data, size_t dataSize, const DeflateEnd& end) {
+    if (end.totalOutput != dataSize || end.finalBlockOutput > dataSize) return false;
+    const size_t outStart = static_cast<size_t>(end.finalBlockOutput);
+    const size_t byte = static_cast<size_t>(end.finalBlockBit / 8);
+    const unsigned bit = static_cast<unsigned>(end.finalBlockBit % 8);
+    if (byte >= size) return false;
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    bool ok = false;
+    static thread_local std::vector<uint8_t> sink;
+    const size_t expected = dataSize - outStart;
+    sink.resize(expected + 1);
+    const size_t history = std::min<size_t>(outStart, 32768);
+    if ((history == 0 || inflateSetDictionary(&z, data + outStart - history, static_cast<uInt>(history)) == Z_OK) &&
+        (bit == 0 || inflatePrime(&z, static_cast<int>(8 - bit), raw[byte] >> bit) == Z_OK)) {
+        z.next_in = const_cast<Bytef*>(raw + byte + (bit ? 1 : 0));
+        z.avail_in = static_cast<uInt>(size - byte - (bit ? 1 : 0));
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uInt>(sink.size());
+        const int rc = inflate(&z, Z_FINISH);
+        ok = rc == Z_STREAM_END && z.avail_in == 0 && z.total_out == expected &&
+             std::memcmp(sink.data(), data + outStart, expected) == 0;
+    }
+    inflateEnd(&z);
+    return ok;
+}
+
+// Where the piece's final block starts and how it is padded. Its codes are
+// walked without inflating, a fraction of the work, and the final block so
+// found is inflated on its own against the piece's bytes to prove it. Should
+// either fail, zlib inflates the whole piece.
+bool FindFinalBlock(const uint8_t* raw, size_t size, const uint8_t* data, size_t dataSize, uint64_t& finalBlockBit,
+                    unsigned& paddingBits) {
+    DeflateEnd end;
+    if (ScanDeflateEnd(raw, size, end) && FinalBlockChecks(raw, size, data, dataSize, end)) {
+        finalBlockBit = end.finalBlockBit;
+        paddingBits = end.paddingBits;
+        return true;
+    }
+    return InflateToFinalBlock(raw, size, finalBlockBit, paddingBits);
+}
+
 // Compresses one piece as raw deflate. A piece other than the last has its
 // final block made an ordinary one and ends with an empty stored block, which
 // brings the stream to a byte boundary where the next piece begins.
@@ -97,7 +143,7 @@ void CompressPiece(libdeflate_compressor* c, const uint8_t* data, size_t size, b
     }
     uint64_t finalBit = 0;
     unsigned padding = 0;
-    if (!FindFinalBlock(piece.bytes, n, finalBit, padding)) return;
+    if (!FindFinalBlock(piece.bytes, n, data, size, finalBit, padding)) return;
     piece.bytes[finalBit / 8] &= static_cast<uint8_t>(~(1u << (finalBit % 8)));  // BFINAL off
     piece.bytes[n - 1] &= static_cast<uint8_t>((1u << (8 - padding)) - 1);        // padding zero
     // A stored block: three header bits (zero: not final, stored), padding to

@@ -13,8 +13,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include <zlib.h>
+
 #include "collecting_reporter.h"
 #include "compression.h"
+#include "replay/deflate_scan.h"
 #include "replay_builder.h"
 #include "replay_test_util.h"
 #include "temp_dir.h"
@@ -404,4 +407,125 @@ TEST(GzipWriter, PiecesMakeOneMember) {
             EXPECT_LT(out.size, size / 2);
         }
     }
+}
+
+namespace {
+
+// Raw deflate from zlib with the given level and strategy; a full flush every
+// `flushEvery` bytes puts empty stored blocks in between.
+std::string ZlibRawDeflate(const std::string& bytes, int level, int strategy, size_t flushEvery) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy), Z_OK);
+    std::string out(deflateBound(&z, bytes.size()) + 64 * (bytes.size() / flushEvery + 1), '\0');
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    for (size_t at = 0;;) {
+        const size_t n = std::min(flushEvery, bytes.size() - at);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        at += n;
+        const bool last = at == bytes.size();
+        EXPECT_NE(deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH), Z_STREAM_ERROR);
+        if (last) break;
+    }
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Where zlib, inflating block by block, finds the final block and its end.
+DeflateEnd ZlibFinalBlock(const std::string& raw) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = static_cast<uInt>(raw.size());
+    std::string sink(size_t(1) << 16, '\0');
+    DeflateEnd end;
+    uint64_t blockOutput = 0;
+    for (int rc = Z_OK; rc != Z_STREAM_END;) {
+        z.next_out = reinterpret_cast<Bytef*>(&sink[0]);
+        z.avail_out = static_cast<uInt>(sink.size());
+        rc = inflate(&z, Z_BLOCK);
+        if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_out == 0)) {
+            ADD_FAILURE() << "zlib cannot inflate the fixture";
+            break;
+        }
+        if ((z.data_type & 128) && !(z.data_type & 64)) {
+            end.finalBlockBit = uint64_t(z.total_in) * 8 - (z.data_type & 7);
+            blockOutput = z.total_out;
+        }
+        if ((z.data_type & 128) && (z.data_type & 64)) end.paddingBits = z.data_type & 7;
+    }
+    end.finalBlockOutput = blockOutput;
+    end.totalOutput = z.total_out;
+    inflateEnd(&z);
+    return end;
+}
+
+}  // namespace
+
+// The block walk finds the final block of streams of every block kind (stored,
+// fixed and dynamic codes, long codes, flushes in between) where zlib finds
+// it, and refuses streams that are cut short, run on past their end or use
+// the reserved block type.
+TEST(DeflateScan, FindsTheFinalBlockWhereZlibDoes) {
+    std::string text(3 << 20, '\0');
+    std::string noise(300000, '\0');
+    std::string skewed(400000, '\0');
+    uint32_t x = 77;
+    for (char& c : text) {
+        x = x * 1103515245u + 12345u;
+        c = "the quick brown fox \n\0\xFF"[(x >> 16) % 23];
+    }
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    // Symbol frequencies falling off steeply give codes longer than 11 bits.
+    for (char& c : skewed) {
+        x = x * 1103515245u + 12345u;
+        unsigned v = (x >> 8) & 0xFFFFF, s = 0;
+        while (v & 1 && s < 40) {
+            v >>= 1;
+            ++s;
+        }
+        c = static_cast<char>(s * 5 + ((x >> 28) & 3));
+    }
+    struct Case {
+        const char* name;
+        std::string raw;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"dynamic codes", ZlibRawDeflate(text, 9, Z_DEFAULT_STRATEGY, text.size()), text.size()},
+        {"dynamic codes, flushed", ZlibRawDeflate(text, 6, Z_DEFAULT_STRATEGY, 100000), text.size()},
+        {"fixed codes", ZlibRawDeflate(text.substr(0, 200000), 9, Z_FIXED, 70000), 200000},
+        {"Huffman codes only, long codes", ZlibRawDeflate(skewed, 9, Z_HUFFMAN_ONLY, skewed.size()), skewed.size()},
+        {"stored", ZlibRawDeflate(noise, 0, Z_DEFAULT_STRATEGY, noise.size()), noise.size()},
+        {"incompressible at level 9", ZlibRawDeflate(noise, 9, Z_DEFAULT_STRATEGY, noise.size()), noise.size()},
+        {"one byte", ZlibRawDeflate("x", 9, Z_DEFAULT_STRATEGY, 1), 1},
+        {"empty", ZlibRawDeflate("", 9, Z_DEFAULT_STRATEGY, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(c.raw.data());
+        DeflateEnd found;
+        ASSERT_TRUE(ScanDeflateEnd(raw, c.raw.size(), found));
+        const DeflateEnd expected = ZlibFinalBlock(c.raw);
+        EXPECT_EQ(found.finalBlockBit, expected.finalBlockBit);
+        EXPECT_EQ(found.paddingBits, expected.paddingBits);
+        EXPECT_EQ(found.finalBlockOutput, expected.finalBlockOutput);
+        EXPECT_EQ(found.totalOutput, c.size);
+
+        DeflateEnd ignored;
+        if (!c.raw.empty()) {
+            EXPECT_FALSE(ScanDeflateEnd(raw, c.raw.size() - 1, ignored)) << "cut by a byte";
+        }
+        const std::string longer = c.raw + '\0';
+        EXPECT_FALSE(ScanDeflateEnd(reinterpret_cast<const uint8_t*>(longer.data()), longer.size(), ignored))
+            << "a byte after the end";
+    }
+    const uint8_t reserved[] = {0x07, 0x00};  // final block of the reserved type
+    DeflateEnd found;
+    EXPECT_FALSE(ScanDeflateEnd(reserved, sizeof reserved, found));
 }
