@@ -155,6 +155,10 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
     Growable buffer(static_cast<size_t>(expected));
     InflateResult result = InflateResult::Complete;
     size_t consumed = 0;
+    // Progress in about two hundred steps of the input: often enough for a
+    // stop to be quick, seldom enough for every report to tell something new.
+    const size_t reportEvery = std::max<size_t>(size / 200, 1);
+    size_t nextReport = reportEvery;
     for (;;) {
         if (!buffer.Reserve()) { result = InflateResult::TooLarge; break; }
         const size_t left = size - consumed;
@@ -167,6 +171,10 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
         buffer.Grew(availOut - z.avail_out);
         consumed += availIn - z.avail_in;
         if (buffer.Size() > InflateBound(consumed)) { result = InflateResult::TooLarge; break; }
+        if (consumed >= nextReport && consumed < size) {
+            nextReport = consumed + reportEvery;
+            if (!ReportProgress(consumed, size)) { result = InflateResult::Stopped; break; }
+        }
         if (rc == Z_STREAM_END) {
             // Another gzip member may follow; anything else after the stream is ignored.
             if (size - consumed >= 2 && in[consumed] == 0x1F && in[consumed + 1] == 0x8B) {
@@ -182,7 +190,7 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
         break;
     }
     inflateEnd(&z);
-    if (result == InflateResult::TooLarge) return result;
+    if (result == InflateResult::TooLarge || result == InflateResult::Stopped) return result;
     buffer.MoveTo(out);
     return result;
 }
@@ -240,7 +248,7 @@ size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n) {
 InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready) {
 #ifdef QUORVEL_HAVE_LIBDEFLATE
     // Whole gzip files in one call; zlib's streaming takes the rest.
-    if (InflateWholeGzip(in, size, out, ready)) return InflateResult::Complete;
+    if (!ProgressWatched() && InflateWholeGzip(in, size, out, ready)) return InflateResult::Complete;
 #else
     (void)ready;
 #endif

@@ -82,13 +82,17 @@ enum class InflateResult {
     Complete,  // the whole input inflated
     Damaged,   // a damaged or cut stream: out holds what came before the fault
     TooLarge,  // beyond the bounds above: out is empty
-    NoInflater // the inflater could not be set up
+    NoInflater, // the inflater could not be set up
+    Stopped    // the thread's progress observer asked to stop: out is empty
 };
 
 // Inflates a gzip (one or more members) or zlib stream, as zlib's automatic
 // detection does, within the bounds above. Takes the whole-buffer fast path
 // when the stream allows it and falls back to streaming, which recovers the
 // readable part of a damaged one. The gzip size trailer is only a hint.
+// While someone watches the thread's progress, the stream is inflated in
+// pieces, each reported (compressed bytes taken out of all) and each a chance
+// to stop: the one-call fast path could neither say how far it is nor stop.
 // `ready`, when given, is used as the output buffer if it is the right size.
 InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready = nullptr);
 

@@ -27,6 +27,8 @@ private:
 
 // Passes progress to the calling thread's observer; false when it asks to stop.
 bool ReportProgress(uint64_t done, uint64_t total);
+// Whether someone watches the calling thread's progress (and may ask it to stop).
+bool ProgressWatched();
 
 // One stage of a longer piece of work, for the lifetime of a scope: what the
 // stage reports, `done` out of its own `total`, reaches the observer outside

@@ -124,9 +124,12 @@ bool ReportProgress(uint64_t done, uint64_t total) {
     return currentProgress ? currentProgress->Progress(done, total) : true;
 }
 
+bool ProgressWatched() { return currentProgress != nullptr; }
+
 ScopedProgressStage::ScopedProgressStage(uint64_t from, uint64_t to, uint64_t whole)
     : outer_(currentProgress), from_(from), to_(to), whole_(whole) {
-    currentProgress = this;
+    // Without an observer outside there is no one to tell: the thread stays unwatched.
+    if (outer_) currentProgress = this;
 }
 
 ScopedProgressStage::~ScopedProgressStage() { currentProgress = outer_; }

@@ -102,7 +102,8 @@ bool cVCRfile::Load(const std::string& path) {
         auto prepare = [&ready](const ReadStart& start) {
             uint8_t signature[kSignatureSize];
             const size_t got = InflatePrefix(start.head, start.headSize, signature, sizeof signature);
-            if (SignatureMatches(signature, got, true)) ready = PrepareGzipOutput(start);
+            // Only the one-call inflate takes it, and only where no one watches.
+            if (!ProgressWatched() && SignatureMatches(signature, got, true)) ready = PrepareGzipOutput(start);
         };
         {
             ScopedProgressStage reading(0, kLoadRead, kLoadSteps);
@@ -122,7 +123,10 @@ bool cVCRfile::Load(const std::string& path) {
         compressed = !LooksPlain(raw.data.get(), raw.size);
         if (!compressed) return LoadBody(std::move(raw), path);
         ByteBuffer body;
-        if (!Inflate(raw.data.get(), raw.size, path, body, ready.get())) return false;
+        {
+            ScopedProgressStage inflating(kLoadRead, kLoadInflated, kLoadSteps);
+            if (!Inflate(raw.data.get(), raw.size, path, body, ready.get())) return false;
+        }
         ready.reset();
         raw = ByteBuffer();  // the compressed bytes are not needed any more
         if (!Continue(kLoadInflated)) return false;
@@ -135,7 +139,10 @@ bool cVCRfile::LoadFromMemory(const uint8_t* data, size_t size, const std::strin
         compressed = !LooksPlain(data, size);
         ByteBuffer body;
         if (compressed) {
-            if (!Inflate(data, size, name, body)) return false;
+            {
+                ScopedProgressStage inflating(0, kLoadInflated, kLoadSteps);
+                if (!Inflate(data, size, name, body)) return false;
+            }
             if (!Continue(kLoadInflated)) return false;
         } else {
             if (size > kMaxBodyBytes) return TooLarge(name, "a replay may hold at most 4 GiB");
@@ -187,6 +194,7 @@ bool cVCRfile::Inflate(const uint8_t* data, size_t size, const std::string& name
         return false;
     }
     const InflateResult r = InflateAuto(data, size, body, ready);
+    if (r == InflateResult::Stopped) return false;  // nothing to report
     if (r == InflateResult::NoInflater) {
         ReportError(Format("ERROR: unable to open compressed file '%s'", ShownInMessage(name).c_str()));
         return false;

@@ -167,6 +167,47 @@ TEST(LoadProgress, RisesToTheTotalAndAStopLeavesTheReplayEmptyAndQuiet) {
     }
 }
 
+// While someone watches, the inflate reports as it goes, each report a chance
+// to stop: the bar moves between the file being in and its body inflated, and
+// a stop in the middle of the inflate ends the read there.
+TEST(LoadProgress, TheInflateReportsAsItGoesAndStopsInTheMiddle) {
+    racegen::RaceRequest request;
+    request.drivers = 14;
+    request.seconds = 1800;
+    request.variant = gameVariant == 3 ? 1 : gameVariant;
+    qtest::TempDir dir;
+    const std::string path = dir.Write("race.vcr", racegen::RaceBytes(request, racegen::Container::Gzip));
+
+    Recorder all;
+    {
+        Read read;
+        ScopedProgress observed(&all);
+        LoadPath(read, path);
+        ASSERT_TRUE(read.loaded);
+    }
+    ASSERT_EQ(all.total, cVCRfile::kLoadSteps);
+    size_t inflating = 0, middle = 0;
+    for (size_t i = 0; i < all.done.size(); ++i) {
+        if (all.done[i] > cVCRfile::kLoadRead && all.done[i] < cVCRfile::kLoadInflated) ++inflating;
+        if (middle == 0 && all.done[i] >= (cVCRfile::kLoadRead + cVCRfile::kLoadInflated) / 2) middle = i;
+    }
+    EXPECT_GE(inflating, 10u) << "the inflate does not report as it goes";
+    ASSERT_GT(middle, 0u);
+    ASSERT_LT(all.done[middle], cVCRfile::kLoadInflated);
+
+    Recorder stopping;
+    stopping.stopAfter = middle + 1;
+    Read stopped;
+    {
+        ScopedProgress observed(&stopping);
+        LoadPath(stopped, path);
+    }
+    EXPECT_FALSE(stopped.loaded);
+    EXPECT_EQ(stopped.replay.header, nullptr);
+    EXPECT_EQ(stopped.reports, 0);
+    EXPECT_EQ(stopping.done.size(), middle + 1) << "no progress after the stop";
+}
+
 // A gzip file of several read pieces has its inflate buffer made ready on
 // another core while the rest is read. The replay comes out the same as from
 // memory, also when the size trailer lies and the ready buffer cannot be
