@@ -107,8 +107,13 @@ std::string LapListJson(const cVCRfile& replay) {
     out += "  \"track\": " + JsonString(header.trackName) + ",\n";
     out += "  \"mod\": " + JsonString(header.modName) + ",\n";
     out += "  \"session\": " + JsonString(SessionTypeName(header.sessionType)) + ",\n";
-    const LapAnalysis analysis = AnalyseLaps(DialogRows(replay));
-    out += JsonBests(&analysis.session, "  ") + ",\n";
+    const std::vector<const cLap*> rows = DialogRows(replay);
+    const BestTimes session = BestTimesOf(rows);
+    out += JsonBests(&session, "  ") + ",\n";
+    // Each participant's bests are its own laps', also where two participants
+    // share a name (a driver who rejoined gets a second slot).
+    std::unordered_map<const cParticipant*, std::vector<const cLap*>> lapsOf;
+    for (const cLap* lap : rows) lapsOf[lap->participant].push_back(lap);
     out += "  \"participants\": [";
     const char* participantSeparator = "\n";
     for (const auto& participant : header.participants) {
@@ -132,8 +137,8 @@ std::string LapListJson(const cVCRfile& replay) {
             if (!participant->laps->empty()) out += "\n      ";
         }
         out += "],\n";
-        const DriverBests* driver = analysis.Driver(participant->driverName);
-        out += JsonBests(driver ? &driver->best : nullptr, "      ") + "\n    }";
+        const BestTimes own = BestTimesOf(lapsOf[participant.get()]);
+        out += JsonBests(&own, "      ") + "\n    }";
     }
     if (!header.participants.empty()) out += "\n  ";
     out += "]\n}\n";

@@ -56,6 +56,13 @@ uint8_t BitsAtBest(const BestTimes& best, const cLap& lap) {
 
 }  // namespace
 
+BestTimes BestTimesOf(const std::vector<const cLap*>& laps) {
+    BestTimes best;
+    for (const cLap* lap : laps) TakeLap(best, *lap);
+    SumSectors(best);
+    return best;
+}
+
 LapAnalysis AnalyseLaps(const std::vector<const cLap*>& rows) {
     LapAnalysis analysis;
     std::unordered_map<std::string, size_t> driverIndex;

@@ -59,6 +59,9 @@ struct LapAnalysis {
 // Equal best times are all marked.
 LapAnalysis AnalyseLaps(const std::vector<const cLap*>& rows);
 
+// The best times over the laps, whoever drove them.
+BestTimes BestTimesOf(const std::vector<const cLap*>& laps);
+
 // The time in whole milliseconds, half a millisecond rounding up, as the lap
 // lists show it. Exact for every float32 of a lap time.
 int64_t TimeInMilliseconds(float time);

@@ -138,4 +138,27 @@ TEST(LapList, JsonEscapesNamesAndWritesNumbers) {
         << text;
 }
 
+// Two participants with one name (a driver who rejoined gets a second slot):
+// each one's bests are its own laps'.
+TEST(LapList, JsonBestsArePerParticipantNotPerName) {
+    ReplayBuilder builder;
+    builder.Participant(0, "Alex Marlow").Participant(11, "Alex Marlow");
+    builder.Lap(0, 0, 1, 92.591f, 30.5f, 31.0f);
+    builder.Lap(11, 0, 1, 89.0f, 29.0f, 30.0f);
+    auto replay = builder.Build();
+    const std::string json = LapListJson(*replay);
+    const size_t first = json.find("\"slot\": 0,");
+    const size_t second = json.find("\"slot\": 11,");
+    ASSERT_NE(first, std::string::npos) << json;
+    ASSERT_NE(second, std::string::npos) << json;
+    const std::string own = json.substr(first, second - first);
+    EXPECT_NE(own.find("\"bestLap\": 92.591,\n      \"bestSectors\": [30.5, 31, "), std::string::npos) << json;
+    const std::string other = json.substr(second);
+    EXPECT_NE(other.find("\"bestLap\": 89,\n      \"bestSectors\": [29, 30, 30],\n      \"theoreticalBest\": 89\n"),
+              std::string::npos)
+        << json;
+    // The replay's bests are over everyone.
+    EXPECT_NE(json.find("  \"bestLap\": 89,\n  \"bestSectors\": [29, 30, 30],"), std::string::npos) << json;
+}
+
 }  // namespace
