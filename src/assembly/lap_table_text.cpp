@@ -30,17 +30,18 @@ float TimeOf(const cLap& lap, LapColumn column) {
     }
 }
 
-// A driver name for a spreadsheet cell: no tab or line break that would split
-// the cell, and no leading character that would make the spreadsheet run the
-// name as a formula (replay files come from anyone).
-std::string NameForSpreadsheet(const std::string& cp1252) {
-    std::string name = Cp1252ToUtf8(cp1252);
+// A text for a spreadsheet cell: no tab or line break that would split the
+// cell, and no leading character that would make the spreadsheet run the text
+// as a formula (replay files and their names come from anyone).
+std::string TextForSpreadsheet(std::string name) {
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     if (!name.empty() && (name[0] == '=' || name[0] == '+' || name[0] == '-' || name[0] == '@'))
         name.insert(name.begin(), '\'');
     return name;
 }
+
+std::string NameForSpreadsheet(const std::string& cp1252) { return TextForSpreadsheet(Cp1252ToUtf8(cp1252)); }
 
 std::string CellForSpreadsheet(const LapTableRow& row, LapColumn column) {
     if (column == LapColumn::Owner) return NameForSpreadsheet(row.lap->participant->driverName);
@@ -94,24 +95,26 @@ std::string LapCellText(const cLap& lap, const LapMarks* marks, LapColumn column
     }
 }
 
-std::string LapTableTabText(const std::vector<LapTableRow>& rows) {
+std::string LapTableTabText(const std::vector<LapTableRow>& rows, bool fileColumn) {
     std::string out;
     for (LapColumn column : kShownColumns) {
         if (column != LapColumn::Owner) out += '\t';
         out += LapColumnHeading(column);
     }
+    if (fileColumn) out += "\tFile";
     out += '\n';
     for (const LapTableRow& row : rows) {
         for (LapColumn column : kShownColumns) {
             if (column != LapColumn::Owner) out += '\t';
             out += CellForSpreadsheet(row, column);
         }
+        if (fileColumn) out += '\t' + TextForSpreadsheet(row.fileName);
         out += '\n';
     }
     return out;
 }
 
-std::string LapTableCsv(const std::vector<LapTableRow>& rows, bool timedColumn) {
+std::string LapTableCsv(const std::vector<LapTableRow>& rows, bool timedColumn, bool fileColumns) {
     std::string out = "Owner,Lap";
     for (LapColumn column : {LapColumn::Time, LapColumn::Sector1, LapColumn::Sector2, LapColumn::Sector3,
                              LapColumn::Gap}) {
@@ -121,6 +124,7 @@ std::string LapTableCsv(const std::vector<LapTableRow>& rows, bool timedColumn) 
         out += LapColumnHeading(column);
         out += " (s)";
     }
+    if (fileColumns) out += ",File,Path";
     if (timedColumn) out += ",Timed";
     out += "\r\n";
 
@@ -139,6 +143,8 @@ std::string LapTableCsv(const std::vector<LapTableRow>& rows, bool timedColumn) 
         out += GapText(row.marks);
         out += ',';
         if (row.marks && row.marks->gapMs) out += MillisecondsAsSeconds(*row.marks->gapMs);
+        if (fileColumns)
+            out += ',' + CsvField(TextForSpreadsheet(row.fileName)) + ',' + CsvField(TextForSpreadsheet(row.filePath));
         if (timedColumn) out += lap.IsTimed() ? ",yes" : ",no";
         out += "\r\n";
     }

@@ -34,13 +34,19 @@ std::string LapCellText(const cLap& lap, const LapMarks* marks, LapColumn column
 struct LapTableRow {
     const cLap* lap;
     const LapMarks* marks;
+    // The replay file the lap came from (UTF-8): its name and full path; left
+    // empty where the table shows no file.
+    std::string fileName = std::string();
+    std::string filePath = std::string();
 };
 
 // The rows with a heading row, tab-separated, one line each ("\n"), so they
-// paste into a spreadsheet as columns: Owner, Lap, Time, Sector 1-3, Gap.
-std::string LapTableTabText(const std::vector<LapTableRow>& rows);
+// paste into a spreadsheet as columns: Owner, Lap, Time, Sector 1-3, Gap, and
+// with `fileColumn` File (the file's name).
+std::string LapTableTabText(const std::vector<LapTableRow>& rows, bool fileColumn = false);
 
 // The rows as CSV (RFC 4180: CRLF line ends, fields quoted where needed), with
-// every time both as shown and as seconds, and with `timedColumn` a last column
-// "Timed" ("yes" or "no").
-std::string LapTableCsv(const std::vector<LapTableRow>& rows, bool timedColumn);
+// every time both as shown and as seconds, with `fileColumns` the columns
+// "File" and "Path" (the file's name and full path), and with `timedColumn` a
+// last column "Timed" ("yes" or "no").
+std::string LapTableCsv(const std::vector<LapTableRow>& rows, bool timedColumn, bool fileColumns = false);

@@ -228,4 +228,26 @@ TEST(LapTableText, CsvQuotesAndGivesSecondsBesideShownTimes) {
     EXPECT_NE(timed.find("\r\nSlow,4,-,,-,,-,,-,,,,no\r\n"), std::string::npos);
 }
 
+// Laps of several replays are told apart by their file: its name in a copy,
+// name and full path in CSV, as safe for a spreadsheet as the names.
+TEST(LapTableText, FileColumnsNameEachRowsReplay) {
+    const ExportFixture f;
+    std::vector<LapTableRow> rows = f.Rows();
+    rows.resize(2);
+    rows[0].fileName = "heat 1.vcr";
+    rows[0].filePath = "/races/heat 1.vcr";
+    rows[1].fileName = "=a,b.vcr";
+    rows[1].filePath = "/x/=a,b.vcr";
+    EXPECT_EQ(LapTableTabText(rows, true),
+              "Owner\tLap\tTime\tSector 1\tSector 2\tSector 3\tGap\tFile\n"
+              "'=cmd|x\t2\t1:30.500\t0:28.500\t0:31.000\t0:31.000\t-\theat 1.vcr\n"
+              "Smith, \"Flash\" Jo\t1\t1:32.000\t0:28.000\t0:33.000\t0:31.000\t+1.500\t'=a,b.vcr\n");
+    const std::string csv = LapTableCsv(rows, true, true);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+              "Owner,Lap,Time,Time (s),Sector 1,Sector 1 (s),Sector 2,Sector 2 (s),Sector 3,Sector 3 (s),Gap,Gap (s),"
+              "File,Path,Timed");
+    EXPECT_NE(csv.find(",-,0.000,heat 1.vcr,/races/heat 1.vcr,yes\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",+1.500,1.500,\"'=a,b.vcr\",\"/x/=a,b.vcr\",yes\r\n"), std::string::npos) << csv;
+}
+
 }  // namespace
