@@ -28,6 +28,17 @@
 
 namespace {
 
+// The file field of the dialog opens what was typed into it when Enter is
+// pressed, not at every keystroke: a path typed letter by letter names a file
+// (and opened it, message box and all) before the player is done typing.
+class ReplayPicker : public wxFilePickerCtrl {
+public:
+    using wxFilePickerCtrl::wxFilePickerCtrl;
+
+protected:
+    void UpdatePickerFromTextCtrl() override {}
+};
+
 // What each column of the lap list sorts by; the tick column sorts nothing,
 // the gap sorts as the lap time.
 constexpr LapSortKey kColumnKeys[] = {LapSortKey::None,    LapSortKey::Owner,   LapSortKey::LapNumber,
@@ -50,6 +61,7 @@ wxBEGIN_EVENT_TABLE(AddDialog, wxDialog)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, AddDialog::OnListChanged)
     EVT_CHOICE(wxID_ANY, AddDialog::OnRecentFile)
     EVT_TEXT(wxID_ANY, AddDialog::OnFilter)
+    EVT_CHAR_HOOK(AddDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 AddDialog::AddDialog(MainDialog* parent)
@@ -64,7 +76,7 @@ AddDialog::AddDialog(MainDialog* parent)
         new wxStaticBoxSizer(wxVERTICAL, this, wxString("Source file") + variant_texts::OfProgram().sourceSuffix);
     auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
     sourceRow->Add(new wxStaticText(this, wxID_ANY, "Source file : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    picker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a replay file", ReplayWildcard(),
+    picker = new ReplayPicker(this, wxID_ANY, wxEmptyString, "Select a replay file", ReplayWildcard(),
                                   wxDefaultPosition, wxDefaultSize,
                                   wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     picker->SetInitialDirectory(settings::LastFolder(settings::Folder::Replays));
@@ -151,16 +163,47 @@ AddDialog::~AddDialog() {
 
 void AddDialog::LoadFile(const wxString& path) {
     picker->SetPath(path);
-    wxFileDirPickerEvent picked(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), path);
-    OnFileChanged(picked);
+    Load(path);
 }
 
-void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
-    // The picker reports every keystroke in its text field, whether the text
-    // names a file yet or not; only an existing file is a pick.
-    if (!wxFileName::FileExists(event.GetPath())) return;
-    const wxString path = event.GetPath();
+void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) { Load(event.GetPath()); }
+
+void AddDialog::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.GetModifiers() != wxMOD_NONE) {
+        event.Skip();
+        return;
+    }
+    // The work is done once the key has been handled, so a box it opens is
+    // not answered by the same key.
+    wxTextCtrl* field = picker->GetTextCtrl();
+    if (field && event.GetEventObject() == field && !field->GetValue().empty() && field->GetValue() != loadedPath) {
+        const wxString typed = field->GetValue();
+        CallAfter([this, typed] { LoadFile(typed); });
+        return;
+    }
+    if (addButton->IsEnabled()) {
+        CallAfter([this] {
+            wxCommandEvent add(wxEVT_BUTTON, wxID_SAVE);
+            OnAdd(add);
+        });
+        return;
+    }
+    event.Skip();
+}
+
+void AddDialog::Load(const wxString& path) {
     const wxString name = wxFileName(path).GetFullName();
+    if (wxFileName::DirExists(path)) {
+        wxMessageBox("\"" + path + "\" is a folder, not a replay file.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        RestorePicker();
+        return;
+    }
+    if (!wxFileName::FileExists(path)) {
+        wxMessageBox("\"" + path + "\" is not there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        RestorePicker();
+        return;
+    }
 
     // Read on a worker thread; the replay and what the read reported come back
     // together once the read is over.
@@ -189,8 +232,10 @@ void AddDialog::OnFileChanged(wxFileDirPickerEvent& event) {
     if (replay && held && IsOtherTrack(held->trackName, replay->header->trackName)) {
         refused = true;
         if (!text.empty()) text += "\n\n";
-        text += "Selected file is from a different track (" + FromReplayText(ShownName(replay->header->trackName)) +
-                ") to the laps that have already been loaded (" + FromReplayText(ShownName(held->trackName)) + ").";
+        // Quoted, so that names that differ only in a blank or an underscore show it.
+        text += "Selected file is from a different track (\"" + FromReplayText(ShownName(replay->header->trackName)) +
+                "\") to the laps that have already been loaded (\"" + FromReplayText(ShownName(held->trackName)) +
+                "\").";
     }
     if (!text.empty()) {
         const bool failed = !replay || refused || reports.HasErrors();
@@ -231,6 +276,8 @@ void AddDialog::OnRecentFile(wxCommandEvent& event) {
     const wxString path = recentFiles[static_cast<size_t>(index)];
     if (!wxFileName::FileExists(path)) {
         wxMessageBox(path + "\nThis file is no longer there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        settings::ForgetRecentFile(path);
+        FillRecentFiles();
         return;
     }
     LoadFile(path);
@@ -296,8 +343,6 @@ void AddDialog::ShowReplay() {
     sessionLabel->SetLabel(wxString("Session : ") + SessionTypeName(header.sessionType));
     participantsLabel->SetLabel(wxString::Format("Participants : %u", header.participantCount));
 
-    lapList->ClearAll();
-    lapList->View().InsertColumns();
     lapList->Hide();
     lapList->View().ShowRows(FullyTimedLaps(*loadedReplay));
     lapList->Show();
@@ -332,14 +377,7 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     // Ticked rows hidden by the filter count too.
     const std::vector<const cLap*> all = lapList->Rows().TickedLaps();
     if (all.empty()) {
-        wxMessageBox("Please tick one or more laps to add first.", "Error", wxOK | wxICON_EXCLAMATION, this);
-        return;
-    }
-    // Every lap of the new replay needs a slot id of its own.
-    static_assert(kMaxAssembledLaps == 250, "the message names the limit");
-    if (all.size() > static_cast<size_t>(kMaxAssembledLaps)) {
-        wxMessageBox("A maximum of 250 laps can be added at once. Please untick some laps and try again.", "Error",
-                     wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox("Please tick one or more laps to add first.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
         return;
     }
     // A lap the main window lists already is added once.
@@ -347,6 +385,30 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     for (const cLap* lap : all)
         if (!mainDialog->HoldsLap(loadedPath, *lap)) ticked.push_back(lap);
     const size_t skipped = all.size() - ticked.size();
+
+    // Every lap of a merged replay needs a slot id of its own: the list as a
+    // whole holds at most kMaxAssembledLaps, and an Add that would pass that
+    // adds nothing.
+    static_assert(kMaxAssembledLaps == 250, "the messages name the limit");
+    const size_t held = mainDialog->RowLaps().size();
+    const size_t room = held < static_cast<size_t>(kMaxAssembledLaps) ? kMaxAssembledLaps - held : 0;
+    if (ticked.size() > room) {
+        wxString text;
+        if (held == 0)
+            text = "A maximum of 250 laps can be added at once. Please untick some laps and try again.";
+        else if (room == 0)
+            text = wxString::Format("The list holds %zu laps, the most one replay can take: no more laps can be added.",
+                                    held);
+        else
+            text = wxString::Format("The list holds %zu laps and one replay takes at most 250: %zu more %s can be "
+                                    "added. Please untick some laps and try again.",
+                                    held, room, room == 1 ? "lap" : "laps");
+        if (skipped > 0)
+            text += wxString::Format("\n\n%zu of the ticked laps %s in the list already.", skipped,
+                                     skipped == 1 ? "is" : "are");
+        wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
     if (skipped > 0)
         wxMessageBox(wxString::Format("%zu of the %zu ticked laps %s in the list already and %s skipped.", skipped,
                                       all.size(), skipped == 1 ? "is" : "are", skipped == 1 ? "was" : "were"),
@@ -357,6 +419,10 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     }
 
     std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*loadedReplay, ticked);
+    // The new replay's participants take the laps in this order, each under a
+    // slot of its own: which participant of the file each lap was driven by.
+    sourceSlots.clear();
+    for (const cLap* lap : ticked) sourceSlots.push_back(lap->participant->slot);
     lapList->View().ClearRows();  // the rows point into the source replay
     loadedReplay = std::move(assembled);
     Finish(1);

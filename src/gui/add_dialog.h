@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay); }
     const cVCRfile* LoadedReplay() const { return loadedReplay.get(); }
 
+    // After "Add": for each participant of the assembled replay, in order, the
+    // slot of the participant of the file that drove its lap.
+    const std::vector<uint8_t>& SourceSlots() const { return sourceSlots; }
+
     // The file shown (as picked); empty while none is.
     const wxString& LoadedPath() const { return loadedPath; }
 
@@ -54,6 +59,10 @@ public:
 
 private:
     void OnFileChanged(wxFileDirPickerEvent& event);
+    // Reads the file and shows it; refuses (with a box) a folder, a path that
+    // names nothing, an unreadable file and one of another track.
+    void Load(const wxString& path);
+    void OnCharHook(wxKeyEvent& event);
     void ShowReplay();
     // The picker shows the file that is loaded (empty: none).
     void RestorePicker();
@@ -82,6 +91,7 @@ private:
     wxStaticText* tickedLabel = nullptr;
     std::vector<wxString> recentFiles;
     wxString loadedPath;
+    std::vector<uint8_t> sourceSlots;
     std::unique_ptr<cVCRfile> loadedReplay;
     MainDialog* mainDialog;
 

@@ -8,6 +8,7 @@
 #include <wx/display.h>
 #include <wx/toplevel.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -104,7 +105,7 @@ bool LapListView::ColumnOf(long column, LapColumn& out) const {
 }
 
 long LapListView::FileColumn() const {
-    return fileName_ ? (tickColumn_ ? 1 : 0) + kTableColumnCount : -1;
+    return filePath_ ? (tickColumn_ ? 1 : 0) + kTableColumnCount : -1;
 }
 
 void LapListView::InsertColumns() {
@@ -113,15 +114,21 @@ void LapListView::InsertColumns() {
     for (LapColumn column : kTableColumns)
         list_->InsertColumn(c++, LapColumnHeading(column),
                             column == LapColumn::Owner ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
-    if (fileName_) list_->InsertColumn(c++, "File", wxLIST_FORMAT_LEFT);
+    if (filePath_) list_->InsertColumn(c++, "File", wxLIST_FORMAT_LEFT);
+}
+
+void LapListView::EmptyList() {
+    // The list keeps its selection by position (and "all selected" through any
+    // count change), so the selection goes first. Emptying the list moves its
+    // focus away, and whoever hears of that may repaint at once: the rows it
+    // still counts are the model's until the model changes.
+    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    list_->SetItemCount(0);
 }
 
 void LapListView::RowsChanged(const std::unordered_set<const cLap*>& selected) {
-    // The list must not ask for a row the model no longer has. It keeps its
-    // selection by position (and "all selected" through any count change), so
-    // the selection is cleared and given back to the laps that had it.
-    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    list_->SetItemCount(0);
+    // Called with the list emptied (EmptyList) before the model changed; the
+    // selection is given back to the laps that had it.
     list_->SetItemCount(static_cast<long>(rows_.Count()));
     if (!selected.empty())
         for (size_t row = 0; row < rows_.Count(); ++row)
@@ -131,9 +138,8 @@ void LapListView::RowsChanged(const std::unordered_set<const cLap*>& selected) {
 }
 
 void LapListView::ShowRows(std::vector<const cLap*> laps) {
+    EmptyList();
     if (list_->GetColumnCount() == 0) InsertColumns();
-    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    list_->SetItemCount(0);
     rows_.Assign(std::move(laps));
     if (sortColumn_ >= 0 && sortColumn_ < list_->GetColumnCount()) {
         rows_.Sort(LapComparator{sortKey_, sortAscending_});
@@ -147,8 +153,7 @@ void LapListView::ShowRows(std::vector<const cLap*> laps) {
 }
 
 void LapListView::ClearRows() {
-    if (list_->GetItemCount() > 0) list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    list_->SetItemCount(0);
+    EmptyList();
     rows_.Assign({});
     if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
 }
@@ -157,6 +162,7 @@ void LapListView::SetFilter(const wxString& text) {
     std::unordered_set<const cLap*> selected;
     for (size_t row : SelectedRows()) selected.insert(rows_.Lap(row));
     const wxString wanted = text.Lower();
+    EmptyList();
     if (wanted.empty())
         rows_.SetFilter({});
     else
@@ -205,12 +211,12 @@ void LapListView::FitColumns() {
     }
     list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + kCellMargin);
 
-    if (fileName_) {
+    if (filePath_) {
         int file = textWidth("File");
         std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
         for (size_t row = 0; row < rows_.Count(); ++row)
             if (seen.insert(rows_.Lap(row)->participant).second)
-                file = std::max(file, textWidth(fileName_(rows_.Lap(row))));
+                file = std::max(file, textWidth(FileName(rows_.Lap(row))));
         list_->SetColumnWidth(c++, file + kCellMargin);
     }
 
@@ -269,7 +275,7 @@ void LapListView::Sort(int column, LapSortKey key, bool ascending) {
 wxString LapListView::Text(long row, long column) const {
     LapColumn shown;
     if (row < 0 || static_cast<size_t>(row) >= rows_.Count()) return wxString();
-    if (column == FileColumn()) return fileName_(rows_.Lap(row));
+    if (column == FileColumn()) return FileName(rows_.Lap(row));
     if (!ColumnOf(column, shown)) return wxString();
     const cLap& lap = *rows_.Lap(row);
     if (shown == LapColumn::Owner) return FromReplayText(lap.participant->driverName);
@@ -303,9 +309,24 @@ std::vector<size_t> LapListView::SelectedRows() const {
     return rows;
 }
 
+wxString LapListView::FileName(const cLap* lap) const {
+    return filePath_ ? wxFileName(filePath_(lap)).GetFullName() : wxString();
+}
+
+std::vector<LapTableRow> LapListView::TableRows(const std::vector<size_t>* rows) const {
+    std::vector<LapTableRow> table = rows_.TableRows(rows);
+    if (filePath_)
+        for (LapTableRow& row : table) {
+            const wxString path = filePath_(row.lap);
+            row.fileName = wxFileName(path).GetFullName().utf8_string();
+            row.filePath = path.utf8_string();
+        }
+    return table;
+}
+
 std::string LapListView::SelectionText() const {
     const std::vector<size_t> selected = SelectedRows();
-    return LapTableTabText(rows_.TableRows(&selected));
+    return LapTableTabText(TableRows(&selected), static_cast<bool>(filePath_));
 }
 
 bool LapListView::CopySelection() const {
@@ -316,7 +337,7 @@ bool LapListView::CopySelection() const {
 }
 
 bool LapListView::ExportCsv(const std::string& path) const {
-    const std::string csv = "\xEF\xBB\xBF" + LapTableCsv(rows_.TableRows(), false);
+    const std::string csv = "\xEF\xBB\xBF" + LapTableCsv(TableRows(), false, static_cast<bool>(filePath_));
     AtomicFileWriter file(path);
     return file.Open() == AtomicFileWriter::OpenResult::Opened && file.Write(csv.data(), csv.size()) && file.Commit();
 }

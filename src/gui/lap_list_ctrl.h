@@ -32,9 +32,10 @@ public:
 
     // The label that shows the summary line of the rows; may stay unset.
     void SetSummaryLabel(wxStaticText* label) { summary_ = label; }
-    // Adds a "File" column after the others, showing what `name` gives for a
-    // row's lap (the main window: the file the lap came from).
-    void SetFileColumn(std::function<wxString(const cLap*)> name) { fileName_ = std::move(name); }
+    // Adds a "File" column after the others, showing the name of the file
+    // `path` gives for a row's lap (the main window: the file the lap came
+    // from). Copies and exports carry it too, the export with the full path.
+    void SetFileColumn(std::function<wxString(const cLap*)> path) { filePath_ = std::move(path); }
 
     // Replaces every row (nothing ticked, in the order of the current sort or
     // else natural); inserts the columns when the list has none yet, fits the
@@ -79,6 +80,10 @@ public:
     // cannot colour the cell, otherwise none (-1).
     int Image(long row, long column) const;
 
+    // The rows for copying and export (all when `rows` is null), with their files.
+    std::vector<LapTableRow> TableRows(const std::vector<size_t>* rows = nullptr) const;
+    // The name of the file of a row's lap.
+    wxString FileName(const cLap* lap) const;
     // The selected rows with a heading row, tab-separated (UTF-8).
     std::string SelectionText() const;
     // Puts SelectionText on the clipboard; false when nothing is selected or
@@ -101,7 +106,9 @@ private:
     bool ColumnOf(long column, LapColumn& out) const;
     long FileColumn() const;
     std::vector<size_t> SelectedRows() const;
-    // Rows changed under the list: the count, and the selection given to the
+    // Takes every row off the list, before the model's rows change.
+    void EmptyList();
+    // The model's rows are new: the count, and the selection given to the
     // rows of the laps in `selected`.
     void RowsChanged(const std::unordered_set<const cLap*>& selected = {});
     void FitColumns();
@@ -114,7 +121,7 @@ private:
     wxListCtrl* list_;
     bool tickColumn_;
     wxStaticText* summary_ = nullptr;
-    std::function<wxString(const cLap*)> fileName_;
+    std::function<wxString(const cLap*)> filePath_;
     AskPath askExportPath_;
     LapRowModel rows_;
     std::vector<int> fitted_;  // by list column

@@ -12,17 +12,37 @@ int Order(const T& a, const T& b) {
     return 0;  // equal, or a NaN is involved
 }
 
+// A Windows-1252 letter in lower case, as the driver filter compares names.
+unsigned char LowerCp1252(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+        case 0x8A: return 0x9A;  // S caron
+        case 0x8C: return 0x9C;  // OE
+        case 0x8E: return 0x9E;  // Z caron
+        case 0x9F: return 0xFF;  // Y diaeresis
+        default: return c;
+    }
+}
+
+// Names in the order of their lower-case bytes; a name that begins the other first.
+int CompareNames(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = LowerCp1252(static_cast<unsigned char>(a[i]));
+        const unsigned char y = LowerCp1252(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return Order(a.size(), b.size());
+}
+
 }  // namespace
 
 int LapComparator::operator()(const cLap& a, const cLap& b) const {
     int order = 0;
     switch (key) {
-        case LapSortKey::Owner: {
-            // std::string compares chars as unsigned values.
-            const int c = a.participant->driverName.compare(b.participant->driverName);
-            order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        case LapSortKey::Owner:
+            order = CompareNames(a.participant->driverName, b.participant->driverName);
             break;
-        }
         case LapSortKey::LapNumber: order = Order(a.lapNumber, b.lapNumber); break;
         case LapSortKey::LapTime: order = Order(a.lapTime, b.lapTime); break;
         case LapSortKey::Sector1: order = Order(a.sector1, b.sector1); break;

@@ -19,9 +19,11 @@
 enum class LapSortKey { None, Owner, LapNumber, LapTime, Sector1, Sector2, Sector3 };
 
 // Orders two laps by one key in one direction: negative when `a` comes first.
-// Owner names compare byte by byte as unsigned values (capitals count, a name
-// that begins the other sorts first); a comparison involving a NaN, and every
-// comparison by LapSortKey::None, gives 0.
+// Owner names compare byte by byte as unsigned values with capitals not
+// counting (Windows-1252 letters), a name that begins the other first; names
+// equal but for capitals compare equal, so a sort keeps them in the order they
+// had. A comparison involving a NaN, and every comparison by LapSortKey::None,
+// gives 0.
 struct LapComparator {
     LapSortKey key = LapSortKey::None;
     bool ascending = true;

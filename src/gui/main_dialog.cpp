@@ -92,7 +92,7 @@ MainDialog::MainDialog()
     lapTable = new LapTableCtrl(panel);
     lapTable->View().SetFileColumn([this](const cLap* lap) {
         const auto found = sourceOf.find(lap->participant);
-        return found == sourceOf.end() ? wxString() : wxFileName(found->second).GetFullName();
+        return found == sourceOf.end() ? wxString() : found->second;
     });
     // Fitted to the headings once, for the width the window opens with.
     lapTable->ClearAll();
@@ -198,9 +198,11 @@ std::vector<const cLap*> MainDialog::RowLaps() const { return lapTable->Rows().S
 bool MainDialog::HoldsLap(const wxString& path, const cLap& lap) const {
     const wxString file = NormalPath(path);
     for (const cLap* held : RowLaps()) {
-        const auto found = sourceOf.find(held->participant);
-        if (found != sourceOf.end() && found->second == file && held->lapNumber == lap.lapNumber &&
-            held->participant->driverName == lap.participant->driverName)
+        if (held->lapNumber != lap.lapNumber) continue;
+        const auto from = sourceOf.find(held->participant);
+        const auto slot = sourceSlotOf.find(held->participant);
+        if (from != sourceOf.end() && from->second == file && slot != sourceSlotOf.end() &&
+            slot->second == lap.participant->slot)
             return true;
     }
     return false;
@@ -252,11 +254,19 @@ void MainDialog::RefreshLapTable() {
         ShowNames(ShownName(first.trackName), ShownName(first.modName));
     }
     sourceOf.clear();
-    for (size_t i = 0; i < replays.size() && i < replayPaths.size(); ++i)
-        for (const auto& participant : replays[i]->header->participants) sourceOf[participant.get()] = replayPaths[i];
+    sourceSlotOf.clear();
+    for (size_t i = 0; i < replays.size() && i < replayPaths.size() && i < replaySlots.size(); ++i) {
+        const auto& participants = replays[i]->header->participants;
+        for (size_t p = 0; p < participants.size(); ++p) {
+            const cParticipant* participant = participants[p].get();
+            sourceOf[participant] = replayPaths[i];
+            sourceSlotOf[participant] = p < replaySlots[i].size() ? replaySlots[i][p] : participant->slot;
+        }
+    }
 
-    lapTable->ClearAll();
-    lapTable->View().InsertColumns();
+    // The rows are replaced, the columns stay: taking the columns away while
+    // the list still counts rows would let a repaint in between (the status
+    // bar repaints the window when the focused row goes) draw rows of no column.
     lapTable->Hide();
     lapTable->View().ShowRows(ListedLaps(ReplayPointers()));
     lapTable->Show();
@@ -267,7 +277,9 @@ void MainDialog::RefreshLapTable() {
         lapTable->View().ClearRows();  // before the laps go
         replays.clear();
         replayPaths.clear();
+        replaySlots.clear();
         sourceOf.clear();
+        sourceSlotOf.clear();
         unsavedLaps = false;
         ShowNames(std::string(), std::string());
     }
@@ -306,6 +318,7 @@ void MainDialog::RunAddDialog(const wxString& path) {
     }
     replays.push_back(std::move(replay));
     replayPaths.push_back(NormalPath(dialog.LoadedPath()));
+    replaySlots.push_back(dialog.SourceSlots());
     unsavedLaps = true;
     RefreshLapTable();
 }
@@ -340,7 +353,7 @@ void MainDialog::OnClose(wxCloseEvent& event) {
     const long rows = lapTable->GetItemCount();
     if (event.CanVeto() && unsavedLaps && rows > 0 &&
         wxMessageBox(wxString::Format("Discard the %ld laps in the list?", rows), "Quorvel",
-                     wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
         event.Veto();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -56,8 +57,9 @@ public:
     // dropped on the window).
     void OpenReplayFiles(const std::vector<wxString>& paths);
 
-    // Whether the rows hold this lap of the file at `path` already (the same
-    // file, driver name and lap number).
+    // Whether the rows hold this lap of the file at `path` already: the same
+    // file, the same participant of it (its slot, whatever the driver's name)
+    // and the same lap number.
     bool HoldsLap(const wxString& path, const cLap& lap) const;
     // The file a row's lap came from (full path); empty for a row that does not exist.
     wxString SourcePath(long row) const;
@@ -113,8 +115,11 @@ private:
     cVCRfilelist replays;
     // The file each replay of `replays` was assembled from, by index.
     std::vector<wxString> replayPaths;
-    // The file of each row's participant, rebuilt with the rows.
+    // The slot each replay's participants had in that file, by replay and participant.
+    std::vector<std::vector<uint8_t>> replaySlots;
+    // The file of each row's participant and its slot there, rebuilt with the rows.
     std::unordered_map<const cParticipant*, wxString> sourceOf;
+    std::unordered_map<const cParticipant*, uint8_t> sourceSlotOf;
     std::string shownTrack;
     std::string shownMod;
     bool unsavedLaps = false;

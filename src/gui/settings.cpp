@@ -71,9 +71,13 @@ void RestoreGeometry(wxTopLevelWindow* window, const wxString& key) {
     if (!config->Read(base + "X", &x) || !config->Read(base + "Y", &y) || !config->Read(base + "Width", &width) ||
         !config->Read(base + "Height", &height) || width <= 0 || height <= 0)
         return;
+    // The size kept is the client size: the outer size of a window not yet
+    // shown holds the toolkit's guess of the window manager's frame, and a
+    // guess a few pixels short grew the window by as much at every opening.
+    const wxSize frame = window->GetSize() - window->GetClientSize();
     const wxSize least = window->GetMinSize();
-    wxRect rect(static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width), least.x),
-                std::max(static_cast<int>(height), least.y));
+    wxRect rect(static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width) + frame.x, least.x),
+                std::max(static_cast<int>(height) + frame.y, least.y));
     // Kept on a screen that is there now (a second monitor may be gone).
     const wxRect screen = ScreenFor(rect);
     if (!screen.IsEmpty()) {
@@ -82,7 +86,8 @@ void RestoreGeometry(wxTopLevelWindow* window, const wxString& key) {
         rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
         rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
     }
-    window->SetSize(rect);
+    window->Move(rect.GetPosition());
+    window->SetClientSize(rect.GetSize() - frame);
     if (config->ReadBool(base + "Maximized", false)) window->Maximize();
 }
 
@@ -93,11 +98,12 @@ void SaveGeometry(const wxTopLevelWindow* window, const wxString& key) {
     const bool maximized = window->IsMaximized();
     config->Write(base + "Maximized", maximized);
     if (maximized || window->IsIconized()) return;  // keep the normal size of before
-    const wxRect rect = window->GetRect();
-    config->Write(base + "X", static_cast<long>(rect.x));
-    config->Write(base + "Y", static_cast<long>(rect.y));
-    config->Write(base + "Width", static_cast<long>(rect.width));
-    config->Write(base + "Height", static_cast<long>(rect.height));
+    const wxPoint at = window->GetPosition();
+    const wxSize client = window->GetClientSize();
+    config->Write(base + "X", static_cast<long>(at.x));
+    config->Write(base + "Y", static_cast<long>(at.y));
+    config->Write(base + "Width", static_cast<long>(client.x));
+    config->Write(base + "Height", static_cast<long>(client.y));
 }
 
 int SyncMode(int fallback) {
@@ -146,6 +152,21 @@ std::vector<wxString> RecentFiles() {
     return files;
 }
 
+namespace {
+
+void WriteRecentFiles(wxConfigBase* config, std::vector<wxString> files) {
+    if (files.size() > kRecentFiles) files.resize(kRecentFiles);
+    for (size_t i = 0; i < kRecentFiles; ++i) {
+        const wxString key = wxString::Format("/RecentFiles/File%zu", i + 1);
+        if (i < files.size())
+            config->Write(key, files[i]);
+        else
+            config->DeleteEntry(key);
+    }
+}
+
+}  // namespace
+
 void RememberRecentFile(const wxString& path) {
     wxConfigBase* config = Config();
     if (!config || path.empty()) return;
@@ -155,14 +176,15 @@ void RememberRecentFile(const wxString& path) {
     std::vector<wxString> files = RecentFiles();
     files.erase(std::remove(files.begin(), files.end(), full), files.end());
     files.insert(files.begin(), full);
-    if (files.size() > kRecentFiles) files.resize(kRecentFiles);
-    for (size_t i = 0; i < kRecentFiles; ++i) {
-        const wxString key = wxString::Format("/RecentFiles/File%zu", i + 1);
-        if (i < files.size())
-            config->Write(key, files[i]);
-        else
-            config->DeleteEntry(key);
-    }
+    WriteRecentFiles(config, std::move(files));
+}
+
+void ForgetRecentFile(const wxString& path) {
+    wxConfigBase* config = Config();
+    if (!config) return;
+    std::vector<wxString> files = RecentFiles();
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    WriteRecentFiles(config, std::move(files));
 }
 
 }  // namespace settings

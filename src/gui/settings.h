@@ -21,7 +21,7 @@ wxString LastFolder(Folder which);
 // Remembers the folder of `path` (a file chosen in that dialog).
 void RememberFolder(Folder which, const wxString& path);
 
-// Gives the window the size and position it had when it was last closed,
+// Gives the window the size (of its inside) and position it had when it was last closed,
 // moved onto a screen that is there now and shrunk to fit it. A window seen
 // for the first time keeps what it has. `key` names the window ("MainWindow").
 void RestoreGeometry(wxTopLevelWindow* window, const wxString& key);
@@ -46,5 +46,7 @@ constexpr size_t kRecentFiles = 8;
 std::vector<wxString> RecentFiles();
 // Puts `path` first (once) and forgets the oldest beyond kRecentFiles.
 void RememberRecentFile(const wxString& path);
+// Takes `path` (as RecentFiles gave it) off the list.
+void ForgetRecentFile(const wxString& path);
 
 }  // namespace settings

@@ -4,6 +4,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <wx/textctrl.h>
+
 #include "gui_test_util.h"
 #include "lap_fixtures.h"
 
@@ -142,6 +144,7 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
     const Case cases[] = {
         {"test ring.gdb", true},  // capitals count
         {"Test Ring 2.gdb", true},
+        {"Test_Ring.gdb", true},
         {"Test Ring", false},  // no '.': the whole name
         {"Test Ring.gdb.x", true},
         {"Test Ring.trk", false},
@@ -160,9 +163,9 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
         ASSERT_TRUE(ThreeDrivers("Test Series.rfm", c.track).Save(path));
         if (c.refused) {
             wxTEST_DIALOG(PickFile(dialog, path),
-                          ExpectMessage("candidate.vcr:\nSelected file is from a different track (" +
+                          ExpectMessage("candidate.vcr:\nSelected file is from a different track (\"" +
                                             ShownName(c.track) +
-                                            ") to the laps that have already been loaded (Test Ring).",
+                                            "\") to the laps that have already been loaded (\"Test Ring\").",
                                         "Quorvel", wxICON_EXCLAMATION));
             EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), held) << "the picker names the file shown";
             EXPECT_EQ(dialog.LoadedReplay(), shown);
@@ -192,9 +195,12 @@ TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
                   ExpectMessage("garbage.vcr:\nERROR: Header data error", "Quorvel", wxICON_EXCLAMATION));
     EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), good) << "the picker names the file shown";
 
-    // Text typed into the picker names no file until it is complete: nothing
-    // is read and nothing is reported.
-    for (const std::string& partial : {folder / "goo", folder.Path(), std::string("/")}) PickFile(dialog, partial);
+    // Text typed into the picker's field is not read while it is typed (it
+    // names no file, or a folder, on the way): nothing is read, no box opens.
+    wxTextCtrl* field = dialog.FilePicker()->GetTextCtrl();
+    ASSERT_NE(field, nullptr);
+    for (const std::string& partial : {folder / "goo", folder.Path(), std::string("/"), good})
+        field->SetValue(wxString::FromUTF8(partial));
     EXPECT_TRUE(TestLog().entries.empty());
 
     EXPECT_EQ(dialog.LoadedReplay(), shown);
@@ -267,7 +273,7 @@ TEST_F(AddDialogTest, AddRefusesMoreThan250TickedLaps) {
 
     wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
                   ExpectMessage("A maximum of 250 laps can be added at once. Please untick some laps and try again.",
-                                "Error", wxICON_EXCLAMATION));
+                                "Quorvel", wxICON_EXCLAMATION));
     EXPECT_EQ(dialog.GetReturnCode(), 0);
     EXPECT_EQ(dialog.LoadedReplay(), shown);
 

@@ -3,6 +3,7 @@
 // the source file of each row, the keyboard, the add-laps dialog's filter and
 // windows wide enough for their columns.
 
+#include <wx/app.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/filename.h>
@@ -10,6 +11,7 @@
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 
 #include "gui/file_drop.h"
@@ -90,7 +92,7 @@ TEST_F(ComfortTest, AWindowLeftOnAScreenThatIsGoneComesBackOnScreen) {
     const wxRect rect = window->GetRect();
     EXPECT_TRUE(screen.Contains(rect)) << "window " << rect.x << "," << rect.y << " " << rect.width << "x"
                                        << rect.height << " screen " << screen.width << "x" << screen.height;
-    EXPECT_EQ(rect.height, 700);
+    EXPECT_EQ(window->GetClientSize().y, 700) << "the size kept is the inside's";
 }
 
 TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
@@ -137,7 +139,133 @@ TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
                       ExpectMessage(Utf8(expected[1]) + "\nThis file is no longer there.", "Quorvel",
                                     wxICON_EXCLAMATION));
         EXPECT_EQ(dialog.LoadedPath(), expected[2]);
+        // ... and it is taken off the list.
+        const std::vector<wxString> left = Items(dialog.RecentChoice());
+        EXPECT_EQ(left.size(), 7u);
+        EXPECT_EQ(std::count(left.begin(), left.end(), expected[1]), 0);
+        EXPECT_EQ(settings::RecentFiles().size(), 7u);
     });
+}
+
+// The key as it reaches the dialog before the control with the focus.
+void PressEnter(wxWindow* where) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_RETURN;
+    key.SetEventObject(where);
+    key.SetId(where->GetId());
+    where->GetEventHandler()->ProcessEvent(key);
+}
+
+// Runs what is waiting to run once the current event has been handled.
+void RunPending() {
+    ASSERT_TRUE(WaitFor([] { return !wxTheApp->HasPendingEvents(); }));
+}
+
+// Typing a path opens nothing; Enter in the file field opens it. Whatever Enter
+// opens or refuses comes after the key has been handled (no box opens while it
+// is down: the test fails on any box it did not expect), so the key never
+// answers the box it caused. Elsewhere, Enter adds once a lap is ticked.
+TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    AddLaps(path, {0});  // laps held: another track is refused
+    const std::string other = folder / "other.vcr";
+    ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Mills_Short.gdb").Save(other));
+    const std::string folderName = folder / "x.vcr";
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folderName)));
+
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      wxTextCtrl* field = dialog.FilePicker()->GetTextCtrl();
+                      ASSERT_NE(field, nullptr);
+                      field->SetValue(wxString::FromUTF8(other));
+                      EXPECT_EQ(dialog.LoadedReplay(), nullptr) << "typing opened the file";
+                      PressEnter(field);
+                      wxTEST_DIALOG(RunPending(),
+                                    ExpectMessage("other.vcr:\nSelected file is from a different track "
+                                                  "(\"Mills_Short\") to the laps that have already been loaded "
+                                                  "(\"Test Ring\").",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+                      EXPECT_EQ(dialog.LoadedReplay(), nullptr);
+
+                      field->SetValue(wxString::FromUTF8(folderName));
+                      PressEnter(field);
+                      wxTEST_DIALOG(RunPending(), ExpectMessage("\"" + folderName +
+                                                                    "\" is a folder, not a replay file.",
+                                                                "Quorvel", wxICON_EXCLAMATION));
+                      field->SetValue(wxString::FromUTF8(folder / "missing.vcr"));
+                      PressEnter(field);
+                      wxTEST_DIALOG(RunPending(), ExpectMessage("\"" + folder / "missing.vcr" + "\" is not there.",
+                                                                "Quorvel", wxICON_EXCLAMATION));
+
+                      field->SetValue(wxString::FromUTF8(path));
+                      PressEnter(field);
+                      RunPending();
+                      ASSERT_NE(dialog.LoadedReplay(), nullptr);
+                      EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+                      // Nothing ticked: Enter adds nothing.
+                      PressEnter(field);
+                      RunPending();
+                      EXPECT_NE(dialog.LoadedReplay(), nullptr);
+                      EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+                      // Ticked: Enter in the file field (showing the file) adds.
+                      dialog.LapList()->Check(1, true);
+                      PressEnter(field);
+                      RunPending();
+                      EXPECT_EQ(dialog.GetReturnCode(), 1);
+                  }));
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "alan"}));
+
+    // From the filter field too; a refusal the Add gives waits for the key to be done.
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      dialog.LapList()->Check(0, true);
+                      PressEnter(dialog.FilterField());
+                      wxTEST_DIALOG(RunPending(),
+                                    ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.",
+                                                  "Quorvel", wxICON_INFORMATION));
+                      EXPECT_EQ(dialog.GetReturnCode(), 0);
+                  }));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      dialog.LapList()->Check(2, true);
+                      PressEnter(dialog.FilterField());
+                      RunPending();
+                      EXPECT_EQ(dialog.GetReturnCode(), 1);
+                  }));
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "alan", "Bea"}));
+}
+
+// Opened, resized and closed again and again, the dialog opens at the size it
+// had. (The growth this guards against needs a window manager's frame: run it
+// under one to see it; without one it holds trivially.)
+TEST_F(ComfortTest, TheAddDialogOpensAtTheSizeItLastHad) {
+    std::vector<wxSize> sizes;
+    std::vector<wxPoint> places;
+    for (int run = 0; run < 3; ++run) {
+        WithAddDialog(window, [&](AddDialog& dialog) {
+            dialog.Show();
+            ASSERT_TRUE(WaitFor([&] { return dialog.IsShownOnScreen(); }));
+            if (run == 0) dialog.SetClientSize(wxSize(700, 560));
+            // The window manager's frame, if any, comes a moment after the
+            // window: the size is taken once it has held for a tenth of a second.
+            wxSize last = dialog.GetSize();
+            wxStopWatch steady;
+            WaitFor([&] {
+                if (dialog.GetSize() != last) {
+                    last = dialog.GetSize();
+                    steady.Start();
+                }
+                return steady.Time() >= 100;
+            });
+            sizes.push_back(dialog.GetClientSize());
+            places.push_back(dialog.GetPosition());
+        });
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0], wxSize(700, 560));
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], sizes[0]);
+    EXPECT_EQ(places[2], places[1]);
 }
 
 TEST_F(ComfortTest, FileDialogsTakeReplaysInAnyLetterCaseAndOfferAllFiles) {

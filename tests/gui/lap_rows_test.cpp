@@ -74,15 +74,24 @@ TEST(LapComparator, OrdersByEachKeyInEitherDirection) {
     cParticipant* al = laps.Person("Al");
     cParticipant* alex = laps.Person("Alex");
     cParticipant* accented = laps.Person("\xC9mile");  // É sorts after every ASCII letter
+    cParticipant* lowerAccented = laps.Person("\xE9mile");
+    cParticipant* sam = laps.Person("SAM O'NEIL 2");
+    cParticipant* carla = laps.Person("carla reyes");
+    cParticipant* shouted = laps.Person("ALEX");
     struct Case {
         LapSortKey key;
         cLap a, b;
         int ascending;  // expected result with ascending order
     };
     const Case cases[] = {
-        {LapSortKey::Owner, MakeLap(zed, 0, 90), MakeLap(abe, 0, 90), -1},
+        // Names compare as the filter matches them: capitals do not count.
+        {LapSortKey::Owner, MakeLap(zed, 0, 90), MakeLap(abe, 0, 90), 1},
+        {LapSortKey::Owner, MakeLap(sam, 0, 90), MakeLap(carla, 0, 90), 1},
         {LapSortKey::Owner, MakeLap(al, 0, 90), MakeLap(alex, 0, 90), -1},
+        {LapSortKey::Owner, MakeLap(shouted, 0, 90), MakeLap(alex, 0, 90), 0},
         {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(abe, 0, 90), 1},
+        {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(lowerAccented, 0, 90), 0},
+        {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(zed, 0, 90), 1},
         {LapSortKey::Owner, MakeLap(alex, 3, 90), MakeLap(alex, 1, 80), 0},
         {LapSortKey::LapNumber, MakeLap(zed, -2, 90), MakeLap(zed, 1, 90), -1},
         {LapSortKey::LapNumber, MakeLap(zed, 4, 90), MakeLap(abe, 4, 80), 0},
@@ -101,6 +110,20 @@ TEST(LapComparator, OrdersByEachKeyInEitherDirection) {
         EXPECT_EQ((LapComparator{c.key, false}(c.a, c.b)), -c.ascending);
         EXPECT_EQ((LapComparator{c.key, true}(c.b, c.a)), -c.ascending);
     }
+}
+
+// Names equal but for capitals keep the order they had, in either direction.
+TEST(LapRowModel, SortByNameIgnoresCapitalsAndKeepsEqualNamesInOrder) {
+    Laps people;
+    std::vector<cLap> laps = {MakeLap(people.Person("carla reyes"), 0, 95), MakeLap(people.Person("SAM O'NEIL 2"), 0, 91),
+                              MakeLap(people.Person("Carla Reyes"), 1, 93), MakeLap(people.Person("bo"), 1, 97),
+                              MakeLap(people.Person("CARLA REYES"), 2, 92)};
+    LapRowModel rows;
+    rows.Assign({&laps[0], &laps[1], &laps[2], &laps[3], &laps[4]});
+    rows.Sort(LapComparator{LapSortKey::Owner, true});
+    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[3], &laps[0], &laps[2], &laps[4], &laps[1]}));
+    rows.Sort(LapComparator{LapSortKey::Owner, false});
+    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[1], &laps[0], &laps[2], &laps[4], &laps[3]}));
 }
 
 // A filter hides rows without losing their ticks or their place in the sort;

@@ -217,8 +217,8 @@ private:
         }
         Report("  of which reading the file alone", load);
 
-        // The main window: 250 laps per "Add" (the most one add takes).
-        const int total = kDrivers * kLaps;
+        // The main window: 250 laps (the most the list holds).
+        const int total = std::min(kDrivers * kLaps, 250);
         for (int first = 0; first < total; first += 250) {
             wxTEST_DIALOG(Press(window, wxID_ADD), PlayAddDialog([&](AddDialog& dialog) {
                               Pick(dialog, path);

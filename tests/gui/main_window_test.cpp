@@ -144,15 +144,23 @@ TEST_F(MainWindowTest, BestTimeColoursGapsAndSelectionFollowTheirRowsThroughASor
     EXPECT_EQ(table->GetSortIndicator(), 6);
     EXPECT_FALSE(table->IsAscendingSortIndicator());
 
-    // The export takes the rows as shown.
+    // A copy carries the file's name, so that laps of several replays can be
+    // told apart; the export takes the rows as shown, with the file's full path.
+    EXPECT_EQ(table->View().SelectionText(),
+              "Owner\tLap\tTime\tSector 1\tSector 2\tSector 3\tGap\tFile\n"
+              "Ann\t2\t1:35.000\t0:30.000\t0:33.000\t0:32.000\t+2.000\trace.vcr\n");
     const std::string csv = folder / "laps.csv";
     ASSERT_TRUE(table->View().ExportCsv(csv));
     std::ifstream in(csv, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t first = text.find("\r\n") + 2;
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.substr(3, first - 5),
+              "Owner,Lap,Time,Time (s),Sector 1,Sector 1 (s),Sector 2,Sector 2 (s),Sector 3,Sector 3 (s),Gap,Gap (s),"
+              "File,Path");
     EXPECT_EQ(text.substr(first, text.find("\r\n", first) - first),
-              "Bob,3,1:36.500,96.500,0:29.500,29.500,0:32.000,32.000,0:35.000,35.000,+3.500,3.500");
+              "Bob,3,1:36.500,96.500,0:29.500,29.500,0:32.000,32.000,0:35.000,35.000,+3.500,3.500,race.vcr," +
+                  Utf8(NormalPath(wxString::FromUTF8(path))));
 }
 
 TEST_F(MainWindowTest, CancellingTheAddDialogChangesNothing) {
@@ -232,9 +240,9 @@ TEST_F(MainWindowTest, EachColumnSortsAscendingThenDescending) {
         Texts owners;
     };
     const Step steps[] = {
-        {0, {"Bea", "Zoe", "alan"}}, {0, {"alan", "Zoe", "Bea"}},  // capitals before small letters
-        {2, {"Zoe", "Bea", "alan"}}, {2, {"alan", "Bea", "Zoe"}},  //
+        {0, {"alan", "Bea", "Zoe"}}, {0, {"Zoe", "Bea", "alan"}},  // capitals do not count
         {1, {"alan", "Zoe", "Bea"}}, {1, {"Bea", "Zoe", "alan"}},  //
+        {2, {"Zoe", "Bea", "alan"}}, {2, {"alan", "Bea", "Zoe"}},  //
         {4, {"Bea", "alan", "Zoe"}}, {4, {"Zoe", "alan", "Bea"}},  //
         {3, {"alan", "Bea", "Zoe"}}, {3, {"Zoe", "Bea", "alan"}},  //
         {5, {"Zoe", "alan", "Bea"}}, {5, {"Bea", "alan", "Zoe"}},
@@ -285,27 +293,82 @@ std::vector<long> FirstRows(long n) {
     return rows;
 }
 
-TEST_F(MainWindowTest, GenerateMergesAtMost250Rows) {
+// The list as a whole holds at most 250 laps (one replay's worth): an Add that
+// would pass that adds nothing and says how many can still be added; laps
+// already listed do not count against it.
+TEST_F(MainWindowTest, TheListHoldsAtMost250LapsWhateverTheAdds) {
     const std::string path = folder / "many.vcr";
     ASSERT_TRUE(ManyLaps(251).Save(path));
-    AddLaps(path, FirstRows(250));
-    AddLaps(path, {250});
-    ASSERT_EQ(window->LapTable()->GetItemCount(), 251);
+    AddLaps(path, FirstRows(45));
+    wxListCtrl* table = window->LapTable();
+    ASSERT_EQ(table->GetItemCount(), 45);
 
+    // 216 ticked, 10 of them listed already: 206 new ones, one too many.
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      for (long row = 35; row <= 250; ++row) dialog.LapList()->Check(row, true);
+                      wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                                    ExpectMessage("The list holds 45 laps and one replay takes at most 250: 205 more "
+                                                  "laps can be added. Please untick some laps and try again.\n\n"
+                                                  "10 of the ticked laps are in the list already.",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+                      EXPECT_EQ(dialog.LapList()->GetItemCount(), 251) << "nothing was assembled";
+                      EXPECT_EQ(dialog.LapList()->Rows().TickedCount(), 216u) << "the ticks stay";
+
+                      dialog.LapList()->Check(250, false);
+                      wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                                    ExpectMessage("10 of the 215 ticked laps are in the list already and were skipped.",
+                                                  "Quorvel", wxICON_INFORMATION));
+                  }));
+    ASSERT_EQ(table->GetItemCount(), 250);
+
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      dialog.LapList()->Check(250, true);
+                      wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                                    ExpectMessage("The list holds 250 laps, the most one replay can take: no more laps "
+                                                  "can be added.",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+    EXPECT_EQ(table->GetItemCount(), 250);
+
+    // All of them go into one replay.
     window->savePath = wxString::FromUTF8(folder / "merged.vcr");
     wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("A maximum of 250 laps is allowed. Please remove some laps and try again.", "Quorvel",
-                                wxICON_EXCLAMATION));
-    EXPECT_EQ(window->saveDialogs, 0) << "refused before the file dialog";
-
-    Select({0});
-    Click(window, wxID_REMOVE);
-    wxTEST_DIALOG(Click(window, wxID_SAVE),
                   ExpectMessage("Saved 250 laps to " + folder / "merged.vcr", "Quorvel", wxICON_INFORMATION));
-    EXPECT_EQ(window->saveDialogs, 1);
     const auto merged = LoadReplay(folder / "merged.vcr");
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->header->participantCount, 250u);
+}
+
+// A lap is told from another by its file, its participant (slot) and its
+// number, not by the driver's name: two participants of one replay with one
+// name (a driver who rejoined gets a second slot) drove laps of their own.
+TEST_F(MainWindowTest, LapsOfTwoParticipantsWithOneNameAreNoDuplicates) {
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);
+    race.Participant(0, "Alex Marlow").Participant(11, "Alex Marlow");
+    race.Lap(0, 0.0f, 2, 92.5f, 30.0f, 31.0f);
+    race.Lap(11, 0.0f, 2, 89.0f, 29.0f, 30.0f);
+    const std::string path = folder / "rejoined.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddLaps(path, {0});
+    AddLaps(path, {1});  // no box: nothing is skipped
+    wxListCtrl* table = window->LapTable();
+    EXPECT_EQ(Column(table, 2), (Texts{"1:32.500", "1:29.000"}));
+
+    // Either one's lap again is skipped.
+    for (long row : {0, 1}) {
+        wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                          PickFile(dialog, path);
+                          dialog.LapList()->Check(row, true);
+                          Click(&dialog, wxID_SAVE);
+                      }),
+                      ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.", "Quorvel",
+                                    wxICON_INFORMATION));
+        EXPECT_EQ(table->GetItemCount(), 2);
+    }
 }
 
 TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {

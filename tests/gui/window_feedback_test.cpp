@@ -2,6 +2,7 @@
 // replays named, the track check on the stored names, a cancelled read that
 // keeps the file shown, and a question before laps are dropped.
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "gui/background_work.h"
 #include "gui_test_util.h"
 #include "race_gen.h"
+#include "replay/game_variant.h"
 #include "replay/progress.h"
 
 namespace qtestgui {
@@ -37,19 +39,25 @@ private:
 // A Yes/No question with exactly this text, answered with `answer`.
 class ExpectQuestion : public wxExpectModalBase<wxMessageDialog, ExpectQuestion> {
 public:
-    ExpectQuestion(std::string text, int answer) : text_(std::move(text)), answer_(answer) {}
+    // `noByDefault`: Enter answers No (the focused button).
+    ExpectQuestion(std::string text, int answer, bool noByDefault = false)
+        : text_(std::move(text)), answer_(answer), noByDefault_(noByDefault) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         EXPECT_EQ(Utf8(dialog->GetMessage()), text_);
         EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
         EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxYES_NO);
+        if (noByDefault_) {
+            EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxNO_DEFAULT) << "Yes is the default button";
+        }
         return answer_;
     }
 
 private:
     std::string text_;
     int answer_;
+    bool noByDefault_;
 };
 
 using WindowFeedbackTest = MainWindowTest;
@@ -115,8 +123,8 @@ TEST_F(WindowFeedbackTest, TheTrackCheckHoldsWhateverTheModIsCalled) {
     ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "N\xFCrburg Park.gdb").Save(other));  // Windows-1252
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       wxTEST_DIALOG(PickFile(dialog, other),
-                                    ExpectMessage("other.vcr:\nSelected file is from a different track (N\xC3\xBCrburg Park) "
-                                                  "to the laps that have already been loaded (Test Ring).",
+                                    ExpectMessage("other.vcr:\nSelected file is from a different track (\"N\xC3\xBCrburg Park\") "
+                                                  "to the laps that have already been loaded (\"Test Ring\").",
                                                   "Quorvel", wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.LoadedReplay(), nullptr);
                       EXPECT_TRUE(Utf8(dialog.FilePicker()->GetPath()).empty());
@@ -151,10 +159,10 @@ TEST_F(WindowFeedbackTest, ExitAsksBeforeDroppingLapsNotGenerated) {
     ASSERT_TRUE(ThreeDrivers().Save(path));
     AddLaps(path, {0, 2});
 
-    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO));
+    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO, true));
     DeletePendingWindows();
     ASSERT_TRUE(window) << "Exit, No";
-    wxTEST_DIALOG(window->Close(), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO));
+    wxTEST_DIALOG(window->Close(), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO, true));
     DeletePendingWindows();
     ASSERT_TRUE(window) << "close box, No";
 
@@ -165,7 +173,7 @@ TEST_F(WindowFeedbackTest, ExitAsksBeforeDroppingLapsNotGenerated) {
     EXPECT_FALSE(window->HasUnsavedLaps());
     Select({0});
     Click(window, wxID_REMOVE);  // a change again
-    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 1 laps in the list?", wxID_YES));
+    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 1 laps in the list?", wxID_YES, true));
     DeletePendingWindows();
     EXPECT_FALSE(window) << "Yes closes";
 }
@@ -174,6 +182,45 @@ bool ProgressDialogShown() {
     for (wxWindow* top : wxTopLevelWindows)
         if (dynamic_cast<wxGenericProgressDialog*>(top) && top->IsShown()) return true;
     return false;
+}
+
+// An hour-long race of 40 cars (about 90 MB): the progress bar moves while the
+// file is inflated, and "Cancel" pressed in the middle of that closes the
+// progress window within 0.3 s, the file shown before staying.
+TEST_F(WindowFeedbackTest, ReadingALongRaceMovesTheBarAndCancelsAtOnce) {
+    racegen::RaceRequest request;
+    request.variant = gameVariant;
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(WriteTextFile(path, racegen::RaceBytes(request, racegen::Container::Gzip)));
+
+    AddDialog dialog(window);
+    std::vector<int> shown;  // the values the bar showed, in steps of 1000
+    bool pressed = false;
+    std::chrono::steady_clock::time_point pressedAt;
+    gProgressCancelHook = [&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* progress = dynamic_cast<wxGenericProgressDialog*>(top);
+            if (progress && progress->IsShown() && (shown.empty() || shown.back() != progress->GetValue()))
+                shown.push_back(progress->GetValue());
+        }
+        // "Cancel" once the bar has moved twice within the inflate (5 % to 80 %).
+        const auto within = std::count_if(shown.begin(), shown.end(), [](int v) { return v > 50 && v < 800; });
+        if (!pressed && within >= 2) {
+            pressed = true;
+            pressedAt = std::chrono::steady_clock::now();
+        }
+        return pressed;
+    };
+    PickFile(dialog, path);
+    const auto closed = std::chrono::steady_clock::now();
+    gProgressCancelHook = nullptr;
+    std::string values;
+    for (int v : shown) values += std::to_string(v) + " ";
+    ASSERT_TRUE(pressed) << "the bar did not move within the inflate: " << values;
+    EXPECT_LT(std::chrono::duration<double>(closed - pressedAt).count(), 0.3) << values;
+    EXPECT_FALSE(ProgressDialogShown());
+    EXPECT_EQ(dialog.LoadedReplay(), nullptr);
+    EXPECT_TRUE(Utf8(dialog.FilePicker()->GetPath()).empty()) << "the picker names the file shown before";
 }
 
 // The worker behind both: long work gets a progress dialog whose "Cancel"
