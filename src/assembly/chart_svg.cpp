@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "replay/participant.h"
 #include "replay/text.h"
@@ -104,11 +105,9 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
         size_t clipped = 0;
         for (const ChartSeries& s : chart.series)
             for (const ChartPoint& p : s.points) clipped += p.value > values.max ? 1 : 0;
-        char note[160];
-        std::snprintf(note, sizeof note,
-                      "Zoomed to the fastest 107 %%: %zu slower laps are marked at the top edge; hollow points are "
-                      "far above the driver's median.",
-                      clipped);
+        const std::string note = "Zoomed to the fastest 107 %: " + std::to_string(clipped) +
+                                 " slower laps are marked at the top edge; hollow points are far above the "
+                                 "driver's median.";
         svg += "<text x=\"" + Number(frame.left) + "\" y=\"" + Number(bottom + 62) + "\" font-size=\"11\">" +
                Escaped(note) + "</text>\n";
     }
