@@ -298,7 +298,7 @@ std::string ChartTickText(ChartKind kind, double value, double step) {
     }
     const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : step >= 0.01 ? 2 : 3;
     if (kind == ChartKind::Gaps) {
-        if (value >= 60 && step >= 1) {
+        if (value >= 60 && step >= 15) {
             const long long s = std::llround(value);
             std::snprintf(text, sizeof text, "+%lld:%02lld", s / 60, s % 60);
         } else {
