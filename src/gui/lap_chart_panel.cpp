@@ -172,10 +172,15 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     frame.left = labelWidth + pad * 2 + labelHeight;
     frame.top = pad + labelHeight / 2;
     frame.height = std::max(10.0, size.y - frame.top - labelHeight * 2 - pad * 2);
+    // The legend takes at most a third of the width; names beyond what fits
+    // are summed up in its last line (the tooltips and the filter name them).
     const size_t perColumn = std::max<size_t>(1, static_cast<size_t>((size.y - pad) / std::max(1.0, rowHeight)));
-    const size_t columns = shown.empty() ? 0 : (shown.size() + perColumn - 1) / perColumn;
     const double columnWidth = swatch + pad / 2 + nameWidth + pad;
-    const double legendWidth = std::min(double(columns) * columnWidth, size.x / 2.0);
+    const size_t fitColumns = std::max<size_t>(1, static_cast<size_t>(size.x / 3.0 / columnWidth));
+    const size_t columns = std::min(fitColumns, shown.empty() ? 0 : (shown.size() + perColumn - 1) / perColumn);
+    const size_t listed =
+        shown.size() <= columns * perColumn ? shown.size() : std::max<size_t>(1, columns * perColumn) - 1;
+    const double legendWidth = double(columns) * columnWidth;
     frame.width = std::max(10.0, size.x - frame.left - legendWidth - pad * 2);
     const double right = frame.left + frame.width, bottom = frame.top + frame.height;
 
@@ -268,13 +273,18 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     }
 
     // Legend.
-    for (size_t n = 0; n < shown.size(); ++n) {
+    for (size_t n = 0; n < listed; ++n) {
         const double x = right + pad + double(n / perColumn) * columnWidth;
         const double y = pad / 2 + double(n % perColumn) * rowHeight;
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->SetBrush(wxBrush(Rgb(SeriesColour(shown[n]))));
         gc->DrawRectangle(x, y + rowHeight / 2 - FromDIP(2), swatch, FromDIP(4));
         gc->DrawText(FromReplayText(chart->series[shown[n]].driverName), x + swatch + pad / 2, y);
+    }
+    if (listed < shown.size()) {
+        const size_t n = listed;
+        gc->DrawText(wxString::Format("and %zu more", shown.size() - listed),
+                     right + pad + double(n / perColumn) * columnWidth, pad / 2 + double(n % perColumn) * rowHeight);
     }
 }
 
