@@ -6,7 +6,8 @@
 // the same file, Save against zlib level 9 of the same bytes, the peak memory
 // of a load in a child process, the peak memory of refusing a gzip bomb and a
 // stream without signature, the command-line extraction of every driver's
-// fastest lap and the command-line merge of 250 laps. Prints a table with the
+// fastest lap, the command-line merge of 250 laps, and "-list" against the
+// "-chart" SVG of the lap times and of the positions. Prints a table with the
 // targets and exits 1 when one is missed.
 
 #include <fcntl.h>
@@ -444,8 +445,8 @@ int main(int argc, char** argv) {
     for (const racegen::DriverPlan& d : plan.drivers)
         timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
                                     [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract, merge;
-    std::string extractError, mergeError;
+    Samples load, inflate, gzip, extract, merge, list, chart, chartPositions;
+    std::string extractError, mergeError, chartError;
     int extractedFiles = 0;
     // Rounds interleave the measurements, so a busy machine slows all of them alike.
     for (int r = 0; r < opt.runs; ++r) {
@@ -491,6 +492,28 @@ int main(int argc, char** argv) {
             } else {
                 extract.Add(ex.seconds, ex.cpu);
                 extractedFiles = written;
+            }
+            fs::remove_all(dir, ec);
+        }
+
+        // "-list" against "-chart" on the same file, one after the other.
+        if (haveApp && chartError.empty()) {
+            const fs::path dir = temp / ("chart" + std::to_string(r));
+            fs::create_directories(dir, ec);
+            const std::string log = (dir / "quorvel.log").string(), err = (dir / "stderr.txt").string();
+            const ChildResult ls = RunChild({opt.app, "-input", file, "-list", "-log", log}, devnull, err, dir.string());
+            const std::string svg = (dir / "laptimes.svg").string(), svg2 = (dir / "positions.svg").string();
+            const ChildResult ch = RunChild({opt.app, "-input", file, "-chart", "laptimes", "-output", svg, "-log", log},
+                                            devnull, err, dir.string());
+            const ChildResult cp = RunChild({opt.app, "-input", file, "-chart", "positions", "-output", svg2, "-log", log},
+                                            devnull, err, dir.string());
+            if (ls.exitCode != 0 || ch.exitCode != 0 || cp.exitCode != 0 || fs::file_size(svg, ec) < 1000) {
+                chartError = "exit status " + std::to_string(ls.exitCode) + ", " + std::to_string(ch.exitCode) + ", " +
+                             std::to_string(cp.exitCode);
+            } else {
+                list.Add(ls.seconds, ls.cpu);
+                chart.Add(ch.seconds, ch.cpu);
+                chartPositions.Add(cp.seconds, cp.cpu);
             }
             fs::remove_all(dir, ec);
         }
@@ -592,6 +615,15 @@ int main(int argc, char** argv) {
         std::printf("%-36s failed: %s\n", "merge of 250 laps", mergeError.c_str());
     else
         row("merge of 250 laps", merge, "");
+    if (!haveApp)
+        std::printf("%-36s %s\n", "-list, -chart", "skipped: build/quorvel not built");
+    else if (!chartError.empty())
+        std::printf("%-36s failed: %s\n", "-list, -chart", chartError.c_str());
+    else {
+        row("-list", list, "");
+        row("-chart laptimes (SVG)", chart, "");
+        row("-chart positions (SVG)", chartPositions, "");
+    }
     if (saveSeconds >= 0) {
         std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "",
                     Secs(saveCpu).c_str(), 3, Mb(savedBytes).c_str());
@@ -629,6 +661,13 @@ int main(int argc, char** argv) {
         if (!extract.Empty() && !inflate.Empty()) {
             targets.push_back({"extraction / libdeflate-gunzip", extract.Best() / inflate.Best(), 1.3, ""});
             targets.push_back({"  same in cpu time", extract.BestCpu() / inflate.BestCpu(), 0, "information"});
+        } else {
+            failed = true;
+        }
+        if (!chart.Empty() && chartError.empty()) {
+            targets.push_back({"-chart laptimes / -list", chart.Best() / list.Best(), 1.1, ""});
+            targets.push_back({"-chart positions / -list", chartPositions.Best() / list.Best(), 1.1, ""});
+            targets.push_back({"  same in cpu time", chart.BestCpu() / list.BestCpu(), 0, "information"});
         } else {
             failed = true;
         }

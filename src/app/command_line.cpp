@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/chart_mode.h"
 #include "app/cli_log.h"
 #include "app/console.h"
 #include "app/lap_listing.h"
@@ -33,6 +34,8 @@ const char* const kUsageText =
     "\t-merge -output <output filename> [-sync lap|sector2|sector3|end|stagger] [-interval <seconds>] "
     "-input <input filename> [-driver \"<driver name>\"] [-lap <lap number> | -fastest] "
     "[-input <input filename> ...] [-log <log filename>]\n"
+    "\t-chart laptimes|positions|gaps -input <input filename> -output <svg filename> "
+    "[-driver \"<driver name>\" ...] [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will "
     "be appended to the output filename for every driver.";
 
@@ -110,7 +113,8 @@ Glance GlanceAt(int argc, char** argv) {
             g.inputs.push_back(argv[++i]);
         else if ((SameIgnoringCase(arg, "-output") || SameIgnoringCase(arg, "-driver") ||
                   SameIgnoringCase(arg, "-lap") || SameIgnoringCase(arg, "-log") ||
-                  SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval")) &&
+                  SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval") ||
+                  SameIgnoringCase(arg, "-chart")) &&
                  hasValue)
             ++i;
         else if (SameIgnoringCase(arg, "-list") || SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?"))
@@ -151,6 +155,8 @@ struct Options {
     bool merge = false;
     bool mergeOnly = false;  // -sync or -interval given
     MergeRequest mergeRequest;  // -input, -driver, -lap and -fastest also go here, in order
+    bool chart = false;
+    std::string chartKind;
 };
 
 class Run {
@@ -186,7 +192,9 @@ public:
 
         Options options;
         if (!ReadOptions(argc, argv, options)) return;
-        if (options.merge && options.list) {
+        if (options.chart) {
+            RunChartOptions(options);
+        } else if (options.merge && options.list) {
             Fail("Invalid parameters (cannot specify both '-merge' and '-list')");
         } else if (options.merge) {
             options.mergeRequest.output = options.output;
@@ -256,6 +264,10 @@ private:
                 if (!hasValue) return Refuse("Invalid parameters (missing interval)");
                 options.mergeRequest.interval = argv[++i];
                 options.mergeOnly = true;
+            } else if (SameIgnoringCase(arg, "-chart")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing chart: laptimes, positions or gaps)");
+                options.chart = true;
+                options.chartKind = argv[++i];
             } else if (SameIgnoringCase(arg, "-log")) {
                 ++i;  // taken by the first pass
             } else {
@@ -292,6 +304,34 @@ private:
             options.json ? LapListJson(replay) : (options.csv ? LapListCsv(replay) : LapListText(replay));
         if (!WriteConsoleText(stdout, text))
             Fail("Failed to write the lap list to standard output");
+    }
+
+    // "-chart": one input, any number of -driver, nothing of the other modes.
+    void RunChartOptions(const Options& options) {
+        const char* other = options.merge ? "-merge" : options.list ? "-list" : options.fastest ? "-fastest"
+                            : options.lap != -1 ? "-lap" : options.mergeOnly ? "-sync" : nullptr;
+        if (other) {
+            Fail(Format("Invalid parameters (cannot specify both '-chart' and '%s')", other));
+            return;
+        }
+        ChartRequest request;
+        request.kind = options.chartKind;
+        request.input = options.input;
+        request.output = options.output;
+        size_t inputs = 0;
+        for (const MergeArgument& argument : options.mergeRequest.arguments) {
+            if (argument.kind == MergeArgument::Driver) request.drivers.push_back(argument.value);
+            if (argument.kind == MergeArgument::Input) ++inputs;
+        }
+        if (inputs > 1) {
+            Fail("Invalid parameters (a chart takes one '-input')");
+            return;
+        }
+        if (SameFile(options.output, options.input)) {
+            Fail(Format("Invalid parameters (the output file '%s' is the input file)", Shown(options.output).c_str()));
+            return;
+        }
+        RunChart(request, log_);
     }
 
     bool CheckExtractionOptions(const Options& options) {

@@ -17,6 +17,7 @@
 #include "gui/background_work.h"
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
+#include "gui/lap_chart_panel.h"
 #include "gui/settings.h"
 #include "replay/layout_fit.h"
 #include "replay/report.h"
@@ -107,6 +108,11 @@ AddDialog::AddDialog(MainDialog* parent)
     filterField = new wxTextCtrl(this, wxID_ANY);
     filterField->SetHint("part of a driver's name");
     filterRow->Add(filterField, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    // The list, or a chart of the laps in its place.
+    filterRow->Add(new wxStaticText(this, wxID_ANY, "&View : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    viewChoice = new wxChoice(this, wxID_ANY);
+    viewChoice->Bind(wxEVT_CHOICE, &AddDialog::OnView, this);
+    filterRow->Add(viewChoice, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
 
     lapList = new LapCheckListCtrl(this);
@@ -117,6 +123,13 @@ AddDialog::AddDialog(MainDialog* parent)
     lapList->ClearAll();
     lapList->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
     mainSizer->Add(lapList, 1, wxALL | wxEXPAND, 5);
+    chartPanel = new LapChartPanel(this, lapList);
+    chartPanel->SetTicksChanged([this] {
+        lapList->Refresh();
+        UpdateAddButton();
+    });
+    chartPanel->Hide();
+    mainSizer->Add(chartPanel, 1, wxALL | wxEXPAND, 5);
     auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
     summaryLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lapList->View().SetSummaryLabel(summaryLabel);
@@ -149,6 +162,7 @@ AddDialog::AddDialog(MainDialog* parent)
         lapList->View().KeepSort(sort.column, kColumnKeys[sort.column], sort.ascending);
     }
     UpdateAddButton();
+    FillViews();
 
     // A replay file dropped on the dialog loads as a picked one.
     auto open = [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); };
@@ -159,6 +173,7 @@ AddDialog::AddDialog(MainDialog* parent)
 AddDialog::~AddDialog() {
     // The rows point into the replay.
     lapList->View().ClearRows();
+    chartPanel->SetReplay(nullptr);
 }
 
 void AddDialog::LoadFile(const wxString& path) {
@@ -248,6 +263,7 @@ void AddDialog::Load(const wxString& path) {
     }
 
     lapList->View().ClearRows();  // the rows point into the replay being replaced
+    chartPanel->SetReplay(nullptr);
     loadedReplay = std::move(replay);
     loadedPath = path;
     settings::RememberFolder(settings::Folder::Replays, path);
@@ -289,6 +305,7 @@ void AddDialog::OnFilter(wxCommandEvent& event) {
         return;
     }
     lapList->View().SetFilter(filterField->GetValue());
+    chartPanel->SetFilter(filterField->GetValue());
     UpdateAddButton();
 }
 
@@ -348,6 +365,8 @@ void AddDialog::ShowReplay() {
     lapList->Show();
     if (lapList->GetItemCount() == 0)
         summaryLabel->SetLabel("No lap in this file has a lap time and all three sector times.");
+    chartPanel->SetReplay(loadedReplay.get());
+    FillViews();
     UpdateAddButton();
     Layout();
     WidenToShowColumns(this, *lapList, lapList->View());
@@ -368,6 +387,7 @@ void AddDialog::OnFastestLaps(wxCommandEvent&) {
     const std::vector<const cLap*> laps = lapList->Rows().ShownLaps();
     const std::vector<const cLap*> rows(laps.begin(), laps.end());
     for (const size_t row : FastestLapRows(rows)) lapList->Check(static_cast<long>(row), true);
+    chartPanel->Refresh();
     UpdateAddButton();
 }
 
@@ -424,11 +444,38 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     sourceSlots.clear();
     for (const cLap* lap : ticked) sourceSlots.push_back(lap->participant->slot);
     lapList->View().ClearRows();  // the rows point into the source replay
+    chartPanel->SetReplay(nullptr);
     loadedReplay = std::move(assembled);
     Finish(1);
 }
 
 void AddDialog::OnCancel(wxCommandEvent&) { Finish(0); }
+
+void AddDialog::FillViews() {
+    const wxString current = viewChoice->GetStringSelection();
+    viewChoice->Clear();
+    viewChoice->Append("List");
+    viewChoice->Append("Lap times chart");
+    if (chartPanel->CanShow(ChartKind::Positions)) {
+        viewChoice->Append("Positions chart");
+        viewChoice->Append("Gaps chart");
+    }
+    const int keep = viewChoice->FindString(current);
+    viewChoice->SetSelection(keep == wxNOT_FOUND ? 0 : keep);
+    wxCommandEvent chosen(wxEVT_CHOICE, viewChoice->GetId());
+    chosen.SetInt(viewChoice->GetSelection());
+    OnView(chosen);
+}
+
+void AddDialog::OnView(wxCommandEvent&) {
+    const int view = viewChoice->GetSelection();
+    const bool chart = view > 0;
+    if (chart)
+        chartPanel->ShowKind(view == 1 ? ChartKind::LapTimes : view == 2 ? ChartKind::Positions : ChartKind::Gaps);
+    lapList->Show(!chart);
+    chartPanel->Show(chart);
+    Layout();
+}
 
 void AddDialog::Finish(int code) {
     settings::SaveGeometry(this, kWindowName);

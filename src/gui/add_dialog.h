@@ -10,6 +10,7 @@
 
 class MainDialog;
 class LapCheckListCtrl;
+class LapChartPanel;
 class wxButton;
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
@@ -56,6 +57,10 @@ public:
     wxStaticText* TrackLabel() const { return trackLabel; }
     wxStaticText* SessionLabel() const { return sessionLabel; }
     wxStaticText* ParticipantsLabel() const { return participantsLabel; }
+    // The view shown in place of the list: "List", "Lap times chart" and, for
+    // a race, "Positions chart" and "Gaps chart".
+    wxChoice* ViewChoice() const { return viewChoice; }
+    LapChartPanel* ChartPanel() const { return chartPanel; }
 
 private:
     void OnFileChanged(wxFileDirPickerEvent& event);
@@ -77,6 +82,9 @@ private:
     void OnAdd(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void Finish(int code);
+    void OnView(wxCommandEvent& event);
+    // Fills the view choice for the loaded replay and shows the chosen view.
+    void FillViews();
 
     LapCheckListCtrl* lapList = nullptr;
     wxStaticText* summaryLabel = nullptr;
@@ -89,6 +97,8 @@ private:
     wxChoice* recentChoice = nullptr;
     wxTextCtrl* filterField = nullptr;
     wxStaticText* tickedLabel = nullptr;
+    wxChoice* viewChoice = nullptr;
+    LapChartPanel* chartPanel = nullptr;
     std::vector<wxString> recentFiles;
     wxString loadedPath;
     std::vector<uint8_t> sourceSlots;

@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include <expat.h>
+
 #include "replay_builder.h"
 #include "run_program.h"
 
@@ -37,6 +39,8 @@ const std::string kUsage =
     "\t-merge -output <output filename> [-sync lap|sector2|sector3|end|stagger] [-interval <seconds>] "
     "-input <input filename> [-driver \"<driver name>\"] [-lap <lap number> | -fastest] "
     "[-input <input filename> ...] [-log <log filename>]\n"
+    "\t-chart laptimes|positions|gaps -input <input filename> -output <svg filename> "
+    "[-driver \"<driver name>\" ...] [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will be "
     "appended to the output filename for every driver.";
 
@@ -891,6 +895,142 @@ TEST(CommandLine, ReplayBeyondTwoGibibytes) {
     ASSERT_EQ(out->header->participants.size(), 1u);
     EXPECT_EQ(out->header->participants[0]->driverName, "Solo Driver");
     EXPECT_EQ(out->header->duration, 95.0f);
+}
+
+// The first session type named as the variant names its race, or its practice.
+uint8_t SessionNamed(const std::string& prefix) {
+    for (unsigned v = 0; v < 256; ++v)
+        if (std::string(SessionTypeName(v)).rfind(prefix, 0) == 0) return static_cast<uint8_t>(v);
+    return 0;
+}
+
+// A race whose names need escaping in XML, two participants of one name among them.
+//   Alex <&> "Fast", slot 3: 90, 91, 92 s;  Twin, slot 4: 95, 96 s;
+//   Twin, slot 5: 94 s;                      Jürgen Weiß, slot 9: 93, 140 s
+ReplayBuilder ChartRace(const std::string& session) {
+    ReplayBuilder b;
+    b.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(SessionNamed(session));
+    b.Participant(3, "Alex <&> \"Fast\"").Participant(4, "Twin").Participant(5, "Twin").Participant(9, kJurgen1252);
+    b.UntimedLap(3, 1, 10).Lap(3, 10, 1, 90).Lap(3, 100, 2, 91).Lap(3, 191, 3, 92).Event(284, 3);
+    b.UntimedLap(4, 1, 11).Lap(4, 11, 1, 95).Lap(4, 106, 2, 96).Event(203, 4);
+    b.UntimedLap(5, 1, 12).Lap(5, 12, 1, 94).Event(107, 5);
+    b.UntimedLap(9, 1, 13).Lap(9, 13, 1, 93).Lap(9, 106, 2, 140).Event(247, 9);
+    return b;
+}
+
+// What an XML parser finds in an SVG file: whether it is well-formed, its root,
+// and the data-driver names of its series groups, in order.
+struct SvgContent {
+    bool wellFormed = false;
+    std::string root;
+    std::vector<std::string> series;
+    std::string title;
+};
+
+SvgContent ParseSvg(const std::string& text) {
+    SvgContent content;
+    struct State {
+        SvgContent* content;
+        int depth = 0;
+        bool inTitle = false;
+    } state{&content};
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char* name, const XML_Char** attributes) {
+            State& st = *static_cast<State*>(data);
+            if (st.depth++ == 0) st.content->root = name;
+            st.inTitle = st.depth == 2 && std::string(name) == "title";
+            std::string cls, driver;
+            for (int i = 0; attributes[i]; i += 2) {
+                if (std::string(attributes[i]) == "class") cls = attributes[i + 1];
+                if (std::string(attributes[i]) == "data-driver") driver = attributes[i + 1];
+            }
+            if (std::string(name) == "g" && cls == "series") st.content->series.push_back(driver);
+        },
+        [](void* data, const XML_Char*) {
+            State& st = *static_cast<State*>(data);
+            --st.depth;
+            st.inTitle = false;
+        });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+        State& st = *static_cast<State*>(data);
+        if (st.inTitle) st.content->title.append(text, static_cast<size_t>(length));
+    });
+    content.wellFormed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return content;
+}
+
+TEST(CommandLine, WritesChartsAsSvg) {
+    const std::string alex = "Alex <&> \"Fast\"";
+    struct ChartCase {
+        std::vector<std::string> args;
+        std::vector<std::string> series;  // UTF-8, as the parser gives them
+        std::string title;
+    };
+    const ChartCase cases[] = {
+        {{"-chart", "laptimes"}, {alex, "Twin", "Twin", kJurgenUtf8}, "Lap times - Test Ring, Race"},
+        {{"-chart", "POSITIONS", "-driver", "twin", "-driver", kJurgenUtf8}, {"Twin", "Twin", kJurgenUtf8},
+         "Positions - Test Ring, Race"},
+        {{"-chart", "gaps", "-driver", alex}, {alex}, "Gaps to the leader - Test Ring, Race"},
+    };
+    for (const ChartCase& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        qtest::TempDir root;
+        const std::string work = root / "work";
+        fs::create_directory(work);
+        ASSERT_TRUE(ChartRace("Race").Save(work + "/in.vcr"));
+        std::vector<std::string> args = {"-input", "in.vcr", "-output", "c.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgramUnderTest(ProgramUnderTest(), args, work, {{"LC_ALL", "C.UTF-8"}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const SvgContent svg = ParseSvg(ReadFile(work + "/c.svg"));
+        EXPECT_TRUE(svg.wellFormed);
+        EXPECT_EQ(svg.root, "svg");
+        EXPECT_EQ(svg.series, c.series);
+        EXPECT_EQ(svg.title.rfind(c.title, 0), 0u) << svg.title;
+        EXPECT_NE(svg.title.find("Test Series"), std::string::npos) << "the mod";
+    }
+}
+
+TEST(CommandLine, RefusedChartsWriteNothing) {
+    auto practice = [] { return ChartRace("Practice"); };
+    auto race = [] { return ChartRace("Race"); };
+    auto chart = [](std::vector<std::string> more) {
+        more.insert(more.begin(), {"-input", "in.vcr", "-output", "c.svg"});
+        return more;
+    };
+    auto refused = [](std::string name, std::function<ReplayBuilder()> fixture, std::vector<std::string> args,
+                      std::vector<std::string> log) {
+        return GoldenCase{std::move(name), std::move(fixture), std::move(args), 1, std::move(log)};
+    };
+    const std::string session = SessionTypeName(SessionNamed("Practice"));
+    const GoldenCase cases[] = {
+        refused("positions of a practice", practice, chart({"-chart", "positions"}),
+                {Err("Cannot draw the positions chart of 'in.vcr': a position chart needs a race; this session is " +
+                     session)}),
+        refused("gaps of a practice", practice, chart({"-chart", "gaps"}),
+                {Err("Cannot draw the gaps chart of 'in.vcr': a gap chart needs a race; this session is " + session)}),
+        refused("unknown chart", race, chart({"-chart", "sectors"}),
+                {Err("Invalid parameters (unknown chart 'sectors'; use laptimes, positions or gaps)")}),
+        refused("chart without kind", race, {"-input", "in.vcr", "-chart"},
+                {Err("Invalid parameters (missing chart: laptimes, positions or gaps)"), kUsage}),
+        refused("chart and merge", race, chart({"-chart", "gaps", "-merge"}),
+                {Err("Invalid parameters (cannot specify both '-chart' and '-merge')")}),
+        refused("chart and lap", race, chart({"-chart", "laptimes", "-lap", "2"}),
+                {Err("Invalid parameters (cannot specify both '-chart' and '-lap')")}),
+        refused("chart without output", race, {"-input", "in.vcr", "-chart", "laptimes"},
+                {Err("Invalid parameters (missing output filename)")}),
+        refused("chart over its input", race, {"-input", "in.vcr", "-output", "in.vcr", "-chart", "laptimes"},
+                {Err("Invalid parameters (the output file 'in.vcr' is the input file)")}),
+        refused("driver not in the replay", race, chart({"-chart", "laptimes", "-driver", "Nobody"}),
+                {Err("Named driver not found ('Nobody')")}),
+        refused("no timed lap", Untimed, chart({"-chart", "laptimes"}),
+                {Err("Cannot draw the laptimes chart of 'in.vcr': no lap of the session has a lap time")}),
+    };
+    for (const GoldenCase& c : cases) RunCase(c);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //   ... quorvel_list_bench [runs] --race FILE --cli build/release/quorvel
 // it times instead, interleaved run by run, reading FILE in the add-laps
 // dialog until its rows are shown against `quorvel -input FILE -list`, and
-// prints the best of each and their ratio.
+// prints the best of each and their ratio, and then how long the chart views
+// take to draw that race after it is read, and to redraw on a resize.
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/testing.h>
@@ -29,6 +31,7 @@
 #include <cstring>
 
 #include "gui/add_dialog.h"
+#include "gui/lap_chart_panel.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/main_dialog.h"
 #include "replay_builder.h"
@@ -105,6 +108,15 @@ double TimeMs(wxWindow* list, const std::function<void()>& step) {
     return std::chrono::duration<double, std::milli>(end - begin).count();
 }
 
+void ChooseView(AddDialog& dialog, int view) {
+    wxChoice* choice = dialog.ViewChoice();
+    choice->SetSelection(view);
+    wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
+    pick.SetEventObject(choice);
+    pick.SetInt(view);
+    choice->GetEventHandler()->ProcessEvent(pick);
+}
+
 void Report(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     std::printf("%-44s median %8.2f ms   fastest %8.2f ms\n", what, ms[ms.size() / 2], ms.front());
@@ -155,6 +167,7 @@ private:
         Settle(window);
         const std::string command = "'" + cli + "' -input '" + race + "' -list > /dev/null 2>&1";
         std::vector<double> dialogMs, cliMs;
+        std::vector<std::pair<std::string, std::vector<double>>> chartFirst, chartResize;
         size_t rows = 0;
         wxTEST_DIALOG(Press(window, wxID_ADD), PlayAddDialog([&](AddDialog& dialog) {
                           dialog.Show();
@@ -167,6 +180,23 @@ private:
                               if (std::system(command.c_str()) != 0 && r == 0) std::printf("(command-line exit status not 0)\n");
                               cliMs.push_back(MsSince(begin));
                           }
+                          // The chart views: built and drawn when first shown after the
+                          // file is read, then drawn again as the window is resized.
+                          wxWindow* area = dialog.ChartPanel()->DrawingArea();
+                          const char* names[] = {"", "lap times", "positions", "gaps"};
+                          for (int view = 1; view < static_cast<int>(dialog.ViewChoice()->GetCount()); ++view) {
+                              std::vector<double> first, resize;
+                              for (int r = 0; r < runs; ++r) {
+                                  ChooseView(dialog, 0);
+                                  Pick(dialog, race);
+                                  wxTheApp->ProcessIdle();
+                                  first.push_back(TimeMs(area, [&] { ChooseView(dialog, view); }));
+                                  const wxSize size = dialog.GetSize();
+                                  resize.push_back(TimeMs(area, [&] { dialog.SetSize(size + wxSize(r % 2 ? -40 : 40, 0)); }));
+                              }
+                              chartFirst.emplace_back(std::string("  chart of the ") + names[view] + ": first draw", first);
+                              chartResize.emplace_back(std::string("  chart of the ") + names[view] + ": redraw on resize", resize);
+                          }
                           Press(&dialog, wxID_CANCEL);
                           return wxID_CANCEL;
                       }));
@@ -176,6 +206,10 @@ private:
         const double best = *std::min_element(dialogMs.begin(), dialogMs.end()) /
                             *std::min_element(cliMs.begin(), cliMs.end());
         std::printf("  dialog / command line, best of each: %.3f\n", best);
+        for (size_t i = 0; i < chartFirst.size(); ++i) {
+            Report(chartFirst[i].first.c_str(), chartFirst[i].second);
+            Report(chartResize[i].first.c_str(), chartResize[i].second);
+        }
         window->Destroy();
         ExitMainLoop();
     }

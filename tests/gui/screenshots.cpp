@@ -1,5 +1,6 @@
 // Takes the pictures of the windows shown in the README: the main window empty
-// and with laps, and the add-laps dialog with a file loaded and rows ticked.
+// and with laps, the add-laps dialog with a file loaded and rows ticked, and
+// its chart views of a race.
 // Run under a virtual display (scripts/screenshots.sh); writes PNG files into
 // the folder named on the command line, with ImageMagick's `import`.
 
@@ -11,11 +12,14 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/filepicker.h>
 #include <wx/testing.h>
 #include <wx/utils.h>
 
+#include "assembly/chart_svg.h"
 #include "gui/add_dialog.h"
+#include "gui/lap_chart_panel.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/main_dialog.h"
 #include "gui/window_reporter.h"
@@ -90,6 +94,42 @@ void WriteReplays(const std::string& practice, const std::string& race) {
     r.Save(race);
 }
 
+// A race of eight drivers over twenty laps, for the charts: each driver with a
+// pace of their own, a pit stop (a slow in-lap and a much slower lap out of
+// the pits), one spin, and the order changing on the way.
+void WriteChartRace(const std::string& path) {
+    ReplayBuilder r;
+    r.Texts("Sample Series.rfm", "Sample Ring.gdb").SessionType(7);
+    const char* names[] = {"Anna Lindqvist", "Bruno Moreau", "Chidi Okafor", "Dana Kowalski",
+                           "Emil Sandberg", "Farah Haddad", "Gustavo Reis", "J\xFCrgen Wei\xDF"};
+    const int drivers = 8, laps = 20;
+    uint32_t seed = 7;
+    auto noise = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return range * static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+    };
+    for (int d = 0; d < drivers; ++d) r.Participant(static_cast<uint8_t>(d), names[d]);
+    for (int d = 0; d < drivers; ++d) {
+        const uint8_t slot = static_cast<uint8_t>(d);
+        float t = 5.0f + 0.4f * d;
+        r.UntimedLap(slot, 1.0f, t);
+        const float pace = 82.5f + 0.35f * d;
+        const int pit = 8 + d % 5;
+        for (int l = 1; l <= laps; ++l) {
+            float lap = pace + noise(1.2f) - (l > 10 ? 0.4f : 0.0f) + (d == 5 && l > 12 ? -1.0f : 0.0f);
+            if (l == 1) lap += 4.0f + 0.5f * d;  // the start
+            if (l == pit) lap += 2.5f;           // into the pits
+            if (l == pit + 1) lap += 24.0f;      // out of them
+            if (d == 2 && l == 5) lap += 11.0f;  // a spin
+            const float s1 = lap * 0.33f, s2 = lap * 0.36f;
+            r.Lap(slot, t, static_cast<uint8_t>(l), lap, s1, s2);
+            t += lap;
+        }
+        r.Event(t + 1.0f, slot);
+    }
+    r.Save(path);
+}
+
 class ScreenshotApp : public wxApp {
 public:
     bool OnInit() override {
@@ -130,6 +170,42 @@ private:
             Pick(dialog, practice);
             Press(&dialog, AddDialog::ID_FASTEST_LAPS);
             ok = Photograph(&dialog, out + "/add-laps-dialog.png") && ok;
+        }
+
+        // The chart views of a race, the fastest laps ticked.
+        {
+            const std::string chartRace = folder / "chart race.vcr";
+            WriteChartRace(chartRace);
+            AddDialog dialog(window);
+            dialog.Move(0, 0);
+            dialog.SetSize(dialog.FromDIP(wxSize(900, 680)));
+            dialog.Show();
+            Pick(dialog, chartRace);
+            Press(&dialog, AddDialog::ID_FASTEST_LAPS);
+            const char* files[] = {"", "chart-laptimes.png", "chart-positions.png", "chart-gaps.png"};
+            for (int view = 1; view <= 3; ++view) {
+                wxChoice* choice = dialog.ViewChoice();
+                choice->SetSelection(view);
+                wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
+                pick.SetEventObject(choice);
+                choice->GetEventHandler()->ProcessEvent(pick);
+                ok = Photograph(&dialog, out + "/" + files[view]) && ok;
+            }
+            // The same lap times as the command line writes them, rendered to PNG.
+            LapChart chart;
+            std::string refusal;
+            const std::string svgPath = folder / "laptimes.svg";
+            if (BuildLapChart(*dialog.LoadedReplay(), ChartKind::LapTimes, {}, chart, refusal)) {
+                FILE* svg = std::fopen(svgPath.c_str(), "wb");
+                const std::string text = ChartSvg(chart, *dialog.LoadedReplay()->header);
+                const bool written = svg && std::fwrite(text.data(), 1, text.size(), svg) == text.size();
+                if (svg) std::fclose(svg);
+                const std::string png = out + "/chart-laptimes-svg.png";
+                const bool converted =
+                    written && std::system(("rsvg-convert -o '" + png + "' '" + svgPath + "'").c_str()) == 0;
+                std::printf("%s %s\n", converted ? "wrote" : "FAILED (is rsvg-convert installed?)", png.c_str());
+                ok = converted && ok;
+            }
         }
 
         // Laps added through "Add...", as a user adds them.

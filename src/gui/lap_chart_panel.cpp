@@ -1,0 +1,342 @@
+#include "gui/lap_chart_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <wx/checkbox.h>
+#include <wx/dcbuffer.h>
+#include <wx/graphics.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include "gui/lap_list_ctrl.h"
+#include "gui/wx_text.h"
+
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267948966;  // radians
+
+wxColour Rgb(unsigned rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// A colour between two others: `f` of the way from `a` to `b`.
+wxColour Blend(const wxColour& a, const wxColour& b, double f) {
+    auto mix = [f](int x, int y) { return static_cast<unsigned char>(std::lround(x + (y - x) * f)); };
+    return wxColour(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()));
+}
+
+}  // namespace
+
+LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel(parent, wxID_ANY), list_(list) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    zoom_ = new wxCheckBox(this, wxID_ANY, "&Zoom to the fastest 107 %");
+    zoom_->SetValue(true);
+    zoom_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { canvas_->Refresh(); });
+    sizer->Add(zoom_, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(5));
+    canvas_ = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS);
+    canvas_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    canvas_->SetMinSize(FromDIP(wxSize(200, 150)));
+    sizer->Add(canvas_, 1, wxEXPAND | wxALL, FromDIP(2));
+    SetSizer(sizer);
+    canvas_->Bind(wxEVT_PAINT, &LapChartPanel::OnPaint, this);
+    canvas_->Bind(wxEVT_MOTION, &LapChartPanel::OnMotion, this);
+    canvas_->Bind(wxEVT_LEFT_DOWN, &LapChartPanel::OnLeftDown, this);
+    canvas_->Bind(wxEVT_LEAVE_WINDOW, &LapChartPanel::OnLeave, this);
+}
+
+void LapChartPanel::SetReplay(const cVCRfile* replay) {
+    replay_ = replay;
+    charts_.clear();
+    hits_.clear();
+    hover_ = -1;
+    hoverText_.clear();
+    canvas_->UnsetToolTip();
+    if (!CanShow(kind_)) kind_ = ChartKind::LapTimes;
+    canvas_->Refresh();
+}
+
+bool LapChartPanel::CanShow(ChartKind kind) const {
+    return replay_ && replay_->header && (kind == ChartKind::LapTimes || IsRaceSession(*replay_->header));
+}
+
+void LapChartPanel::ShowKind(ChartKind kind) {
+    kind_ = CanShow(kind) ? kind : ChartKind::LapTimes;
+    zoom_->Show(kind_ == ChartKind::LapTimes);
+    Layout();
+    canvas_->Refresh();
+}
+
+void LapChartPanel::SetFilter(const wxString& text) {
+    filter_ = text.Lower();
+    canvas_->Refresh();
+}
+
+void LapChartPanel::SetZoomed(bool zoomed) {
+    zoom_->SetValue(zoomed);
+    canvas_->Refresh();
+}
+
+bool LapChartPanel::Zoomed() const { return zoom_->GetValue(); }
+
+const LapChart* LapChartPanel::Chart() const {
+    if (!CanShow(kind_)) return nullptr;
+    std::unique_ptr<LapChart>& slot = charts_[kind_];
+    if (!slot) {
+        slot = std::make_unique<LapChart>();
+        std::string refusal;
+        if (!BuildLapChart(*replay_, kind_, {}, *slot, refusal)) slot->series.clear();
+    }
+    return slot->series.empty() ? nullptr : slot.get();
+}
+
+bool LapChartPanel::SeriesShown(const ChartSeries& series) const {
+    return filter_.empty() || FromReplayText(series.driverName).Lower().Contains(filter_);
+}
+
+size_t LapChartPanel::ShownSeriesCount() const {
+    const LapChart* chart = Chart();
+    if (!chart) return 0;
+    return static_cast<size_t>(std::count_if(chart->series.begin(), chart->series.end(),
+                                             [this](const ChartSeries& s) { return SeriesShown(s); }));
+}
+
+long LapChartPanel::RowOf(const cLap* lap) const {
+    const LapRowModel& rows = list_->Rows();
+    for (size_t row = 0; row < rows.Count(); ++row)
+        if (rows.Lap(row) == lap) return static_cast<long>(row);
+    return -1;
+}
+
+bool LapChartPanel::PointPosition(const cLap* lap, wxPoint& at) const {
+    const LapChart* chart = Chart();
+    if (!chart) return false;
+    for (const Hit& hit : hits_)
+        if (chart->series[hit.series].points[hit.point].source == lap) {
+            at = wxPoint(static_cast<int>(std::lround(hit.x)), static_cast<int>(std::lround(hit.y)));
+            return true;
+        }
+    return false;
+}
+
+void LapChartPanel::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(canvas_);
+    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    const wxColour grid = Blend(background, text, 0.15);
+    const wxColour frameColour = Blend(background, text, 0.5);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    hits_.clear();
+
+    const wxSize size = canvas_->GetClientSize();
+    const LapChart* chart = Chart();
+    // Lengths in pixels for lengths in DIPs, fractions kept.
+    const double scale = FromDIP(100) / 100.0;
+    auto dip = [scale](double v) { return v * scale; };
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc) return;
+    const wxFont font = GetFont();
+    gc->SetFont(font, text);
+    if (!chart) {
+        const wxString none = replay_ ? "Nothing to chart: no lap of this file has a lap time." : "No file loaded.";
+        double w, h;
+        gc->GetTextExtent(none, &w, &h);
+        gc->DrawText(none, (size.x - w) / 2, (size.y - h) / 2);
+        return;
+    }
+    const bool zoomed = chart->kind == ChartKind::LapTimes && zoom_->GetValue();
+    const ChartAxis& values = zoomed ? chart->band : chart->values;
+
+    // Legend on the right, in as many columns as its names need.
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < chart->series.size(); ++i)
+        if (SeriesShown(chart->series[i])) shown.push_back(i);
+    double nameWidth = 0, lineHeight = 0;
+    for (size_t i : shown) {
+        double w, h;
+        gc->GetTextExtent(FromReplayText(chart->series[i].driverName), &w, &h);
+        nameWidth = std::max(nameWidth, w);
+        lineHeight = std::max(lineHeight, h);
+    }
+    double labelWidth = 0, labelHeight = 0;
+    for (double t : values.ticks) {
+        double w, h;
+        gc->GetTextExtent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
+        labelWidth = std::max(labelWidth, w);
+        labelHeight = std::max(labelHeight, h);
+    }
+    const double pad = FromDIP(8);
+    const double swatch = FromDIP(14);
+    const double rowHeight = std::max(lineHeight, labelHeight) + FromDIP(2);
+    ChartFrame frame;
+    frame.left = labelWidth + pad * 2 + labelHeight;
+    frame.top = pad + labelHeight / 2;
+    frame.height = std::max(10.0, size.y - frame.top - labelHeight * 2 - pad * 2);
+    // The legend takes at most a third of the width; names beyond what fits
+    // are summed up in its last line (the tooltips and the filter name them).
+    const size_t perColumn = std::max<size_t>(1, static_cast<size_t>((size.y - pad) / std::max(1.0, rowHeight)));
+    const double columnWidth = swatch + pad / 2 + nameWidth + pad;
+    const size_t fitColumns = std::max<size_t>(1, static_cast<size_t>(size.x / 3.0 / columnWidth));
+    const size_t columns = std::min(fitColumns, shown.empty() ? 0 : (shown.size() + perColumn - 1) / perColumn);
+    const size_t listed =
+        shown.size() <= columns * perColumn ? shown.size() : std::max<size_t>(1, columns * perColumn) - 1;
+    const double legendWidth = double(columns) * columnWidth;
+    frame.width = std::max(10.0, size.x - frame.left - legendWidth - pad * 2);
+    const double right = frame.left + frame.width, bottom = frame.top + frame.height;
+
+    // Grid, frame and tick labels.
+    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
+    for (double t : chart->laps.ticks) {
+        const double x = frame.X(chart->laps, t);
+        gc->StrokeLine(x, frame.top, x, bottom);
+        const wxString label = wxString::Format("%lld", std::llround(t));
+        double w, h;
+        gc->GetTextExtent(label, &w, &h);
+        gc->DrawText(label, x - w / 2, bottom + FromDIP(3));
+    }
+    for (double t : values.ticks) {
+        const double y = frame.Y(values, chart->valuesDown, t);
+        gc->StrokeLine(frame.left, y, right, y);
+        const wxString label = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
+        double w, h;
+        gc->GetTextExtent(label, &w, &h);
+        gc->DrawText(label, frame.left - pad - w, y - h / 2);
+    }
+    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
+    gc->SetBrush(*wxTRANSPARENT_BRUSH);
+    gc->DrawRectangle(frame.left, frame.top, frame.width, frame.height);
+    {
+        double w, h;
+        gc->GetTextExtent("Lap", &w, &h);
+        gc->DrawText("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
+        const wxString caption = ChartValueCaption(chart->kind);
+        gc->GetTextExtent(caption, &w, &h);
+        gc->DrawText(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
+    }
+
+    // The ticks of the list, to show on the points.
+    std::unordered_set<const cLap*> ticked;
+    for (const cLap* lap : list_->Rows().TickedLaps()) ticked.insert(lap);
+
+    const double radius = dip(2.5);
+    const wxColour sessionBest = LapListView::SessionBestColour();
+    const wxColour personalBest = LapListView::PersonalBestColour();
+    gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    for (size_t i : shown) {
+        const ChartSeries& s = chart->series[i];
+        const wxColour colour = Rgb(SeriesColour(i));
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.5))));
+        for (const std::vector<size_t>& run : ChartRuns(s, values)) {
+            if (run.size() < 2) continue;
+            std::vector<wxPoint2DDouble> line;
+            line.reserve(run.size());
+            for (size_t k : run)
+                line.emplace_back(frame.X(chart->laps, s.points[k].lap), frame.Y(values, chart->valuesDown, s.points[k].value));
+            gc->StrokeLines(line.size(), line.data());
+        }
+        for (size_t k = 0; k < s.points.size(); ++k) {
+            const ChartPoint& p = s.points[k];
+            const double x = frame.X(chart->laps, p.lap), y = frame.Y(values, chart->valuesDown, p.value);
+            hits_.push_back({x, y, i, k});
+            if (p.value > values.max && !chart->valuesDown) {
+                // Beyond the zoomed band: a hollow triangle at the top edge.
+                wxGraphicsPath path = gc->CreatePath();
+                path.MoveToPoint(x, y);
+                path.AddLineToPoint(x - radius * 1.6, y + radius * 2.8);
+                path.AddLineToPoint(x + radius * 1.6, y + radius * 2.8);
+                path.CloseSubpath();
+                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
+                gc->SetBrush(*wxTRANSPARENT_BRUSH);
+                gc->DrawPath(path);
+            } else if (p.sessionBest || p.personalBest) {
+                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.2))));
+                gc->SetBrush(wxBrush(p.sessionBest ? sessionBest : personalBest));
+                gc->DrawEllipse(x - radius * 2, y - radius * 2, radius * 4, radius * 4);
+            } else {
+                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
+                gc->SetBrush(p.outlier ? wxBrush(background) : wxBrush(colour));
+                gc->DrawEllipse(x - radius, y - radius, radius * 2, radius * 2);
+            }
+            if (ticked.count(p.source)) {
+                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.5))));
+                gc->SetBrush(*wxTRANSPARENT_BRUSH);
+                const double r = radius * 2.8;
+                gc->DrawRectangle(x - r, y - r, 2 * r, 2 * r);
+            }
+        }
+    }
+    if (hover_ >= 0 && static_cast<size_t>(hover_) < hits_.size()) {
+        const Hit& h = hits_[static_cast<size_t>(hover_)];
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(2))));
+        gc->SetBrush(*wxTRANSPARENT_BRUSH);
+        gc->DrawEllipse(h.x - radius * 3, h.y - radius * 3, radius * 6, radius * 6);
+    }
+
+    // Legend.
+    for (size_t n = 0; n < listed; ++n) {
+        const double x = right + pad + double(n / perColumn) * columnWidth;
+        const double y = pad / 2 + double(n % perColumn) * rowHeight;
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(wxBrush(Rgb(SeriesColour(shown[n]))));
+        gc->DrawRectangle(x, y + rowHeight / 2 - FromDIP(2), swatch, FromDIP(4));
+        gc->DrawText(FromReplayText(chart->series[shown[n]].driverName), x + swatch + pad / 2, y);
+    }
+    if (listed < shown.size()) {
+        const size_t n = listed;
+        gc->DrawText(wxString::Format("and %zu more", shown.size() - listed),
+                     right + pad + double(n / perColumn) * columnWidth, pad / 2 + double(n % perColumn) * rowHeight);
+    }
+}
+
+const LapChartPanel::Hit* LapChartPanel::HitAt(const wxPoint& at) const {
+    const Hit* best = nullptr;
+    double reach = FromDIP(7);
+    reach *= reach;
+    for (const Hit& hit : hits_) {
+        const double dx = hit.x - at.x, dy = hit.y - at.y;
+        if (dx * dx + dy * dy <= reach) {
+            reach = dx * dx + dy * dy;
+            best = &hit;
+        }
+    }
+    return best;
+}
+
+void LapChartPanel::OnMotion(wxMouseEvent& event) {
+    const Hit* hit = HitAt(event.GetPosition());
+    const long index = hit ? static_cast<long>(hit - hits_.data()) : -1;
+    if (index == hover_) return;
+    hover_ = index;
+    const LapChart* chart = Chart();
+    if (hit && chart) {
+        const ChartSeries& s = chart->series[hit->series];
+        const ChartPoint& p = s.points[hit->point];
+        hoverText_ = FromReplayText(ChartPointText(*chart, s, p));
+        if (RowOf(p.source) < 0) hoverText_ += "\n(not in the list: a time is missing)";
+        else hoverText_ += "\nClick to tick or untick this lap.";
+        canvas_->SetToolTip(hoverText_);
+    } else {
+        hoverText_.clear();
+        canvas_->UnsetToolTip();
+    }
+    canvas_->Refresh();
+}
+
+void LapChartPanel::OnLeave(wxMouseEvent&) {
+    if (hover_ < 0) return;
+    hover_ = -1;
+    hoverText_.clear();
+    canvas_->Refresh();
+}
+
+void LapChartPanel::OnLeftDown(wxMouseEvent& event) {
+    canvas_->SetFocus();
+    const Hit* hit = HitAt(event.GetPosition());
+    const LapChart* chart = Chart();
+    if (!hit || !chart) return;
+    const long row = RowOf(chart->series[hit->series].points[hit->point].source);
+    if (row < 0) return;
+    list_->Check(row, !list_->IsChecked(row));
+    if (ticksChanged_) ticksChanged_();
+    canvas_->Refresh();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/panel.h>
+
+#include "assembly/lap_chart.h"
+
+class LapCheckListCtrl;
+class wxCheckBox;
+class wxMouseEvent;
+class wxPaintEvent;
+
+// The add-laps dialog's chart view: the lap times of the loaded replay, one
+// line and colour per driver, and for a race its positions and gaps lap by
+// lap. The best lap of the session and each driver's best are marked in the
+// colours of the lists; a point under the pointer names its lap in a tooltip,
+// and a click on it ticks or unticks that lap's row in the list, whose ticks the
+// chart shows. The list's driver filter hides series. Lap times are zoomed to
+// the fastest 107 % unless "Zoom" is unticked; slower laps show at the edge.
+class LapChartPanel : public wxPanel {
+public:
+    LapChartPanel(wxWindow* parent, LapCheckListCtrl* list);
+
+    // The replay to chart (null: none). It must stay until it is replaced.
+    void SetReplay(const cVCRfile* replay);
+    // Whether the replay can give the chart (positions and gaps: races only).
+    bool CanShow(ChartKind kind) const;
+    void ShowKind(ChartKind kind);
+    ChartKind Kind() const { return kind_; }
+    // Shows only the series whose driver name holds `text`, capitals not
+    // counting, as the list's filter does.
+    void SetFilter(const wxString& text);
+    void SetZoomed(bool zoomed);
+    bool Zoomed() const;
+    // Called after a click on a point ticked or unticked a row.
+    void SetTicksChanged(std::function<void()> changed) { ticksChanged_ = std::move(changed); }
+
+    // What is drawn, for tests and the benchmark: the chart shown (null: none),
+    // the series the filter leaves, the window that draws, where a lap's point
+    // is drawn (client coordinates of DrawingArea; false when it is not), and
+    // the text of the point under the pointer.
+    const LapChart* Chart() const;
+    size_t ShownSeriesCount() const;
+    wxWindow* DrawingArea() const { return canvas_; }
+    bool PointPosition(const cLap* lap, wxPoint& at) const;
+    const wxString& HoverText() const { return hoverText_; }
+
+private:
+    struct Hit {
+        double x, y;
+        size_t series, point;
+    };
+    bool SeriesShown(const ChartSeries& series) const;
+    void OnPaint(wxPaintEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    // The drawn point nearest to `at` within reach; null when there is none.
+    const Hit* HitAt(const wxPoint& at) const;
+    // The shown list row of a lap; -1 when the list does not show it.
+    long RowOf(const cLap* lap) const;
+
+    LapCheckListCtrl* list_;
+    wxWindow* canvas_;
+    wxCheckBox* zoom_;
+    const cVCRfile* replay_ = nullptr;
+    ChartKind kind_ = ChartKind::LapTimes;
+    mutable std::map<ChartKind, std::unique_ptr<LapChart>> charts_;  // built when first shown
+    wxString filter_;
+    std::function<void()> ticksChanged_;
+    std::vector<Hit> hits_;  // as last drawn
+    long hover_ = -1;  // index in hits_
+    wxString hoverText_;
+};
