@@ -189,7 +189,8 @@ ChartAxis NiceAxis(double min, double max, int maxTicks, bool integers, bool tim
         for (double power = 1e-3; power <= 1e12; power *= 10)
             for (double m : {1.0, 2.0, 5.0}) steps.push_back(m * power);
     }
-    double step = steps.back();
+    // Beyond every listed step (a damaged file's absurd times): a power of ten.
+    double step = std::max(steps.back(), std::pow(10.0, std::ceil(std::log10((max - min) / (maxTicks - 1)))));
     for (double s : steps) {
         if (integers && s < 1) continue;
         const double lo = std::floor(min / s + 1e-9) * s;
@@ -292,6 +293,7 @@ std::vector<std::vector<size_t>> ChartRuns(const ChartSeries& series, const Char
 
 std::string ChartTickText(ChartKind kind, double value, double step) {
     char text[64];
+    if (!std::isfinite(value) || std::fabs(value) > 1e9) return "-";
     if (kind == ChartKind::Positions) {
         std::snprintf(text, sizeof text, "%lld", std::llround(value));
         return text;

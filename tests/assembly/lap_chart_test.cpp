@@ -202,7 +202,8 @@ TEST(LapChart, NiceAxes) {
     };
     for (const AxisCase& c : {AxisCase{88.4, 96.1, 10, false, true}, AxisCase{0, 523.2, 10, false, true},
                               AxisCase{1, 38, 16, true, false}, AxisCase{0.003, 0.0071, 6, false, false},
-                              AxisCase{90, 90, 10, false, true}, AxisCase{85.2, 3700, 8, false, true}}) {
+                              AxisCase{90, 90, 10, false, true}, AxisCase{85.2, 3700, 8, false, true},
+                              AxisCase{80, 2.5e38, 10, false, true}}) {
         SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
         const ChartAxis axis = NiceAxis(c.min, c.max, c.maxTicks, c.integers, c.times);
         EXPECT_LE(axis.min, c.min);
