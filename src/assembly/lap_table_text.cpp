@@ -31,12 +31,19 @@ float TimeOf(const cLap& lap, LapColumn column) {
 }
 
 // A driver name for a spreadsheet cell: no tab or line break that would split
-// the cell, and no leading character that would make the spreadsheet run the
-// name as a formula (replay files come from anyone).
+// the cell, no C1 control character (one is a terminal's escape), and no
+// leading character that would make the spreadsheet run the name as a formula
+// (replay files come from anyone).
 std::string NameForSpreadsheet(const std::string& cp1252) {
-    std::string name = Cp1252ToUtf8(cp1252);
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    std::string cleaned = cp1252;
+    for (char& c : cleaned) {
+        const char32_t cp = Cp1252CodePoint(static_cast<unsigned char>(c));
+        if (cp < 0x20 || cp == 0x7F)
+            c = ' ';
+        else if (cp >= 0x80 && cp < 0xA0)
+            c = '?';  // as the lap list shows them
+    }
+    std::string name = Cp1252ToUtf8(cleaned);
     if (!name.empty() && (name[0] == '=' || name[0] == '+' || name[0] == '-' || name[0] == '@'))
         name.insert(name.begin(), '\'');
     return name;
