@@ -6,9 +6,10 @@
 // the same file, Save against zlib level 9 of the same bytes, the peak memory
 // of a load in a child process, the peak memory of refusing a gzip bomb and a
 // stream without signature, the command-line extraction of every driver's
-// fastest lap, the command-line merge of 250 laps, and "-list" against the
-// "-chart" SVG of the lap times and of the positions. Prints a table with the
-// targets and exits 1 when one is missed.
+// fastest lap, the command-line merge of 250 laps, a merge that names the
+// file in six groups, and "-list" against the "-chart" SVG of the lap times
+// and of the positions. Prints a table with the targets and exits 1 when one
+// is missed.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -445,8 +446,8 @@ int main(int argc, char** argv) {
     for (const racegen::DriverPlan& d : plan.drivers)
         timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
                                     [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract, merge, list, chart, chartPositions;
-    std::string extractError, mergeError, chartError;
+    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions;
+    std::string extractError, mergeError, groupsError, chartError;
     int extractedFiles = 0;
     // Rounds interleave the measurements, so a busy machine slows all of them alike.
     for (int r = 0; r < opt.runs; ++r) {
@@ -549,6 +550,27 @@ int main(int argc, char** argv) {
                 fs::remove_all(dir, ec);
             }
         }
+
+        // Laps 2 to 7 of every car, one -input group per lap number: the file
+        // is named six times and read once.
+        if (haveApp && r < 3 && groupsError.empty()) {
+            const fs::path dir = temp / ("groups" + std::to_string(r));
+            fs::create_directories(dir, ec);
+            const std::string err = (dir / "stderr.txt").string();
+            const std::string out = (dir / "merged.vcr").string();
+            std::vector<std::string> args = {opt.app, "-merge", "-output", out, "-log", (dir / "quorvel.log").string()};
+            for (int lap = 2; lap <= 7; ++lap) args.insert(args.end(), {"-input", file, "-lap", std::to_string(lap)});
+            const ChildResult gr = RunChild(args, devnull, err, dir.string());
+            if (!gr.started || gr.exitCode != 0 || !fs::is_regular_file(out, ec)) {
+                groupsError = "exit status " + std::to_string(gr.exitCode);
+                std::ifstream log(err);
+                std::string line;
+                for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+            } else {
+                groups.Add(gr.seconds, gr.cpu);
+            }
+            fs::remove_all(dir, ec);
+        }
     }
 
     // Save against zlib level 9 of the same bytes, the way every replay was
@@ -616,6 +638,12 @@ int main(int argc, char** argv) {
     else
         row("merge of 250 laps", merge, "");
     if (!haveApp)
+        std::printf("%-36s %s\n", "merge of six groups of the file", "skipped: build/quorvel not built");
+    else if (!groupsError.empty())
+        std::printf("%-36s failed: %s\n", "merge of six groups of the file", groupsError.c_str());
+    else
+        row("merge of six groups of the file", groups, "");
+    if (!haveApp)
         std::printf("%-36s %s\n", "-list, -chart", "skipped: build/quorvel not built");
     else if (!chartError.empty())
         std::printf("%-36s failed: %s\n", "-list, -chart", chartError.c_str());
@@ -674,6 +702,12 @@ int main(int argc, char** argv) {
         if (!merge.Empty() && mergeError.empty() && !inflate.Empty()) {
             targets.push_back({"merge 250 laps / libdeflate-gunzip", merge.Best() / inflate.Best(), 1.5, ""});
             targets.push_back({"  same in cpu time", merge.BestCpu() / inflate.BestCpu(), 0, "information"});
+        } else {
+            failed = true;
+        }
+        if (!groups.Empty() && groupsError.empty() && !inflate.Empty()) {
+            targets.push_back({"six groups of one file / libdeflate-gunzip", groups.Best() / inflate.Best(), 2.5, ""});
+            targets.push_back({"  same in cpu time", groups.BestCpu() / inflate.BestCpu(), 0, "information"});
         } else {
             failed = true;
         }

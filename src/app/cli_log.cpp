@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "replay/file_io.h"
+#include "replay/platform.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ std::string TimeStamp() {
 
 CommandLineLog::~CommandLineLog() { Close(); }
 
-bool CommandLineLog::Open(const std::string& path) {
+bool CommandLineLog::Open(const std::string& path, bool& notRegular) {
     Close();
-    file_ = OpenFile(path, "a");
+    file_ = platform::OpenRegularForAppending(path, notRegular);
     return file_ != nullptr;
 }
 

@@ -17,8 +17,10 @@ public:
     CommandLineLog(const CommandLineLog&) = delete;
     CommandLineLog& operator=(const CommandLineLog&) = delete;
 
-    // Opens the file for appending (created when missing). False when it cannot be.
-    bool Open(const std::string& path);
+    // Opens the file for appending (created when missing). False when it
+    // cannot be, or when it is no regular file (`notRegular` set): a pipe
+    // could keep the run waiting.
+    bool Open(const std::string& path, bool& notRegular);
     void Close();
 
     void Message(const std::string& text) override { Write(text, false); }

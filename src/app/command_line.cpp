@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,9 +63,9 @@ int LapNumberValue(const std::string& text) {
 }
 
 // Output names of the one-file-per-driver run. Two drivers whose names differ
-// only in what file names cannot hold ("a/b" and "a_b"), or only in capitals
-// (one file on Windows), would write one file; the later one gets a numbered
-// suffix, and the log says so. Drivers of exactly the same name get the same
+// only in what file names cannot hold ("a/b" and "a_b"), only in capitals, or
+// only in trailing dots and spaces (one file on Windows) would write one file;
+// the later one gets a numbered suffix on every system, and the log says so. Drivers of exactly the same name get the same
 // lap, so they keep sharing their name as they always did.
 class OutputNames {
 public:
@@ -89,12 +90,8 @@ public:
     }
 
 private:
-    static std::string Folded(std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    }
-    std::map<std::string, std::string> taken_;  // folded output name -> driver
+    static std::string Folded(const std::string& text) { return FileNameKey(text); }
+    std::map<std::string, std::string> taken_;  // file name as the file system compares it -> driver
 };
 
 // What a run will do, seen before the log is opened: its input paths and
@@ -123,13 +120,6 @@ Glance GlanceAt(int argc, char** argv) {
     return g;
 }
 
-// Two paths naming one existing file (also through links).
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
-}
-
 }  // namespace
 
 bool OpensWindowMode(int argc, char** argv) {
@@ -143,12 +133,25 @@ bool OpensWindowMode(int argc, char** argv) {
 
 namespace {
 
+// An option given more than once where only one counts: its first and its
+// latest form as the user wrote them, for the refusal.
+struct Repeated {
+    std::string first, latest;
+    int count = 0;
+    void Add(const std::string& option, const std::string& value) {
+        latest = value.empty() ? option : option + " " + value;
+        if (count++ == 0) first = latest;
+    }
+};
+
 struct Options {
     std::string input;
     std::string output;
     std::string driver;  // as the user wrote it; empty is none
     bool fastest = false;
     int lap = -1;
+    Repeated inputs, outputs, drivers, laps, syncs, intervals;
+    bool intervalGiven = false;
     bool list = false;
     bool json = false;
     bool csv = false;
@@ -180,8 +183,12 @@ public:
             Fail(Format("Invalid parameters (the log file '%s' is the input file)", Shown(logPath).c_str()));
             return;
         }
-        if (!log_.Open(logPath)) {
-            const std::string text = Format("Failed to open log file for writing ('%s')", Shown(logPath).c_str());
+        bool notRegular = false;
+        if (!log_.Open(logPath, notRegular)) {
+            const std::string text =
+                notRegular ? Format("Failed to open log file for writing ('%s' is not a regular file)",
+                                    Shown(logPath).c_str())
+                           : Format("Failed to open log file for writing ('%s')", Shown(logPath).c_str());
             // Listing and help still work; their output is not the log.
             if (!glance.needsNoLog) {
                 Fail(text);
@@ -192,12 +199,14 @@ public:
 
         Options options;
         if (!ReadOptions(argc, argv, options)) return;
+        if (!CheckRepeats(options)) return;
         if (options.chart) {
             RunChartOptions(options);
         } else if (options.merge && options.list) {
             Fail("Invalid parameters (cannot specify both '-merge' and '-list')");
         } else if (options.merge) {
             options.mergeRequest.output = options.output;
+            options.mergeRequest.intervalGiven = options.intervalGiven;
             RunMerge(options.mergeRequest, log_);
         } else if (options.mergeOnly) {
             Fail("Invalid parameters ('-sync' and '-interval' need '-merge')");
@@ -222,6 +231,20 @@ private:
     }
     static std::string Shown(const std::string& text) { return ArgumentForDisplay(text); }
 
+    // An option that counts once, given twice, is refused naming both: the
+    // later one would otherwise quietly win.
+    bool CheckRepeats(const Options& options) {
+        std::vector<const Repeated*> once = {&options.outputs, &options.syncs, &options.intervals};
+        // The merge takes several of these, one group each; a chart any number of drivers.
+        if (!options.merge) once.insert(once.end(), {&options.inputs, &options.laps});
+        if (!options.merge && !options.chart) once.push_back(&options.drivers);
+        for (const Repeated* r : once)
+            if (r->count > 1 && r->first != r->latest)
+                return Fail(Format("Invalid parameters (cannot specify both '%s' and '%s')", Shown(r->first).c_str(),
+                                   Shown(r->latest).c_str()));
+        return true;
+    }
+
     // False when the run ends here (after the usage text or a refusal).
     bool ReadOptions(int argc, char** argv, Options& options) {
         for (int i = 1; i < argc; ++i) {
@@ -230,19 +253,23 @@ private:
             if (SameIgnoringCase(arg, "-input")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing input filename)");
                 options.input = argv[++i];
+                options.inputs.Add(arg, options.input);
                 options.mergeRequest.arguments.push_back({MergeArgument::Input, arg, options.input});
             } else if (SameIgnoringCase(arg, "-output")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing output filename)");
                 options.output = argv[++i];
+                options.outputs.Add(arg, options.output);
             } else if (SameIgnoringCase(arg, "-driver")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing drivername)");
                 options.driver = argv[++i];
+                options.drivers.Add(arg, options.driver);
                 options.mergeRequest.arguments.push_back({MergeArgument::Driver, arg, options.driver});
             } else if (SameIgnoringCase(arg, "-fastest")) {
                 options.fastest = true;
                 options.mergeRequest.arguments.push_back({MergeArgument::Fastest, arg, std::string()});
             } else if (SameIgnoringCase(arg, "-lap")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing lap number)");
+                options.laps.Add(arg, argv[i + 1]);
                 options.lap = LapNumberValue(argv[++i]);
                 options.mergeRequest.arguments.push_back({MergeArgument::Lap, arg, std::string(), options.lap});
             } else if (SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?")) {
@@ -259,10 +286,13 @@ private:
             } else if (SameIgnoringCase(arg, "-sync")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing synchronisation)");
                 options.mergeRequest.sync = argv[++i];
+                options.syncs.Add(arg, options.mergeRequest.sync);
                 options.mergeOnly = true;
             } else if (SameIgnoringCase(arg, "-interval")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing interval)");
                 options.mergeRequest.interval = argv[++i];
+                options.intervals.Add(arg, options.mergeRequest.interval);
+                options.intervalGiven = true;
                 options.mergeOnly = true;
             } else if (SameIgnoringCase(arg, "-chart")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing chart: laptimes, positions or gaps)");
@@ -281,7 +311,16 @@ private:
         if (options.input.empty()) return Fail("Invalid parameters (missing input filename)");
         if (!InputFileExists(options.input))
             return Fail(Format("Input file not found ('%s')", Shown(options.input).c_str()));
+        if (!InputIsRegularFile(options.input))
+            return Fail(Format("Input file is not a regular file ('%s')", Shown(options.input).c_str()));
         return true;
+    }
+
+    // An output that is the input (also through a link or another spelling
+    // of its path) is refused before anything is written.
+    bool CheckOutputIsNotInput(const std::string& output, const std::string& input) {
+        if (!SameFile(output, input)) return true;
+        return Fail(Format("Invalid parameters (the output file '%s' is the input file)", Shown(output).c_str()));
     }
 
     bool Load(const Options& options, cVCRfile& replay) {
@@ -337,6 +376,7 @@ private:
     bool CheckExtractionOptions(const Options& options) {
         if (options.output.empty()) return Fail("Invalid parameters (missing output filename)");
         if (!CheckInput(options)) return false;
+        if (!CheckOutputIsNotInput(options.output, options.input)) return false;
         if (options.lap == 0) return Fail("Invalid parameters (lap number must be greater than zero)");
         if (options.fastest && options.lap > 0)
             return Fail("Invalid parameters (cannot specify both '-fastest' and '-lap <number>')");
@@ -364,6 +404,7 @@ private:
                 Fail(Format("Named driver not found ('%s')", driverShown.c_str()));
                 return;
             }
+            if (!CheckCapitals(header, driver, driverShown)) return;
         } else if (header.participantCount == 1 && header.FirstParticipant()) {
             driver = header.FirstParticipant()->driverName;
             driverShown = Cp1252ForDisplay(driver);
@@ -382,15 +423,29 @@ private:
             base = options.output.substr(0, options.output.size() - 4);
         }
         OutputNames names;
-        // The files are compressed on all cores; reports keep their order.
-        SaveBatch batch;
+        std::vector<std::pair<const std::string*, std::string>> outputs;  // driver, file
         for (const auto& participant : header.participants) {
             const std::string& name = participant->driverName;
             if (name.empty() || !participant->HasTimedLap()) continue;
             const std::string output = names.For(name, base + "_" + DriverNameForFileName(name), extension);
-            ExtractOne(replay, options, name, Cp1252ForDisplay(name), output, storedLap);
+            if (!CheckOutputIsNotInput(output, options.input)) return;
+            outputs.emplace_back(&name, output);
         }
+        // The files are compressed on all cores; reports keep their order.
+        SaveBatch batch;
+        for (const auto& [name, output] : outputs)
+            ExtractOne(replay, options, *name, Cp1252ForDisplay(*name), output, storedLap);
         batch.Finish();
+    }
+
+    // A driver found only when capitals are ignored has no lap of the name
+    // given: say so instead of finding no lap.
+    bool CheckCapitals(const cVCRheader& header, const std::string& driver, const std::string& driverShown) {
+        for (const auto& participant : header.participants)
+            if (participant->driverName == driver) return true;
+        const cParticipant* found = header.FindParticipantByName(driver);
+        return Fail(Format("Named driver not found ('%s'); the replay has '%s' (capitals count)", driverShown.c_str(),
+                           Cp1252ForDisplay(found ? found->driverName : std::string()).c_str()));
     }
 
     void ExtractOne(const cVCRfile& replay, const Options& options, const std::string& driver,
@@ -417,7 +472,13 @@ int RunCommandLine(int argc, char** argv) {
     CommandLineLog log;
     {
         ScopedReporter reporter(&log);
-        Run(log, closed.output).Execute(argc, argv);
+        // Whatever runs out of memory, the run ends with a message and its
+        // writers remove what they had begun.
+        try {
+            Run(log, closed.output).Execute(argc, argv);
+        } catch (const std::bad_alloc&) {
+            log.Error("Not enough memory to finish; nothing more was written");
+        }
     }
     log.Close();
     return log.Failed() ? 1 : 0;

@@ -1,7 +1,9 @@
 #include "app/merge_mode.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "app/cli_log.h"
@@ -61,13 +63,31 @@ public:
         int interval = 0;
         if (!CheckRequest(groups, mode, interval)) return;
 
+        // Groups that name one file (also by another path) share one read of
+        // it, kept until its last group; its laps are then the same objects,
+        // so a lap taken by two groups is seen as one.
+        std::vector<size_t> readBy(groups.size()), lastUse(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i) {
+            readBy[i] = i;
+            for (size_t j = 0; j < i; ++j)
+                if (readBy[j] == j && SameFile(groups[j].input, groups[i].input)) {
+                    readBy[i] = j;
+                    break;
+                }
+            lastUse[readBy[i]] = i;
+        }
+        std::vector<std::unique_ptr<cVCRfile>> sources(groups.size());
         std::vector<std::unique_ptr<cVCRfile>> added;
+        std::set<const cLap*> taken;
         std::string firstTrack;
         size_t lapCount = 0;
-        for (const Group& group : groups) {
-            std::unique_ptr<cVCRfile> replay = AddLaps(group, firstTrack, added.empty(), lapCount);
-            if (!replay) return;
-            added.push_back(std::move(replay));
+        for (size_t i = 0; i < groups.size(); ++i) {
+            std::unique_ptr<cVCRfile>& source = sources[readBy[i]];
+            if (!source && !(source = Read(groups[i]))) return;
+            std::unique_ptr<cVCRfile> replay;
+            if (!AddLaps(groups[i], *source, firstTrack, i == 0, lapCount, taken, replay)) return;
+            if (replay) added.push_back(std::move(replay));
+            if (lastUse[readBy[i]] == i) source.reset();
         }
 
         std::vector<const cVCRfile*> replays;
@@ -108,10 +128,18 @@ private:
                                "not '%s')",
                                ArgumentForDisplay(request_.interval).c_str()));
         interval = *seconds;
+        if (request_.intervalGiven && mode != StaggeredStart)
+            log_.Message("Warning: '-interval' only counts with '-sync stagger'; it is ignored");
 
-        for (const Group& group : groups)
-            if (!InputFileExists(group.input))
-                return Fail(Format("Input file not found ('%s')", ArgumentForDisplay(group.input).c_str()));
+        for (const Group& group : groups) {
+            const std::string shown = ArgumentForDisplay(group.input);
+            if (!InputFileExists(group.input)) return Fail(Format("Input file not found ('%s')", shown.c_str()));
+            if (!InputIsRegularFile(group.input))
+                return Fail(Format("Input file is not a regular file ('%s')", shown.c_str()));
+            if (SameFile(request_.output, group.input))
+                return Fail(Format("Invalid parameters (the output file '%s' is the input file)",
+                                   ArgumentForDisplay(request_.output).c_str()));
+        }
         return true;
     }
 
@@ -140,6 +168,9 @@ private:
             Pick& pick = picks.back();
             if (argument.kind == MergeArgument::Lap) {
                 if (argument.lap <= 0) return Fail("Invalid parameters (lap number must be greater than zero)");
+                if (pick.lapGiven && pick.lap != argument.lap)
+                    return Fail(Format("Invalid parameters (cannot specify both '-lap %d' and '-lap %d')", pick.lap,
+                                       argument.lap));
                 pick.lap = argument.lap;
                 pick.lapGiven = true;
             } else {
@@ -151,16 +182,26 @@ private:
         return true;
     }
 
-    // One run of the add-laps dialog: the group's file loaded, checked against
-    // the first group's track, its rows ticked and "Add" pressed. Null after a
-    // logged failure.
-    std::unique_ptr<cVCRfile> AddLaps(const Group& group, std::string& firstTrack, bool first, size_t& lapCount) {
-        const std::string shownInput = ArgumentForDisplay(group.input);
-        cVCRfile source;
-        if (!source.Load(group.input) || !source.header) {
-            Fail(Format("Failed to read input file ('%s')", shownInput.c_str()));
+    // The group's file, read whole. Null after a logged failure; a file read
+    // with an error (a damaged part left out) is a failure too, so nothing is
+    // merged from it.
+    std::unique_ptr<cVCRfile> Read(const Group& group) {
+        auto source = std::make_unique<cVCRfile>();
+        if (!source->Load(group.input) || !source->header || log_.Failed()) {
+            Fail(Format("Failed to read input file ('%s')", ArgumentForDisplay(group.input).c_str()));
             return nullptr;
         }
+        return source;
+    }
+
+    // One run of the add-laps dialog on the group's file: checked against the
+    // first group's track, its rows ticked and "Add" pressed. A lap an earlier
+    // group took already is skipped, as the window skips a lap in its list.
+    // `added` stays empty when every lap was skipped; false after a logged
+    // failure.
+    bool AddLaps(const Group& group, const cVCRfile& source, std::string& firstTrack, bool first, size_t& lapCount,
+                 std::set<const cLap*>& taken, std::unique_ptr<cVCRfile>& added) {
+        const std::string shownInput = ArgumentForDisplay(group.input);
         const cVCRheader& header = *source.header;
         if (first) {
             firstTrack = header.trackName;
@@ -169,7 +210,7 @@ private:
                         "('%s' is from '%s', the first input file from '%s')",
                         shownInput.c_str(), Cp1252ForDisplay(header.trackName).c_str(),
                         Cp1252ForDisplay(firstTrack).c_str()));
-            return nullptr;
+            return false;
         }
 
         std::vector<LapPick> picks;
@@ -179,9 +220,17 @@ private:
             if (given.hasDriver) {
                 // Found ignoring case, as the extraction checks a driver; the
                 // rows then match the name exactly.
-                if (!LocaleToCp1252(given.driver, pick.driver) || !header.FindParticipantByName(pick.driver)) {
+                const cParticipant* found = nullptr;
+                if (!LocaleToCp1252(given.driver, pick.driver) || !(found = header.FindParticipantByName(pick.driver))) {
                     Fail(Format("Named driver not found ('%s')", ArgumentForDisplay(given.driver).c_str()));
-                    return nullptr;
+                    return false;
+                }
+                bool exact = false;
+                for (const auto& participant : header.participants) exact = exact || participant->driverName == pick.driver;
+                if (!exact) {
+                    Fail(Format("Named driver not found ('%s'); the replay has '%s' (capitals count)",
+                                ArgumentForDisplay(given.driver).c_str(), Cp1252ForDisplay(found->driverName).c_str()));
+                    return false;
                 }
             }
             picks.push_back(pick);
@@ -201,18 +250,25 @@ private:
                 Fail(Format("Lap not found for any driver (lap %d) in input file ('%s')", pick.lap, shownInput.c_str()));
             else
                 Fail(Format("No laps found in input file ('%s')", shownInput.c_str()));
-            return nullptr;
+            return false;
         }
+        const size_t picked = laps.size();
+        laps.erase(std::remove_if(laps.begin(), laps.end(), [&](const cLap* lap) { return !taken.insert(lap).second; }),
+                   laps.end());
+        if (laps.size() < picked) {
+            const size_t skipped = picked - laps.size();
+            log_.Message(Format("%llu of the %llu laps picked from '%s' %s in the list already and %s skipped",
+                                static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(picked),
+                                shownInput.c_str(), skipped == 1 ? "is" : "are", skipped == 1 ? "was" : "were"));
+        }
+        if (laps.empty()) return true;
         // Checked before assembling: every lap needs a slot id of its own.
         lapCount += laps.size();
-        if (lapCount > static_cast<size_t>(kMaxAssembledLaps)) {
-            Fail(kTooManyLapsText);
-            return nullptr;
-        }
+        if (lapCount > static_cast<size_t>(kMaxAssembledLaps)) return Fail(kTooManyLapsText);
 
-        std::unique_ptr<cVCRfile> added = AssembleTickedLaps(source, laps);
+        added = AssembleTickedLaps(source, laps);
         added->IndexLaps();  // as the main window does with every replay it takes
-        return added;
+        return true;
     }
 
     const MergeRequest& request_;

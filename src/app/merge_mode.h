@@ -19,6 +19,7 @@ struct MergeRequest {
     std::vector<MergeArgument> arguments;
     std::string sync = "lap";  // lap, sector2, sector3, end or stagger, any capitals
     std::string interval = "0";
+    bool intervalGiven = false;  // warned about without staggered starts
 };
 
 // "-merge": each -input is one run of the add-laps dialog, its picks ticking

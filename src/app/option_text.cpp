@@ -1,5 +1,7 @@
 #include "app/option_text.h"
 
+#include "replay/file_io.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -21,3 +23,10 @@ bool InputFileExists(const std::string& path) {
     const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
+
+bool InputIsRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), error) && !error;
+}
+
+bool SameFile(const std::string& a, const std::string& b) { return IsSameFile(a, b); }

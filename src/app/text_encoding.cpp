@@ -61,7 +61,40 @@ bool DecodeLocale(const std::string& text, std::u32string& out) {
     return true;
 }
 
+// One case for the letters a file name can differ in by capitals alone.
+char32_t FoldedLetter(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs its capitals with the next code point, with
+        // the pairs shifted by one from U+0139 to U+0148 and from U+0179.
+        const bool shifted = (c >= 0x139 && c <= 0x148) || c >= 0x179;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        return ((c & 1) == (shifted ? 1u : 0u)) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                 // Cyrillic
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
 }  // namespace
+
+std::string FileNameKey(const std::string& utf8Name) {
+    std::u32string folded;
+    for (size_t i = 0; i < utf8Name.size();) {
+        char32_t cp;
+        if (!NextUtf8(utf8Name, i, cp)) cp = 0xDC00 + static_cast<unsigned char>(utf8Name[i++]);  // kept apart
+        folded += FoldedLetter(cp);
+    }
+    // Windows drops trailing dots and spaces of the last part of a path.
+    while (!folded.empty() && (folded.back() == U'.' || folded.back() == U' ')) folded.pop_back();
+    std::string key;
+    for (char32_t cp : folded) AppendUtf8(key, cp);
+    return key;
+}
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 

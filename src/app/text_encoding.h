@@ -27,6 +27,12 @@ bool LocaleToCp1252(const std::string& text, std::string& out);
 // becomes "_". The result can name no other folder.
 std::string DriverNameForFileName(const std::string& cp1252Name);
 
+// A file name (UTF-8) as Windows compares names, so two names with one key
+// name one file there: letters folded to one case (Latin, Greek and Cyrillic,
+// beyond ASCII too) and trailing dots and spaces dropped, which Windows does
+// not store. Used on every system, so a run gives the same names everywhere.
+std::string FileNameKey(const std::string& utf8Name);
+
 // A replay text for a log line or the lap list: UTF-8, control characters shown as '?'.
 std::string Cp1252ForDisplay(const std::string& text);
 

@@ -1,13 +1,17 @@
 #include "app/window_mode.h"
 
+#include <new>
+
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "gui/main_dialog.h"
+#include "gui/settings.h"
 #include "gui/window_reporter.h"
 
 namespace {
@@ -30,9 +34,10 @@ public:
             wxLogNull quiet;
             if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         }
-        wxConfigBase::Set(new wxFileConfig("Quorvel", wxEmptyString, folder + "/Quorvel.conf", wxEmptyString,
-                                           wxCONFIG_USE_LOCAL_FILE));
+        wxString notice;
+        wxConfigBase::Set(settings::OpenSettingsFile(folder + "/Quorvel.conf", notice));
 #else
+        const wxString notice;
         wxConfigBase::Set(new wxConfig("Quorvel"));
 #endif
         // The replay layer's warnings become "Quorvel" boxes, its failures
@@ -41,6 +46,9 @@ public:
         auto* frame = new MainDialog();
         SetTopWindow(frame);
         frame->Show();
+        // Settings that could not be used cost one box, once the window is up.
+        if (!notice.empty())
+            frame->CallAfter([frame, notice] { wxMessageBox(notice, "Quorvel", wxOK | wxICON_WARNING, frame); });
         // A replay handed over on the command line opens in the add-laps
         // dialog once the main window is up.
         if (argc == 2) {
@@ -48,6 +56,19 @@ public:
             frame->CallAfter([frame, path] { frame->OpenReplayFiles({path}); });
         }
         return true;
+    }
+
+    // Running out of memory in whatever a window does costs one box, and the
+    // program goes on; the writers have removed what they had begun.
+    bool OnExceptionInMainLoop() override {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            wxMessageBox("Not enough memory to finish; nothing more was written.", "Quorvel", wxOK | wxICON_ERROR);
+            return true;
+        } catch (...) {
+            return wxApp::OnExceptionInMainLoop();
+        }
     }
 
     int OnExit() override {

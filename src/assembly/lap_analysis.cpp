@@ -5,7 +5,7 @@
 
 #include "replay/participant.h"
 
-bool IsMeasured(float time) { return std::isfinite(time) && time > 0.0f; }
+bool IsMeasured(float time) { return IsTimeMeasured(time); }
 
 int64_t TimeInMilliseconds(float time) {
     // A float32 times 1000 is exact in double, so the rounding is exact too.

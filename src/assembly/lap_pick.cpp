@@ -33,7 +33,7 @@ std::string TrackStem(const std::string& trackName) {
 std::vector<const cLap*> ListedLaps(const std::vector<const cVCRfile*>& replays) {
     std::vector<const cLap*> laps;
     for (const cVCRfile* replay : replays)
-        CollectLaps(*replay, [](const cLap& lap) { return lap.lapTime > 0.0f && !lap.removed; }, laps);
+        CollectLaps(*replay, [](const cLap& lap) { return lap.IsTimed() && !lap.removed; }, laps);
     return laps;
 }
 
@@ -42,7 +42,8 @@ std::vector<const cLap*> FullyTimedLaps(const cVCRfile& replay) {
     CollectLaps(
         replay,
         [](const cLap& lap) {
-            return lap.lapTime > 0.0f && lap.sector1 > 0.0f && lap.sector2 > 0.0f && lap.sector3 > 0.0f;
+            return IsTimeMeasured(lap.lapTime) && IsTimeMeasured(lap.sector1) && IsTimeMeasured(lap.sector2) &&
+                   IsTimeMeasured(lap.sector3);
         },
         laps);
     return laps;

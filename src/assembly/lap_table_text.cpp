@@ -31,17 +31,39 @@ float TimeOf(const cLap& lap, LapColumn column) {
 }
 
 // A text for a spreadsheet cell: no tab or line break that would split the
-// cell, and no leading character that would make the spreadsheet run the text
-// as a formula (replay files and their names come from anyone).
+// cell, no C1 control character (one is a terminal's escape), and no leading
+// character that would make the spreadsheet run the text as a formula (replay
+// files and their names come from anyone). Takes and gives UTF-8.
 std::string TextForSpreadsheet(std::string name) {
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    std::string cleaned;
+    cleaned.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) {
+            cleaned += ' ';
+        } else if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) < 0xA0) {
+            cleaned += '?';  // as the lap list shows them
+            ++i;
+        } else {
+            cleaned += name[i];
+        }
+    }
+    name.swap(cleaned);
     if (!name.empty() && (name[0] == '=' || name[0] == '+' || name[0] == '-' || name[0] == '@'))
         name.insert(name.begin(), '\'');
     return name;
 }
 
-std::string NameForSpreadsheet(const std::string& cp1252) { return TextForSpreadsheet(Cp1252ToUtf8(cp1252)); }
+// A driver name (Windows-1252 bytes) for a spreadsheet cell.
+std::string NameForSpreadsheet(const std::string& cp1252) {
+    std::string cleaned = cp1252;
+    for (char& c : cleaned) {
+        const char32_t cp = Cp1252CodePoint(static_cast<unsigned char>(c));
+        if (cp >= 0x80 && cp < 0xA0) c = '?';
+    }
+    return TextForSpreadsheet(Cp1252ToUtf8(cleaned));
+}
 
 std::string CellForSpreadsheet(const LapTableRow& row, LapColumn column) {
     if (column == LapColumn::Owner) return NameForSpreadsheet(row.lap->participant->driverName);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -12,9 +13,21 @@ namespace {
 SaveBatch* current = nullptr;
 }
 
-SaveBatch::SaveBatch() : previous_(SetReporter(this)), outer_(current) { current = this; }
+SaveBatch::SaveBatch()
+    : previous_(SetReporter(this)), outer_(current), exceptionsAtStart_(std::uncaught_exceptions()) {
+    current = this;
+}
 
-SaveBatch::~SaveBatch() { Finish(); }
+SaveBatch::~SaveBatch() {
+    if (open_ && std::uncaught_exceptions() > exceptionsAtStart_) {
+        // Unwinding (out of memory): the batch is dropped, not half written.
+        open_ = false;
+        current = outer_;
+        SetReporter(previous_);
+        return;
+    }
+    Finish();
+}
 
 SaveBatch* SaveBatch::Current() { return current; }
 
@@ -57,12 +70,25 @@ void SaveBatch::Finish() {
         }
     };
     std::vector<std::thread> workers;
+    // Whatever leaves this function (out of memory while reporting), the
+    // workers take no more jobs and are joined first.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        std::atomic<size_t>& next;
+        size_t end;
+        ~Joiner() {
+            next = end;
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{workers, next, jobs.size()};
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     for (size_t t = 0; t < std::min(cores, jobs.size()); ++t) {
         try {
             workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads, or none: the loop below compresses itself
+        } catch (const std::exception&) {
+            break;  // no thread to be had (or no memory for one): fewer, or none,
+                    // and the loop below compresses itself
         }
     }
 

@@ -15,7 +15,9 @@
 class SaveBatch : public Reporter {
 public:
     SaveBatch();
-    ~SaveBatch() override;  // finishes when Finish was not called
+    // Finishes when Finish was not called, unless an exception is passing
+    // through: then nothing is written.
+    ~SaveBatch() override;
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
 
@@ -40,4 +42,5 @@ private:
     Reporter* previous_ = nullptr;
     SaveBatch* outer_ = nullptr;
     bool open_ = true;
+    int exceptionsAtStart_ = 0;
 };

@@ -94,13 +94,15 @@ AddDialog::AddDialog(MainDialog* parent)
     mainSizer->Add(sourceBox, 0, wxALL | wxEXPAND, 5);
 
     auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, "File summary");
-    modLabel = new wxStaticText(this, wxID_ANY, "Mod : ");
-    trackLabel = new wxStaticText(this, wxID_ANY, "Track : ");
+    // Names from the file end in "..." where the box ends, however long they are.
+    modLabel = new wxStaticText(this, wxID_ANY, "Mod : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    trackLabel = new wxStaticText(this, wxID_ANY, "Track : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     sessionLabel = new wxStaticText(this, wxID_ANY, "Session : ");
     participantsLabel = new wxStaticText(this, wxID_ANY, "Participants : ");
     // A vertical sizer has no vertical alignment to give (wxWidgets 3 asserts on one).
     for (wxStaticText* label : {modLabel, trackLabel, sessionLabel, participantsLabel})
-        summaryBox->Add(label, 0, wxALL, 5);
+        summaryBox->Add(label, 0, wxALL | wxEXPAND, 5);
+    for (wxStaticText* label : {modLabel, trackLabel}) label->SetMaxSize(FromDIP(wxSize(600, -1)));
     mainSizer->Add(summaryBox, 0, wxALL | wxEXPAND, 5);
 
     auto* filterRow = new wxBoxSizer(wxHORIZONTAL);

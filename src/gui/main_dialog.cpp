@@ -83,8 +83,10 @@ MainDialog::MainDialog()
     // Laps
     auto* lapsBox = new wxStaticBoxSizer(wxVERTICAL, panel, "Laps");
     auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
-    trackLabel = new wxStaticText(panel, wxID_ANY, "Track : ");
-    modLabel = new wxStaticText(panel, wxID_ANY, "Mod : ");
+    // Names from the files end in "..." beyond a width a window can show.
+    trackLabel = new wxStaticText(panel, wxID_ANY, "Track : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    modLabel = new wxStaticText(panel, wxID_ANY, "Mod : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    for (wxStaticText* label : {trackLabel, modLabel}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
     namesRow->Add(trackLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     namesRow->Add(modLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
     lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
@@ -399,6 +401,14 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     }
     const std::string path = ChooseOutputPath();
     if (path.empty()) return;
+    // Writing over a file the laps come from would lose it.
+    for (const wxString& source : replayPaths)
+        if (IsSameFile(path, ToFileSystemPath(source))) {
+            wxMessageBox("The laps come from " + FromReportText(ShownInMessage(path)) +
+                             "; it cannot be replaced by the merged replay. Choose another file name.",
+                         "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+            return;
+        }
 
     // Merged and written on a worker thread; what it reports comes back with it.
     const std::vector<const cVCRfile*> sources = ReplayPointers();

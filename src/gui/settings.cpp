@@ -1,11 +1,19 @@
 #include "gui/settings.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/tokenzr.h>
 #include <wx/toplevel.h>
+
+#include "replay/file_io.h"
 
 namespace settings {
 namespace {
@@ -46,7 +54,134 @@ wxRect ScreenFor(const wxRect& rect) {
     return best;
 }
 
+// Longer lines are no setting of this program (a path is far shorter).
+constexpr size_t kMaxSettingsLine = 8192;
+
+// Names this program gives keys and groups; anything else is no setting of ours.
+bool IsPlainName(const wxString& name, bool group) {
+    if (name.empty()) return false;
+    for (wxUniChar c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.' || (group && c == '/');
+        if (!ok) return false;
+    }
+    return !group || (name[0] != '/' && name.Last() != '/' && !name.Contains("//"));
+}
+
+// Whether the toolkit takes the text without an assertion or a message.
+class CountingLog : public wxLog {
+public:
+    size_t count = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++count; }
+};
+
+size_t asserts = 0;
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++asserts; }
+
+bool ToolkitTakes(const wxString& text) {
+    CountingLog counting;
+    wxLog* previousLog = wxLog::SetActiveTarget(&counting);
+    const wxAssertHandler_t previousAssert = wxSetAssertHandler(CountAssert);
+    asserts = 0;
+    {
+        wxStringInputStream in(text);
+        wxFileConfig trial(in, wxConvUTF8);
+    }
+    wxSetAssertHandler(previousAssert);
+    wxLog::SetActiveTarget(previousLog);
+    return counting.count == 0 && asserts == 0;
+}
+
+// Settings read from a text and written back to their file when deleted.
+class SettingsFile : public wxFileConfig {
+public:
+    SettingsFile(wxInputStream& in, const wxString& path) : wxFileConfig(in, wxConvUTF8), path_(path) {}
+    ~SettingsFile() override { Flush(); }
+
+    bool Flush(bool = false) override {
+        wxString text;
+        wxStringOutputStream out(&text, wxConvUTF8);
+        if (!Save(out, wxConvUTF8)) return false;
+        const wxScopedCharBuffer bytes = text.utf8_str();
+        AtomicFileWriter file(std::string(path_.utf8_str()));
+        return file.Open() == AtomicFileWriter::OpenResult::Opened && file.Write(bytes.data(), bytes.length()) &&
+               file.Commit();
+    }
+
+private:
+    wxString path_;
+};
+
 }  // namespace
+
+wxString UsableSettingsLines(const wxString& text, size_t& dropped) {
+    dropped = 0;
+    wxString out;
+    wxString group;
+    std::set<std::pair<wxString, wxString>> seen;  // group, key
+    std::set<wxString> groups;
+    wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (lines.HasMoreTokens()) {
+        wxString line = lines.GetNextToken();
+        if (line.EndsWith("\r")) line.RemoveLast();
+        const wxString trimmed = wxString(line).Trim(true).Trim(false);
+        bool keep = false;
+        bool entry = false;
+        if (line.length() > kMaxSettingsLine) {
+            keep = false;
+        } else if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') {
+            keep = trimmed.empty();  // comments are not written back anyway
+            if (!keep) continue;
+        } else if (trimmed[0] == '[') {
+            const wxString name = trimmed.Mid(1).BeforeLast(']');
+            keep = trimmed.Last() == ']' && IsPlainName(name, true) && groups.insert(name).second;
+            if (keep) group = name;
+            else group = "\x01";  // the entries of a group left out go with it
+        } else {
+            const wxString key = trimmed.BeforeFirst('=').Trim(true);
+            keep = trimmed.Contains("=") && group != "\x01" && IsPlainName(key, false) &&
+                   seen.insert({group, key}).second;
+            entry = true;
+        }
+        // Each line on its own (an entry within its group) must pass the toolkit's own reading.
+        if (keep && !ToolkitTakes((entry && !group.empty() ? "[" + group + "]\n" : wxString()) + trimmed)) keep = false;
+        if (keep) out += trimmed + "\n";
+        else ++dropped;
+    }
+    return out;
+}
+
+wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
+    notice.clear();
+    wxString text;
+    ByteBuffer bytes;
+    const std::string file(path.utf8_str());
+    bool exists = false;
+    {
+        wxLogNull quiet;
+        exists = wxFileName::FileExists(path);
+    }
+    if (exists) {
+        wxStructStat st;
+        if (wxStat(path, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
+            notice = wxString::Format("The settings file %s is larger than %zu KiB, so it was not read: the "
+                                      "settings start afresh.",
+                                      path, kMaxSettingsBytes / 1024);
+        } else if (ReadWholeFile(file, bytes) == ReadResult::Read && bytes.size <= kMaxSettingsBytes) {
+            text = wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
+            size_t dropped = 0;
+            text = UsableSettingsLines(text, dropped);
+            if (dropped)
+                notice = wxString::Format("%zu %s of the settings file %s could not be used and %s left out.",
+                                          dropped, dropped == 1 ? "line" : "lines", path,
+                                          dropped == 1 ? "was" : "were");
+        }
+    }
+    wxStringInputStream in(text);
+    return new SettingsFile(in, path);
+}
 
 wxString LastFolder(Folder which) {
     wxConfigBase* config = Config();

@@ -9,9 +9,22 @@
 
 #include <wx/string.h>
 
+class wxConfigBase;
 class wxTopLevelWindow;
 
 namespace settings {
+
+// The settings file at `path` as the config object, read defensively: a
+// file above kMaxSettingsBytes is not read, and lines the toolkit could not
+// take (an empty key, no '=', a broken group, an overlong line, a key given
+// twice) are left out, so reading never stops on an assertion or a flood of
+// messages. `notice` is then one sentence for the user, else empty. The
+// object writes the settings back to `path` when it is deleted, without the
+// lines left out.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice);
+// The lines of a settings text the toolkit can take; `dropped` counts the others.
+wxString UsableSettingsLines(const wxString& text, size_t& dropped);
 
 // The folders the file dialogs opened last, by dialog.
 enum class Folder { Replays, Output, Export };

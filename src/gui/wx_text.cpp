@@ -2,7 +2,12 @@
 
 #include "replay/text.h"
 
-wxString FromReplayText(const std::string& bytes) { return wxString::FromUTF8(Cp1252ToUtf8(bytes)); }
+wxString FromReplayText(const std::string& bytes) {
+    // One byte is one character: cut before converting, so a name of
+    // megabytes costs no more than one of a line.
+    if (bytes.size() <= kMaxShownReplayText) return wxString::FromUTF8(Cp1252ToUtf8(bytes));
+    return wxString::FromUTF8(Cp1252ToUtf8(bytes.substr(0, kMaxShownReplayText - 1))) + wxString::FromUTF8("\xE2\x80\xA6");
+}
 
 std::string ToFileSystemPath(const wxString& path) {
     // The replay layer takes UTF-8 paths (and widens them again on Windows,

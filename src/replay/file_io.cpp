@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -56,12 +57,19 @@ FILE* OpenFile(const std::string& path, const char* mode) {
 #endif
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
+}
+
 ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
-                         const std::function<void(const ReadStart&)>& onStart) {
-    FILE* f = OpenFile(path, "rb");
+                         const std::function<bool(const ReadStart&)>& onStart) {
+    bool notRegular = false;
+    FILE* f = platform::OpenRegularForReading(path, notRegular);
     if (!f) return ReadResult::CannotOpen;
     ReadResult result = ReadResult::CannotOpen;
-    if (platform::IsRegularFile(f)) {
+    {
         size_t capacity = 0;
         bool sized = false;
         // Not ftell: its long has 32 bits on Windows, where a 2.5 GB file read as empty.
@@ -94,7 +102,10 @@ ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
                         // From the end (a small offset fits a long everywhere), then back.
                         if (std::fseek(f, -4, SEEK_END) == 0 && std::fread(start.tail, 1, 4, f) == 4 &&
                             std::fseek(f, static_cast<long>(out.size), SEEK_SET) == 0) {
-                            onStart(start);
+                            if (!onStart(start)) {
+                                result = ReadResult::Refused;
+                                break;
+                            }
                         } else if (std::fseek(f, static_cast<long>(out.size), SEEK_SET) != 0) {
                             result = ReadResult::CannotOpen;
                             break;
@@ -106,7 +117,7 @@ ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
                     }
                 }
                 if (std::ferror(f)) result = ReadResult::CannotOpen;
-                if (result != ReadResult::Read) out = ByteBuffer();
+                if (result != ReadResult::Read && result != ReadResult::Refused) out = ByteBuffer();
             } catch (...) {
                 std::fclose(f);
                 throw;
@@ -307,8 +318,11 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 AtomicFileWriter::OpenResult AtomicFileWriter::Open() {
     platform::IgnoreFileSizeSignal();
     platform::SaveTarget target;
-    if (!platform::InspectSaveTarget(target_, target)) return OpenResult::CannotCreate;
+    errno = 0;
+    if (!platform::InspectSaveTarget(target_, target))
+        return errno == ENAMETOOLONG ? OpenResult::NameTooLong : OpenResult::CannotCreate;
     if (target.kind == platform::SaveTarget::Other) return OpenResult::NotRegular;
+    if (target.kind == platform::SaveTarget::UnsafeLink) return OpenResult::UnsafeLink;
     if (target.kind == platform::SaveTarget::Regular && !target.writable) return OpenResult::NotWritable;
     final_ = target.path;
     replacing_ = target.kind == platform::SaveTarget::Regular;
@@ -323,15 +337,24 @@ AtomicFileWriter::OpenResult AtomicFileWriter::Open() {
             std::snprintf(name, sizeof name, ".quorvel-%08llx.tmp",
                           static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
             temp_ = (folder / name).u8string();
+            // Known to the signal handler before it exists, so it is never left behind.
+            signalMark_ = platform::RemoveOnSignal(temp_);
             file_ = platform::CreateNewFile(temp_);
-            if (!file_ && errno != EEXIST) break;
+            if (file_) break;
+            const int error = errno;
+            platform::ForgetOnSignal(signalMark_);
+            signalMark_ = -1;
+            if (error != EEXIST) {
+                errno = error;
+                break;
+            }
         }
         if (file_) {
             if (replacing_) platform::CopyAccessRights(file_, final_);
             return OpenResult::Opened;
         }
         temp_.clear();
-        if (!replacing_) return OpenResult::CannotCreate;
+        if (!replacing_) return errno == ENAMETOOLONG ? OpenResult::NameTooLong : OpenResult::CannotCreate;
     }
     // Hard links keep sharing the file, and a folder the user cannot write
     // still holds a file the user may: both are rewritten in place.
@@ -341,23 +364,75 @@ AtomicFileWriter::OpenResult AtomicFileWriter::Open() {
 
 bool AtomicFileWriter::Write(const void* data, size_t n) {
     if (!file_ || failed_) return false;
-    if (n && std::fwrite(data, 1, n, file_) != n) failed_ = true;
+    if (temp_.empty()) {
+        // In place: nothing touches the old file before the whole new content is there.
+        try {
+            pending_.append(static_cast<const char*>(data), n);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+        }
+    } else if (n && std::fwrite(data, 1, n, file_) != n) {
+        failed_ = true;
+    }
     written_ += n;
     return !failed_;
 }
 
+bool AtomicFileWriter::RewriteInPlace() {
+    uint64_t oldSize = 0;
+    if (!platform::FileSize(file_, oldSize)) return false;
+    const uint64_t newSize = pending_.size();
+    const size_t overlap = static_cast<size_t>(std::min(oldSize, newSize));
+    // The part beyond the old end first: a full disk or the file-size limit
+    // fails here, and cutting the file back leaves the old content whole.
+    if (newSize > oldSize &&
+        (!platform::WriteAt(file_, oldSize, pending_.data() + overlap, pending_.size() - overlap) ||
+         !platform::SyncFile(file_))) {
+        platform::TruncateFile(file_, oldSize);
+        return false;
+    }
+    // Then the old bytes, kept in memory until the new ones are on disk.
+    std::string old;
+    try {
+        old.resize(overlap);
+    } catch (const std::bad_alloc&) {
+        platform::TruncateFile(file_, oldSize);
+        return false;
+    }
+    if (!platform::ReadAt(file_, 0, &old[0], overlap)) {
+        platform::TruncateFile(file_, oldSize);
+        return false;
+    }
+    if (!platform::WriteAt(file_, 0, pending_.data(), overlap) || !platform::SyncFile(file_)) {
+        platform::WriteAt(file_, 0, old.data(), overlap);
+        platform::TruncateFile(file_, oldSize);
+        platform::SyncFile(file_);
+        return false;
+    }
+    return platform::TruncateFile(file_, newSize) && platform::SyncFile(file_);
+}
+
 bool AtomicFileWriter::Commit() {
     if (!file_ || failed_) return false;
-    bool ok = std::fflush(file_) == 0;
-    if (ok && temp_.empty()) ok = platform::TruncateFile(file_, written_);
-    // When a file is replaced, its new content must be on disk before the
-    // rename, or a crash could leave neither version. A new file risks nothing.
-    if (ok && replacing_) ok = platform::SyncFile(file_);
+    bool ok;
+    if (temp_.empty()) {
+        ok = RewriteInPlace();
+        pending_ = std::string();
+    } else {
+        ok = std::fflush(file_) == 0;
+        // When a file is replaced, its new content must be on disk before the
+        // rename, or a crash could leave neither version. A new file risks nothing.
+        if (ok && replacing_) ok = platform::SyncFile(file_);
+    }
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
     if (!ok || temp_.empty()) return ok;
     ok = platform::ReplaceFile(temp_, final_);
-    if (ok) temp_.clear();
+    if (ok) {
+        temp_.clear();
+        platform::ForgetOnSignal(signalMark_);
+        signalMark_ = -1;
+    }
     return ok;
 }
 
@@ -368,4 +443,6 @@ void AtomicFileWriter::Discard() {
         platform::RemoveFile(temp_);
         temp_.clear();
     }
+    platform::ForgetOnSignal(signalMark_);
+    signalMark_ = -1;
 }

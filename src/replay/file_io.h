@@ -20,6 +20,10 @@ struct ByteBuffer {
 // Opens a file by a UTF-8 path (wide on Windows).
 FILE* OpenFile(const std::string& path, const char* mode);
 
+// Whether two paths name one existing file (also through links or another
+// spelling of the path).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // What reading one replay may cost. Inflated bytes and plain files are held
 // to kMaxBodyBytes; an inflated stream may at no point have produced more than
 // kMaxInflateRatio times the compressed bytes consumed so far, plus
@@ -34,7 +38,9 @@ constexpr uint64_t kInflateAllowance = uint64_t(16) << 20;
 constexpr uint64_t kMaxObjectRatio = 4;
 constexpr uint64_t kObjectAllowance = uint64_t(64) << 20;
 
-enum class ReadResult { Read, CannotOpen, TooLarge, Stopped };
+// Refused: onStart turned the file down after its first piece, which `out`
+// then holds.
+enum class ReadResult { Read, CannotOpen, TooLarge, Stopped, Refused };
 
 // What a large file shows once its first piece is read: enough to prepare
 // for what follows while the rest comes in.
@@ -47,9 +53,11 @@ struct ReadStart {
 
 // Reads a whole regular file of at most kMaxBodyBytes, telling the thread's
 // progress observer how many bytes are in; Stopped when it asks to stop.
-// A file of more than one piece is shown to onStart after its first piece.
+// Anything but a regular file cannot be opened (and never keeps the open
+// waiting). A file of more than one piece is shown to onStart after its first
+// piece; when onStart returns false the rest is not read.
 ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
-                         const std::function<void(const ReadStart&)>& onStart = {});
+                         const std::function<bool(const ReadStart&)>& onStart = {});
 
 // An inflate's output buffer, its pages backed with memory on another core
 // while the file is still being read; writing it later then takes no page
@@ -103,14 +111,19 @@ size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n);
 // Writes a file where the user means and only where the user may. A new file
 // or a replaced one is written as a temporary file beside it, renamed over the
 // target by Commit() only after everything was written, flushed and closed; a
-// writer that is not committed removes its temporary file. A symbolic link's
-// final target is the file replaced, and a replaced file keeps its permission
-// bits (and owner and group where it can). A target with other names (hard
-// links), or in a folder the user cannot write, is rewritten in place. A
-// target that is no regular file, or that the user may not write, is refused.
+// writer that is not committed removes its temporary file, also when an
+// interrupt or termination signal ends the program. A symbolic link's final
+// target is the file replaced (a link the system's protection of shared
+// folders would not follow is refused), and a replaced file keeps its
+// permission bits (and owner and group where it can). A target with other
+// names (hard links), or in a folder the user cannot write, is rewritten in
+// place at Commit(): first the part beyond its old length, so that a full disk
+// or a file-size limit stops the write before an old byte is touched, then the
+// rest, its old bytes kept in memory and put back if that fails. A target
+// that is no regular file, or that the user may not write, is refused.
 class AtomicFileWriter {
 public:
-    enum class OpenResult { Opened, CannotCreate, NotRegular, NotWritable };
+    enum class OpenResult { Opened, CannotCreate, NotRegular, NotWritable, NameTooLong, UnsafeLink };
 
     explicit AtomicFileWriter(std::string target);
     ~AtomicFileWriter();
@@ -123,9 +136,12 @@ public:
 
 private:
     void Discard();
+    bool RewriteInPlace();
     std::string target_;
     std::string final_;  // target_ with links followed
     std::string temp_;   // empty when writing in place
+    int signalMark_ = -1;
+    std::string pending_;  // in place: the new content, written at Commit
     bool replacing_ = false;
     FILE* file_ = nullptr;
     uint64_t written_ = 0;

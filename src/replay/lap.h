@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class cEvent;
 class cParticipant;
+
+// A time counts as measured only when it is finite and above zero: a damaged
+// or hostile file can hold an infinite or NaN time.
+inline bool IsTimeMeasured(float time) { return std::isfinite(time) && time > 0.0f; }
 
 // One lap of one participant. It refers to events owned by the slices of the
 // replay that was indexed; that replay must outlive the lap.
@@ -25,7 +30,7 @@ public:
     std::vector<cEvent*> events;
     bool removed = false;
 
-    bool IsTimed() const { return lapTime > 0.0f; }
+    bool IsTimed() const { return IsTimeMeasured(lapTime); }
     void AddEvent(cEvent* event) { events.push_back(event); }
 };
 

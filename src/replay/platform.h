@@ -12,15 +12,27 @@ namespace platform {
 
 // What a save target path names, symbolic links followed.
 struct SaveTarget {
-    enum Kind { Missing, Regular, Other } kind = Missing;
+    // UnsafeLink: a symbolic link the system would not follow for this user
+    // (one of another user in a shared folder with the sticky bit).
+    enum Kind { Missing, Regular, Other, UnsafeLink } kind = Missing;
     std::string path;       // the file to write: the final target of any links
     bool writable = false;  // Regular: the user may write it
     bool linked = false;    // Regular: more names than one (hard links)
 };
 
 // False when the path cannot be examined (a link loop, a folder that is not
-// there or cannot be searched).
+// there or cannot be searched; errno is ENAMETOOLONG for a name too long for
+// the file system). Links are followed only as the system's protection of
+// shared folders allows: a link in a world-writable folder with the sticky
+// bit is followed only when it belongs to the user or to the folder's owner.
 bool InspectSaveTarget(const std::string& path, SaveTarget& out);
+
+// Opens a file for reading only when it is a regular file; opening never waits
+// on a pipe or a device. nullptr otherwise, with `notRegular` set when
+// something other than a regular file is there.
+std::FILE* OpenRegularForReading(const std::string& path, bool& notRegular);
+// The same for appending, creating a missing file.
+std::FILE* OpenRegularForAppending(const std::string& path, bool& notRegular);
 
 // True for a regular file (not a device, pipe or folder).
 bool IsRegularFile(std::FILE* file);
@@ -30,13 +42,18 @@ bool FileSize(std::FILE* file, uint64_t& size);
 
 // Creates a new file that must not exist yet, for writing; nullptr when that fails.
 std::FILE* CreateNewFile(const std::string& path);
-// Opens an existing file for writing without cutting it short.
+// Opens an existing file for writing without cutting it short, for reading
+// too where the user may read it.
 std::FILE* OpenForRewrite(const std::string& path);
 // Cuts the file at `size` bytes.
 bool TruncateFile(std::FILE* file, uint64_t size);
 // Gives a new file the permission bits of `original`, and its owner and group
 // where the user may. Missing rights are no failure.
 void CopyAccessRights(std::FILE* file, const std::string& original);
+// Writes or reads exactly n bytes at a byte offset of an open file (opened
+// for reading and writing to do both).
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n);
+bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n);
 // Forces the written content to the disk.
 bool SyncFile(std::FILE* file);
 // Puts `from` in the place of `to` in one step.
@@ -46,6 +63,12 @@ bool RemoveFile(const std::string& path);
 // A write beyond the process's file-size limit becomes a write error instead
 // of ending the program.
 void IgnoreFileSizeSignal();
+
+// A temporary file that an interrupt, a termination, a hang-up or a broken
+// pipe removes before the program ends (the signal then ends it as before).
+// Returns a mark for ForgetOnSignal; -1 when the file cannot be kept track of.
+int RemoveOnSignal(const std::string& path);
+void ForgetOnSignal(int mark);
 
 // Which of the standard streams were closed at start-up.
 struct StandardStreams {

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -29,7 +32,103 @@ bool MayWrite(const std::string& path, const struct stat& st) {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Whether the system's protection of shared folders lets this user follow the
+// link `st` in `folder`: a link in a world-writable folder with the sticky bit
+// (the temporary folder) only when it is the user's own or the folder owner's.
+// The program follows links itself, so the system's rule has to be applied here.
+bool MayFollowLink(const std::string& folder, const struct stat& link) {
+    struct stat dir;
+    if (stat(folder.c_str(), &dir) != 0) return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == dir.st_uid;
+}
+
+// Opens with O_NONBLOCK, so a pipe with no writer or a device cannot keep the
+// open waiting, then keeps only a regular file, in blocking mode again.
+std::FILE* OpenRegular(const std::string& path, int flags, const char* mode, bool& notRegular) {
+    notRegular = false;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A pipe opened for writing with no reader fails instead of waiting.
+        if (errno == ENXIO) notRegular = true;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        notRegular = true;
+        ::close(fd);
+        return nullptr;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
+}
+
+// Temporary files to remove when a signal ends the program. Fixed storage and
+// lock-free marks, as a signal handler may use nothing else.
+constexpr int kTempSlots = 8;
+constexpr size_t kTempPathMax = 4096;
+char tempPaths[kTempSlots][kTempPathMax];
+std::atomic<int> tempState[kTempSlots];  // 0 free, 1 being filled, 2 armed
+static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need lock-free marks");
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+void RemoveTempFilesAndEnd(int sig) {
+    for (int i = 0; i < kTempSlots; ++i)
+        if (tempState[i].load() == 2) ::unlink(tempPaths[i]);
+    // Ended by the same signal as without the handler, for the parent to see.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallCleanupHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : kCleanupSignals) {
+            struct sigaction old;
+            // A signal the program was started to ignore (nohup) stays ignored,
+            // and a handler someone else set stays theirs.
+            if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+            struct sigaction act;
+            std::memset(&act, 0, sizeof act);
+            act.sa_handler = RemoveTempFilesAndEnd;
+            sigemptyset(&act.sa_mask);
+            sigaction(sig, &act, nullptr);
+        }
+    });
+}
+
 }  // namespace
+
+std::FILE* OpenRegularForReading(const std::string& path, bool& notRegular) {
+    return OpenRegular(path, O_RDONLY, "rb", notRegular);
+}
+
+std::FILE* OpenRegularForAppending(const std::string& path, bool& notRegular) {
+    return OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT, "a", notRegular);
+}
+
+int RemoveOnSignal(const std::string& path) {
+    InstallCleanupHandlers();
+    if (path.size() >= kTempPathMax) return -1;
+    for (int i = 0; i < kTempSlots; ++i) {
+        int expected = 0;
+        if (!tempState[i].compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(tempPaths[i], path.c_str(), path.size() + 1);
+        tempState[i].store(2);
+        return i;
+    }
+    return -1;
+}
+
+void ForgetOnSignal(int mark) {
+    if (mark >= 0 && mark < kTempSlots) tempState[mark].store(0);
+}
 
 bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
     out = SaveTarget();
@@ -44,6 +143,11 @@ bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
             return true;
         }
         if (S_ISLNK(st.st_mode)) {
+            if (!MayFollowLink(FolderOf(current), st)) {
+                out.kind = SaveTarget::UnsafeLink;
+                out.path = current;
+                return true;
+            }
             std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
             const ssize_t n = readlink(current.c_str(), buffer.data(), buffer.size());
             if (n < 0 || static_cast<size_t>(n) >= buffer.size()) return false;
@@ -88,15 +192,22 @@ std::FILE* CreateNewFile(const std::string& path) {
 }
 
 std::FILE* OpenForRewrite(const std::string& path) {
-    // No O_CREAT: the file must still be the one that was examined.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    // No O_CREAT: the file must still be the one that was examined. Readable
+    // too where it may be, so that its old content can be put back.
+    bool readable = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int fl = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
         ::close(fd);
         return nullptr;
     }
-    std::FILE* f = fdopen(fd, "wb");
+    std::FILE* f = fdopen(fd, readable ? "r+b" : "wb");
     if (!f) ::close(fd);
     return f;
 }
@@ -117,6 +228,34 @@ void CopyAccessRights(std::FILE* file, const std::string& original) {
     if (fchmod(fd, st.st_mode & 07777) != 0) {
         // The file is the user's own, so this does not fail in practice.
     }
+}
+
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n) {
+    if (std::fflush(file) != 0) return false;
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pwrite(fileno(file), p, n, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= static_cast<size_t>(done);
+        offset += static_cast<uint64_t>(done);
+    }
+    return true;
+}
+
+bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n) {
+    if (std::fflush(file) != 0) return false;
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pread(fileno(file), p, n, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= static_cast<size_t>(done);
+        offset += static_cast<uint64_t>(done);
+    }
+    return true;
 }
 
 bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }

@@ -62,6 +62,7 @@ bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
+        if (error == ERROR_FILENAME_EXCED_RANGE) errno = ENAMETOOLONG;
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
         out.kind = SaveTarget::Missing;
         out.path = path;
@@ -97,6 +98,31 @@ bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
     return true;
 }
 
+namespace {
+
+std::FILE* OpenRegular(const std::string& path, const wchar_t* mode, bool& notRegular) {
+    notRegular = false;
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) return nullptr;
+    std::FILE* f = _wfopen(wide.c_str(), mode);
+    if (f && !IsRegularFile(f)) {
+        std::fclose(f);
+        notRegular = true;
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularForReading(const std::string& path, bool& notRegular) {
+    return OpenRegular(path, L"rb", notRegular);
+}
+
+std::FILE* OpenRegularForAppending(const std::string& path, bool& notRegular) {
+    return OpenRegular(path, L"a", notRegular);
+}
+
 bool IsRegularFile(std::FILE* file) {
     const HANDLE h = HandleOf(file);
     if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK) return false;
@@ -127,9 +153,16 @@ std::FILE* CreateNewFile(const std::string& path) {
 std::FILE* OpenForRewrite(const std::string& path) {
     const std::wstring wide = Wide(path);
     if (wide.empty()) return nullptr;
-    // No _O_CREAT: the file must still be the one that was examined.
-    const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-    std::FILE* f = Stream(fd, wide, false);
+    // No _O_CREAT: the file must still be the one that was examined. Readable
+    // too where it may be, so that its old content can be put back.
+    int fd = _wopen(wide.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    const bool readable = fd >= 0;
+    if (!readable) fd = _wopen(wide.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    std::FILE* f = nullptr;
+    if (fd >= 0) {
+        f = _fdopen(fd, readable ? "r+b" : "wb");
+        if (!f) _close(fd);
+    }
     if (f && !IsRegularFile(f)) {
         std::fclose(f);
         return nullptr;
@@ -145,6 +178,18 @@ bool TruncateFile(std::FILE* file, uint64_t size) {
 void CopyAccessRights(std::FILE*, const std::string&) {
     // The new file inherits its folder's access control list, as the file it
     // replaces did when it was created there; there are no mode bits to copy.
+}
+
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n) {
+    if (offset > static_cast<uint64_t>(LLONG_MAX)) return false;
+    return std::fflush(file) == 0 && _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 &&
+           std::fwrite(data, 1, n, file) == n && std::fflush(file) == 0;
+}
+
+bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n) {
+    if (offset > static_cast<uint64_t>(LLONG_MAX)) return false;
+    return std::fflush(file) == 0 && _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 &&
+           std::fread(data, 1, n, file) == n;
 }
 
 bool SyncFile(std::FILE* file) {
@@ -168,6 +213,12 @@ bool RemoveFile(const std::string& path) {
 void IgnoreFileSizeSignal() {
     // Windows has no file-size signal: a write beyond a quota fails as a write.
 }
+
+// A console's Ctrl+C ends a window program without running anything of it
+// that could remove a file safely; the temporary files are left to the
+// cleanup of their folder.
+int RemoveOnSignal(const std::string&) { return -1; }
+void ForgetOnSignal(int) {}
 
 StandardStreams ReopenClosedStandardStreams() {
     StandardStreams closed;

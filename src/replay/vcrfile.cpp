@@ -98,12 +98,17 @@ bool cVCRfile::Load(const std::string& path) {
         ReadResult read;
         // The inflate's output is made ready on another core while the rest
         // of a large gzip file is read, once its start shows a replay.
+        // A large file whose first piece shows no replay is not read further:
+        // its first bytes are all the refusal needs.
         std::unique_ptr<ReadyBuffer> ready;
         auto prepare = [&ready](const ReadStart& start) {
+            if (LooksPlain(start.head, start.headSize)) return true;
             uint8_t signature[kSignatureSize];
             const size_t got = InflatePrefix(start.head, start.headSize, signature, sizeof signature);
+            if (!SignatureMatches(signature, got, true)) return false;
             // Only the one-call inflate takes it, and only where no one watches.
-            if (!ProgressWatched() && SignatureMatches(signature, got, true)) ready = PrepareGzipOutput(start);
+            if (!ProgressWatched()) ready = PrepareGzipOutput(start);
+            return true;
         };
         {
             ScopedProgressStage reading(0, kLoadRead, kLoadSteps);
@@ -111,6 +116,7 @@ bool cVCRfile::Load(const std::string& path) {
         }
         switch (read) {
             case ReadResult::Read:
+            case ReadResult::Refused:  // the first piece tells why, as for a small file
                 break;
             case ReadResult::Stopped:  // asked to stop: nothing was read, nothing to report
                 return false;
@@ -301,6 +307,15 @@ bool cVCRfile::SaveEncoded(const std::string& path, const GzipBytes& bytes, bool
             return false;
         case AtomicFileWriter::OpenResult::NotWritable:
             ReportError(Format("ERROR: no permission to write file '%s'", ShownInMessage(path).c_str()));
+            return false;
+        case AtomicFileWriter::OpenResult::NameTooLong:
+            ReportError(Format("ERROR: unable to open file '%s': the name is too long for the file system",
+                               ShownInMessage(path).c_str()));
+            return false;
+        case AtomicFileWriter::OpenResult::UnsafeLink:
+            ReportError(Format("ERROR: '%s' is a symbolic link of another user in a shared folder; nothing was "
+                               "written through it",
+                               ShownInMessage(path).c_str()));
             return false;
     }
     bool written = encoded;

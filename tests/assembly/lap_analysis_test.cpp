@@ -250,4 +250,26 @@ TEST(LapTableText, FileColumnsNameEachRowsReplay) {
     EXPECT_NE(csv.find(",+1.500,1.500,\"'=a,b.vcr\",\"/x/=a,b.vcr\",yes\r\n"), std::string::npos) << csv;
 }
 
+// The five bytes Windows-1252 leaves undefined are C1 control characters (0x9D
+// is a terminal's OSC); an infinite time is no measured time.
+TEST(LapTableText, ControlCharactersAndTimesThatAreNoTimes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const RowSet set{{{"A\x81" "B\x8D" "C\x8F" "D\x90" "E\x9D", 92, 28, 33, 31},
+                      {"Inf", inf, 28, 33, 31},
+                      {"NaN", std::numeric_limits<float>::quiet_NaN(), 28, 33, inf}}};
+    const std::vector<LapTableRow> rows = {{set.pointers[0], nullptr}, {set.pointers[1], nullptr},
+                                           {set.pointers[2], nullptr}};
+    const std::string csv = LapTableCsv(rows, true);
+    EXPECT_NE(csv.find("\r\nA?B?C?D?E?,1,1:32.000,92.000,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nInf,2,-,,0:28.000,28.000,0:33.000,33.000,0:31.000,31.000,,,no\r\n"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\nNaN,3,-,,0:28.000,28.000,0:33.000,33.000,-,,,,no\r\n"), std::string::npos) << csv;
+    EXPECT_NE(LapTableTabText(rows).find("\nA?B?C?D?E?\t1\t"), std::string::npos);
+    for (const char* c1 : {"\xC2\x81", "\xC2\x8D", "\xC2\x8F", "\xC2\x90", "\xC2\x9D"})
+        EXPECT_EQ(csv.find(c1), std::string::npos);
+    EXPECT_FALSE(set.pointers[1]->IsTimed());
+    EXPECT_FALSE(set.pointers[2]->IsTimed());
+    EXPECT_FALSE(IsMeasured(inf));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -113,6 +116,34 @@ ReplayBuilder Clashing() {
     const char* names[] = {"a/b", "a_b", "A/B"};
     for (uint8_t slot = 1; slot <= 3; ++slot)
         b.Participant(slot, names[slot - 1]).UntimedLap(slot, 1, 50).Lap(slot, 50, 1, 90.0f + slot);
+    return b;
+}
+
+// 25 drivers of 10 fully timed laps each, on the track of Race().
+std::string ManyName(int driver) { return "Driver " + std::to_string(driver); }
+float ManyLapTime(int driver, int lap) { return static_cast<float>(60 + lap + driver); }
+ReplayBuilder Many() {
+    ReplayBuilder b;
+    for (int d = 1; d <= 25; ++d) b.Participant(static_cast<uint8_t>(d), ManyName(d));
+    for (int d = 1; d <= 25; ++d) {
+        const uint8_t slot = static_cast<uint8_t>(d);
+        b.UntimedLap(slot, 1, 50);
+        for (int lap = 1; lap <= 10; ++lap)
+            b.Lap(slot, 50.0f + 100.0f * static_cast<float>(lap - 1), static_cast<uint8_t>(lap), ManyLapTime(d, lap), 20,
+                  20);
+    }
+    return b;
+}
+
+// A lap whose time is infinite, after a timed one:
+//   Alex Marlow, slot 3: 2 = 100 s (30, 35, 35), 3 = inf (30, 35, then inf)
+ReplayBuilder InfiniteLap() {
+    ReplayBuilder b;
+    b.Participant(3, "Alex Marlow").UntimedLap(3, 1, 100).Lap(3, 100, 1, 100, 30, 35);
+    b.Event(201, 3);
+    b.Marker(230, 3, 30, 2, 0x40);
+    b.Marker(265, 3, 65, 2, 0x80);
+    b.Marker(300, 3, std::numeric_limits<float>::infinity(), 2, 0x00);
     return b;
 }
 
@@ -330,11 +361,25 @@ TEST(CommandLine, OptionChecksAndTheirMessages) {
         {"driver that cannot be in a replay", Race,
          In({"-output", "o.vcr", "-driver", "\xE6\x97\xA5\xE6\x9C\xAC", "-fastest"}), 1,
          {Err("Named driver not found ('\xE6\x97\xA5\xE6\x9C\xAC')")}},
-        // The driver check ignores case, the extraction does not.
+        // Found only when capitals are ignored: the refusal says which name the replay has.
         {"driver in other capitals, fastest", Race, In({"-output", "o.vcr", "-driver", "alex MARLOW", "-fastest"}), 1,
-         {Err("No laps found for driver 'alex MARLOW'")}},
+         {Err("Named driver not found ('alex MARLOW'); the replay has 'Alex Marlow' (capitals count)")}},
         {"driver in other capitals, lap", Race, In({"-output", "o.vcr", "-driver", "alex marlow", "-lap", "2"}), 1,
-         {Err("Lap not found for driver 'alex marlow' (lap 1)!")}},
+         {Err("Named driver not found ('alex marlow'); the replay has 'Alex Marlow' (capitals count)")}},
+        // An option that counts once, given twice, is refused naming both.
+        {"two laps", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-lap", "3", "-lap", "5"}), 1,
+         {Err("Invalid parameters (cannot specify both '-lap 3' and '-lap 5')")}},
+        {"two inputs", Race, In({"-output", "o.vcr", "-input", "other.vcr", "-fastest"}), 1,
+         {Err("Invalid parameters (cannot specify both '-input in.vcr' and '-input other.vcr')")}},
+        {"two drivers", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-Driver", "Ben Ortiz", "-fastest"}),
+         1, {Err("Invalid parameters (cannot specify both '-driver Alex Marlow' and '-Driver Ben Ortiz')")}},
+        {"two outputs", Race, In({"-output", "o.vcr", "-output", "p.vcr", "-fastest"}), 1,
+         {Err("Invalid parameters (cannot specify both '-output o.vcr' and '-output p.vcr')")}},
+        {"one lap given twice", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-lap", "2", "-lap", "2"}), 0,
+         {}, {{"o.vcr", "Alex Marlow", 3, 100}}},
+        // The output is never the input, however the path is spelt.
+        {"output is the input", Race, In({"-output", "./in.vcr", "-driver", "Alex Marlow", "-fastest"}), 1,
+         {Err("Invalid parameters (the output file './in.vcr' is the input file)")}},
         {"lap the driver does not have", Race, In({"-output", "o.vcr", "-driver", "Alex Marlow", "-lap", "9"}), 1,
          {Err("Lap not found for driver 'Alex Marlow' (lap 8)!")}},
         {"output cannot be written", Race,
@@ -436,10 +481,10 @@ GoldenCase Refused(std::string name, std::vector<std::string> args, std::vector<
     return c;
 }
 
-// `count` groups of in.vcr, each taking what "Fastest Laps" ticks.
-std::vector<std::string> FastestOfInputTimes(int count) {
+// Every lap of Many(): one group per lap number (stored 1 to 10, listed 2 to 11).
+std::vector<std::string> EveryLapOfMany() {
     std::vector<std::string> args = Merge({});
-    for (int i = 0; i < count; ++i) args.insert(args.end(), {"-input", "in.vcr"});
+    for (int lap = 2; lap <= 11; ++lap) args.insert(args.end(), {"-input", "in.vcr", "-lap", std::to_string(lap)});
     return args;
 }
 
@@ -447,10 +492,21 @@ TEST(CommandLine, MergesLapsAsTheWindowDoes) {
     const MergedLap alex2 = {"Alex Marlow", 100}, alex3 = {"Alex Marlow", 92}, ben2 = {"Ben Ortiz", 96},
                     jurgen2 = {kJurgen1252, 98}, cara2 = {"Cara Diaz", 98}, dan1 = {"Dan Ek", 97};
     std::vector<MergedLap> limit;
-    for (int i = 0; i < 83; ++i) limit.insert(limit.end(), {alex3, ben2, jurgen2});
-    limit.push_back(alex3);
-    std::vector<std::string> limitArgs = FastestOfInputTimes(83);
-    limitArgs.insert(limitArgs.end(), {"-input", "in.vcr", "-driver", "Alex Marlow"});
+    for (int lap = 1; lap <= 10; ++lap)
+        for (int driver = 1; driver <= 25; ++driver) limit.push_back({ManyName(driver), ManyLapTime(driver, lap)});
+    GoldenCase limitCase = Merged("exactly 250 laps", EveryLapOfMany(), limit, ManyLapTime(25, 10));
+    limitCase.fixture = Many;
+    // The same file twice, or a lap picked twice: each lap is taken once.
+    GoldenCase twice = Merged("one file twice", Merge({"-input", "in.vcr", "-input", "./in.vcr"}),
+                              {alex3, ben2, jurgen2}, 98);
+    twice.log = {"3 of the 3 laps picked from './in.vcr' are in the list already and were skipped"};
+    GoldenCase lapTwice = Merged("a lap picked by two groups",
+                                 Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-input", "in.vcr"}),
+                                 {ben2, alex3, jurgen2}, 98);
+    lapTwice.log = {"1 of the 3 laps picked from 'in.vcr' is in the list already and was skipped"};
+    GoldenCase endOfLap =
+        Merged("end of lap", Merge({"-sync", "end", "-interval", "10", "-input", "in.vcr"}), {alex3, ben2, jurgen2}, 98);
+    endOfLap.log = {"Warning: '-interval' only counts with '-sync stagger'; it is ignored"};
 
     // Ben's lap 3 has no sector times, so the dialog lists no row of it: his
     // fastest row is lap 2.
@@ -470,12 +526,14 @@ TEST(CommandLine, MergesLapsAsTheWindowDoes) {
         // Laps start 0, 10 and 20 s apart: the last ends at 98 + 20.
         Merged("staggered", Merge({"-sync", "stagger", "-interval", "10", "-input", "in.vcr"}), {alex3, ben2, jurgen2},
                118),
-        Merged("end of lap", Merge({"-sync", "end", "-interval", "10", "-input", "in.vcr"}), {alex3, ben2, jurgen2}, 98),
+        endOfLap,
         Merged("option names and modes in any capitals",
                {"-MERGE", "-Output", "m.vcr", "-Sync", "STAGGER", "-INTERVAL", "600", "-Input", "in.vcr", "-DRIVER",
                 "Alex Marlow", "-LAP", "3", "-DRIVER", "Ben Ortiz", "-FASTEST"},
                {alex3, ben2}, 696),
-        Merged("exactly 250 laps", limitArgs, limit, 98),
+        limitCase,
+        twice,
+        lapTwice,
     };
     for (const GoldenCase& c : cases) RunCase(c);
 }
@@ -492,6 +550,23 @@ TEST(CommandLine, RefusedMergesWriteNothing) {
     GoldenCase untimed = Refused("no row listed", Merge({"-input", "in.vcr"}),
                                  {Err("No laps found in input file ('in.vcr')")});
     untimed.fixture = Untimed;
+    std::vector<std::string> manyArgs = EveryLapOfMany();
+    manyArgs.insert(manyArgs.end(), {"-input", "in2.vcr", "-driver", "Dan Ek"});
+    GoldenCase many = Refused("251 laps", manyArgs,
+                              {Err("A maximum of 250 laps is allowed. Please remove some laps and try again.")});
+    many.fixture = Many;
+    // A damaged file is reported and nothing is written, though its first part reads.
+    GoldenCase damaged = Refused("damaged second input", Merge({"-input", "in2.vcr", "-input", "in.vcr"}),
+                                 {Err("ERROR: compressed data in 'in.vcr' is damaged; only the part before the "
+                                      "damage was read"),
+                                  Err("Failed to read input file ('in.vcr')")});
+    damaged.fixture = nullptr;
+    damaged.rawInput = [] {
+        qtest::TempDir dir;
+        if (!Many().Save(dir / "whole.vcr")) return std::string();
+        const std::string whole = ReadFile(dir / "whole.vcr");
+        return whole.substr(0, whole.size() / 2);
+    }();
 
     const GoldenCase cases[] = {
         Refused("no output", {"-merge", "-input", "in.vcr"}, {Err("Invalid parameters (missing output filename)")}),
@@ -528,11 +603,18 @@ TEST(CommandLine, RefusedMergesWriteNothing) {
         Refused("second input missing", Merge({"-input", "in.vcr", "-input", "nope.vcr"}),
                 {Err("Input file not found ('nope.vcr')")}),
         unreadable,
+        damaged,
         Refused("driver not in the replay", Merge({"-input", "in.vcr", "-driver", "Nobody"}),
                 {Err("Named driver not found ('Nobody')")}),
         // Found ignoring case, the rows match exactly, as in the extraction.
         Refused("driver in other capitals", Merge({"-input", "in.vcr", "-driver", "alex marlow"}),
-                {Err("No laps found for driver 'alex marlow'")}),
+                {Err("Named driver not found ('alex marlow'); the replay has 'Alex Marlow' (capitals count)")}),
+        Refused("two laps for one driver", Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-lap", "2", "-lap", "3"}),
+                {Err("Invalid parameters (cannot specify both '-lap 2' and '-lap 3')")}),
+        Refused("two synchronisations", Merge({"-sync", "end", "-sync", "lap", "-input", "in.vcr"}),
+                {Err("Invalid parameters (cannot specify both '-sync end' and '-sync lap')")}),
+        Refused("output is an input", {"-merge", "-output", "m.vcr", "-input", "in.vcr", "-input", "./m.vcr"},
+                {Err("Invalid parameters (the output file 'm.vcr' is the input file)")}),
         Refused("lap the dialog does not list", Merge({"-input", "in.vcr", "-driver", "Ben Ortiz", "-lap", "3"}),
                 {Err("Lap not found for driver 'Ben Ortiz' (lap 3)!")}),
         Refused("lap no car has", Merge({"-input", "in.vcr", "-lap", "9"}),
@@ -540,8 +622,7 @@ TEST(CommandLine, RefusedMergesWriteNothing) {
         untimed,
         Refused("file from another track", Merge({"-input", "in.vcr", "-input", "in2.vcr"}), {Err(bothTracks)},
                 OtherTrack),
-        Refused("251 laps", FastestOfInputTimes(84),
-                {Err("A maximum of 250 laps is allowed. Please remove some laps and try again.")}),
+        many,
         Refused("output cannot be written", {"-merge", "-output", "nodir/m.vcr", "-input", "in.vcr"},
                 {Err("ERROR: unable to open file 'nodir/m.vcr'"), Err("Failed to write output file ('nodir/m.vcr')")}),
     };
@@ -790,6 +871,158 @@ int RunWithStdoutClosed(const std::vector<std::string>& args, const std::string&
 
 // A closed standard output must not become the next file opened: the list
 // can then not be given, and neither the log nor the replay receives it.
+// Names that one Windows file system takes for one file: capitals beyond
+// ASCII, and trailing dots and spaces (which Windows drops). Each later driver
+// gets a numbered suffix on every system, so no file overwrites another.
+TEST(CommandLine, DriverFilesCollideNowhere) {
+    const auto names = [](std::vector<std::string> drivers) {
+        return [drivers] {
+            ReplayBuilder b;
+            for (size_t i = 0; i < drivers.size(); ++i) b.Participant(static_cast<uint8_t>(i + 1), drivers[i]);
+            for (size_t i = 0; i < drivers.size(); ++i) {
+                const uint8_t slot = static_cast<uint8_t>(i + 1);
+                b.UntimedLap(slot, 1, 50).Lap(slot, 50, 1, 90.0f + static_cast<float>(i), 30, 30);
+            }
+            return b;
+        };
+    };
+    const std::string jurgen = "J\xFC" "rgen", jurgenUpper = "J\xDC" "RGEN", eva = "\xC9VA", evaLower = "\xE9va";
+    const std::string jurgenUtf8 = "J\xC3\xBCrgen", jurgenUpperUtf8 = "J\xC3\x9CRGEN", evaUtf8 = "\xC3\x89VA",
+                      evaLowerUtf8 = "\xC3\xA9va";
+    std::vector<GoldenCase> cases = {
+        {"capitals beyond ASCII", names({jurgen, jurgenUpper, eva, evaLower}), In({"-output", "out.vcr", "-fastest"}),
+         0,
+         {"Output file name 'out_" + jurgenUpperUtf8 + ".vcr' is already used by another driver; driver '" +
+              jurgenUpperUtf8 + "' is written to 'out_" + jurgenUpperUtf8 + "_2.vcr'",
+          "Output file name 'out_" + evaLowerUtf8 + ".vcr' is already used by another driver; driver '" +
+              evaLowerUtf8 + "' is written to 'out_" + evaLowerUtf8 + "_2.vcr'"},
+         {{"out_" + jurgenUtf8 + ".vcr", jurgen, 1, 90},
+          {"out_" + jurgenUpperUtf8 + "_2.vcr", jurgenUpper, 2, 91},
+          {"out_" + evaUtf8 + ".vcr", eva, 3, 92},
+          {"out_" + evaLowerUtf8 + "_2.vcr", evaLower, 4, 93}}},
+    };
+    // Windows itself drops the trailing dot of a name it is given.
+    if (!TestingWindowsBuild())
+        cases.push_back({"trailing dots and spaces", names({"Smith.", "Smith", "Smith "}), In({"-output", "out", "-fastest"}),
+                         0,
+                         {"Output file name 'out_Smith' is already used by another driver; driver 'Smith' is written "
+                          "to 'out_Smith_2'",
+                          "Output file name 'out_Smith ' is already used by another driver; driver 'Smith ' is "
+                          "written to 'out_Smith _2'"},
+                         {{"out_Smith.", "Smith.", 1, 90}, {"out_Smith_2", "Smith", 2, 91}, {"out_Smith _2", "Smith ", 3, 92}}});
+    for (const GoldenCase& c : cases) RunCase(c);
+}
+
+// A pipe named as the input or the log, or a pipe called Quorvel.log in the
+// working folder, is refused at once: opening it would wait for a writer (or
+// a reader) for ever. Should the program wait all the same, a helper opens
+// the pipes after a while, so the case fails instead of hanging.
+TEST(CommandLine, PipesAreRefusedWithoutWaiting) {
+    if (TestingWindowsBuild()) GTEST_SKIP() << "POSIX pipes";
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"input", {"-input", "pipe", "-output", "o.vcr", "-fastest", "-log", "run.log"}, 1,
+         Err("Input file is not a regular file ('pipe')")},
+        {"merge input", {"-merge", "-output", "m.vcr", "-input", "in.vcr", "-input", "pipe", "-log", "run.log"}, 1,
+         Err("Input file is not a regular file ('pipe')")},
+        {"list", {"-input", "pipe", "-list", "-log", "run.log"}, 1, Err("Input file is not a regular file ('pipe')")},
+        {"log", {"-input", "in.vcr", "-output", "o.vcr", "-fastest", "-log", "pipe"}, 1,
+         Err("Failed to open log file for writing ('pipe' is not a regular file)")},
+        {"Quorvel.log", {"-input", "in.vcr", "-output", "o.vcr", "-fastest"}, 1,
+         Err("Failed to open log file for writing ('Quorvel.log' is not a regular file)")},
+        {"Quorvel.log, list", {"-input", "in.vcr", "-list"}, 0,
+         "Warning: Failed to open log file for writing ('Quorvel.log' is not a regular file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qtest::TempDir root;
+        const std::string work = root / "work";
+        fs::create_directory(work);
+        ASSERT_TRUE(Solo().Save(work + "/in.vcr"));
+        ASSERT_EQ(mkfifo((work + "/pipe").c_str(), 0644), 0);
+        ASSERT_EQ(mkfifo((work + "/Quorvel.log").c_str(), 0644), 0);
+        const pid_t helper = fork();
+        if (helper == 0) {
+            sleep(20);
+            // Read-write opens of a pipe never wait, and let a waiting open go on.
+            const int a = open((work + "/pipe").c_str(), O_RDWR), b = open((work + "/Quorvel.log").c_str(), O_RDWR);
+            sleep(2);
+            _exit(a >= 0 && b >= 0 ? 0 : 1);
+        }
+        const ProgramRun run = RunProgramUnderTest(ProgramUnderTest(), c.args, work, {{"LC_ALL", "C.UTF-8"}});
+        kill(helper, SIGKILL);
+        waitpid(helper, nullptr, 0);
+        EXPECT_EQ(run.status, c.status);
+        const std::string err = WithoutTimeStamps(run.err);
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.err);
+        EXPECT_FALSE(fs::exists(work + "/o.vcr"));
+        EXPECT_FALSE(fs::exists(work + "/m.vcr"));
+    }
+}
+
+// An output that is the input however it is named: also a driver's file of a
+// run for every driver, checked before any file is written.
+TEST(CommandLine, OutputThatIsAnInputIsRefused) {
+    qtest::TempDir root;
+    const std::string work = root / "work";
+    fs::create_directory(work);
+    ASSERT_TRUE(Race().Save(work + "/o_Ben Ortiz.vcr"));
+    const std::string input = ReadFile(work + "/o_Ben Ortiz.vcr");
+    const ProgramRun run =
+        RunProgramUnderTest(ProgramUnderTest(), {"-input", "o_Ben Ortiz.vcr", "-output", "o.vcr", "-fastest"}, work);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(WithoutTimeStamps(run.err),
+              Err("Invalid parameters (the output file 'o_Ben Ortiz.vcr' is the input file)") + "\n");
+    EXPECT_EQ(ReadFile(work + "/o_Ben Ortiz.vcr"), input);
+    EXPECT_EQ(FilesUnder(work), (std::set<std::string>{"Quorvel.log", "o_Ben Ortiz.vcr"}));
+
+    if (TestingWindowsBuild()) return;
+    ASSERT_EQ(symlink("o_Ben Ortiz.vcr", (work + "/link.vcr").c_str()), 0);
+    const ProgramRun linked = RunProgramUnderTest(
+        ProgramUnderTest(), {"-merge", "-output", "link.vcr", "-input", "o_Ben Ortiz.vcr", "-log", "run.log"}, work);
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(WithoutTimeStamps(linked.err), Err("Invalid parameters (the output file 'link.vcr' is the input file)") + "\n");
+    EXPECT_EQ(ReadFile(work + "/o_Ben Ortiz.vcr"), input);
+}
+
+// Times that are no times, and names too long for a file.
+TEST(CommandLine, InfiniteTimesAndOverlongNames) {
+    qtest::TempDir root;
+    const std::string work = root / "work";
+    fs::create_directory(work);
+    ASSERT_TRUE(InfiniteLap().Save(work + "/in.vcr"));
+    const ProgramRun list = RunProgramUnderTest(ProgramUnderTest(), {"-input", "in.vcr", "-list"}, work);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(WithUnixLineEnds(list.out).find("Alex Marlow\t3\t-\t0:30.000\t0:35.000\t-\tno\n"), std::string::npos)
+        << list.out;
+    // The infinite lap is no row to merge, at whatever synchronisation.
+    const ProgramRun merge = RunProgramUnderTest(
+        ProgramUnderTest(), {"-merge", "-output", "m.vcr", "-sync", "end", "-input", "in.vcr", "-lap", "3"}, work);
+    EXPECT_EQ(merge.status, 1);
+    EXPECT_EQ(WithoutTimeStamps(merge.err), Err("Lap not found for any driver (lap 3) in input file ('in.vcr')") + "\n");
+    EXPECT_FALSE(fs::exists(work + "/m.vcr"));
+
+    // A driver's file name beyond the 255 bytes a file system allows.
+    const std::string longName(252, 'L');
+    ReplayBuilder b;
+    b.Participant(1, longName).Participant(2, "Short");
+    b.UntimedLap(1, 1, 50).Lap(1, 50, 1, 90, 30, 30).UntimedLap(2, 1, 51).Lap(2, 51, 1, 91, 30, 30);
+    ASSERT_TRUE(b.Save(work + "/long.vcr"));
+    const ProgramRun longRun =
+        RunProgramUnderTest(ProgramUnderTest(), {"-input", "long.vcr", "-output", "out.vcr", "-lap", "2"}, work);
+    if (TestingWindowsBuild()) return;
+    EXPECT_EQ(longRun.status, 1);
+    EXPECT_NE(longRun.err.find("ERROR: unable to open file 'out_" + longName +
+                               ".vcr': the name is too long for the file system"),
+              std::string::npos)
+        << longRun.err;
+}
+
 TEST(CommandLine, ClosedStandardOutput) {
     if (TestingWindowsBuild()) GTEST_SKIP() << "closes a POSIX file descriptor";
     qtest::TempDir root;

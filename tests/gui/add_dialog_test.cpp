@@ -2,6 +2,7 @@
 // sorting and "Add".
 
 #include <wx/statbox.h>
+#include <wx/stopwatch.h>
 #include <wx/stattext.h>
 
 #include <wx/textctrl.h>
@@ -122,6 +123,22 @@ TEST_F(AddDialogTest, FastestLapsTicksOneRowPerDriverTheUpperOfEqualTimes) {
     ASSERT_EQ(Column(list, 2), (Texts{"5", "4", "3", "2"}));
     Click(&dialog, AddDialog::ID_FASTEST_LAPS);
     EXPECT_EQ(TickedRows(list), (std::vector<long>{0, 2}));
+}
+
+// Names of any length from a file are cut where they are shown; the dialog
+// shows such a file as quickly as any other.
+TEST_F(AddDialogTest, LongTextsFromTheFileAreCutWhereTheyAreShown) {
+    const std::string path = folder / "long.vcr";
+    const std::string mod(size_t(4) << 20, 'M'), track(300, 'T');
+    ASSERT_TRUE(ThreeDrivers(mod + ".rfm", track + ".gdb").Save(path));
+    wxStopWatch watch;
+    AddDialog dialog(window);
+    PickFile(dialog, path);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(Utf8(dialog.ModLabel()->GetLabel()), "Mod : " + std::string(255, 'M') + ellipsis);
+    EXPECT_EQ(Utf8(dialog.TrackLabel()->GetLabel()), "Track : " + std::string(255, 'T') + ellipsis);
+    EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+    EXPECT_LT(watch.Time(), 10000) << "milliseconds";
 }
 
 TEST_F(AddDialogTest, AnyTrackIsAcceptedWhileTheMainWindowHoldsNoLaps) {

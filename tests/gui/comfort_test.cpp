@@ -3,12 +3,16 @@
 // the source file of each row, the keyboard, the add-laps dialog's filter and
 // windows wide enough for their columns.
 
+#include <fstream>
+#include <iterator>
+
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/stopwatch.h>
@@ -560,6 +564,48 @@ TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
     EXPECT_TRUE(WaitFor([&] { return table->GetColumnWidth(7) > file; }, 2.0));
     EXPECT_GE(table->GetColumnWidth(0), owner);
     EXPECT_GT(columnsWidth(table), table->GetClientSize().x - 60) << "the columns fill the list";
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A settings file with lines the toolkit cannot take (an empty key, no '=', a
+// broken group, a key twice) is read without an assertion or a box per line:
+// the usable settings count, one notice names the file, and the lines left
+// out are not written back. A file far too large is not read at all.
+TEST_F(ComfortTest, ASettingsFileWithBadLinesIsReadWithoutAssertions) {
+    const std::string path = folder / "Quorvel.conf";
+    ASSERT_TRUE(WriteTextFile(path, "=5\n[Options]\nInterval=42\nInterval=43\n=\nno equals sign\n[broken\n"
+                                    "SyncMode=3\nkey with spaces=1\n[]\n[Sort/LapTable]\nColumn=2\n"));
+    wxString notice;
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "8 lines of the settings file " + path + " could not be used and were left out.");
+    EXPECT_EQ(settings::SyncInterval(0), 42);
+    EXPECT_EQ(settings::SyncMode(0), 0) << "the entries of a broken group are left out with it";
+    EXPECT_EQ(settings::Sort("LapTable").column, 2);
+    settings::RememberSync(1, 20);
+    delete wxConfigBase::Set(nullptr);
+    const std::string written = ReadTextFile(path);
+    EXPECT_EQ(written.find("=5"), std::string::npos) << written;
+    EXPECT_EQ(written.find("no equals"), std::string::npos) << written;
+    EXPECT_NE(written.find("Interval=20"), std::string::npos) << written;
+
+    // Read again: nothing left to complain about.
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+    EXPECT_EQ(settings::SyncInterval(0), 20);
+
+    // Far above any real settings file: not read, quickly.
+    const std::string huge = folder / "huge.conf";
+    ASSERT_TRUE(WriteTextFile(huge, "[Options]\nInterval=7\n" + std::string(size_t(8) << 20, '=')));
+    wxStopWatch watch;
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(huge), notice));
+    EXPECT_LT(watch.Time(), 1000);
+    EXPECT_EQ(Utf8(notice), "The settings file " + huge +
+                                " is larger than 64 KiB, so it was not read: the settings start afresh.");
+    EXPECT_EQ(settings::SyncInterval(0), 0);
 }
 
 }  // namespace

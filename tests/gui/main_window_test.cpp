@@ -15,6 +15,11 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_F(MainWindowTest, StartsEmptyWithOnlyAddAboutAndExitUsable) {
     wxListCtrl* table = window->LapTable();
     EXPECT_EQ(table->GetColumnCount(), 0);
@@ -386,6 +391,23 @@ TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {
     // The box names the file; nothing goes to the error log besides.
     wxTEST_DIALOG(Click(window, wxID_SAVE),
                   ExpectMessage("ERROR: unable to open file '" + unwritable + "'", "Quorvel", wxICON_EXCLAMATION));
+    EXPECT_TRUE(window->HasUnsavedLaps());
+}
+
+// The file the laps come from is never the merged replay's target, however
+// its path is spelt: the box says so and the file stays as it was.
+TEST_F(MainWindowTest, GenerateRefusesToReplaceAFileTheLapsComeFrom) {
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    const std::string before = ReadFileBytes(path);
+    AddLaps(path, {0});
+    const std::string spelt = folder / "./three.vcr";
+    window->savePath = wxString::FromUTF8(spelt);
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("The laps come from " + spelt +
+                                    "; it cannot be replaced by the merged replay. Choose another file name.",
+                                "Quorvel", wxICON_EXCLAMATION));
+    EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_TRUE(window->HasUnsavedLaps());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "replay_test_util.h"
 #include "replay/file_io.h"
 #include "replay/platform.h"
+#include "replay/progress.h"
 #include "temp_dir.h"
 
 using namespace qtest;
@@ -259,5 +261,37 @@ TEST(Container, BodyWhoseObjectsWouldOutgrowItIsRefused) {
               std::vector<Report>{Err("ERROR: 'test.vcr' is too large to read: its slices and events would take more "
                                       "than 4 times its size in memory")});
     EXPECT_FALSE(replay.header);
+    EXPECT_FALSE(replay.slices);
+}
+
+namespace {
+
+// The furthest a piece of work got, in thousandths.
+struct FurthestProgress : ProgressObserver {
+    uint64_t furthest = 0;
+    bool Progress(uint64_t done, uint64_t total) override {
+        if (total) furthest = std::max(furthest, done * 1000 / total);
+        return true;
+    }
+};
+
+}  // namespace
+
+// A large plain file whose first bytes are no replay is refused after its
+// first piece, as a compressed one is: not read whole before the refusal.
+TEST(Container, LargeFileWithoutSignatureIsNotReadWhole) {
+    TempDir dir;
+    const std::string path = dir.Write("zeros.vcr", "");
+    std::error_code error;
+    std::filesystem::resize_file(path, uint64_t(256) << 20, error);
+    ASSERT_FALSE(error) << error.message();
+    FurthestProgress progress;
+    ScopedProgress scope(&progress);
+    CaptureReports reports;
+    cVCRfile replay;
+    EXPECT_FALSE(replay.Load(path));
+    EXPECT_EQ(reports.reports, std::vector<Report>{Msg(kHeaderError)});
+    // Reading the whole file would take the read stage to its end.
+    EXPECT_LT(progress.furthest, cVCRfile::kLoadRead / 4);
     EXPECT_FALSE(replay.slices);
 }

@@ -240,6 +240,96 @@ std::string SavedContent(const std::string& path) {
 
 }  // namespace
 
+// A file with another name (a hard link) is rewritten in place. A full disk or
+// the file-size limit stops that before an old byte is touched: both names
+// keep the old replay byte for byte.
+TEST(SaveFailure, InPlaceRewriteKeepsTheOldFile) {
+    TempDir dir;
+    std::string old(5000, '\0');
+    for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + 3);
+    const std::string first = dir.Write("keep.vcr", old);
+    const std::string second = dir.File("other-name.vcr");
+    ASSERT_EQ(link_file(first, second), 0);
+    auto replay = LoadedRace(3, 2);
+    ASSERT_GT(Gzip(replay->Serialize()).size(), 40u * 1024) << "the replay must not fit under the limit";
+    for (const rlim_t limit : {rlim_t(100), rlim_t(32 * 1024)}) {
+        SCOPED_TRACE(limit);
+        const int result = SaveInChild(*replay, first, [limit] {
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit l;
+            if (getrlimit(RLIMIT_FSIZE, &l) != 0) return false;
+            l.rlim_cur = limit;
+            return setrlimit(RLIMIT_FSIZE, &l) == 0;
+        });
+        ASSERT_NE(result, 3) << "cannot set the file-size limit";
+        EXPECT_EQ(result, 0) << "Save reported success";
+        EXPECT_EQ(ReadFile(first), old);
+        EXPECT_EQ(ReadFile(second), old);
+        EXPECT_EQ(std::filesystem::hard_link_count(first), 2u);
+        EXPECT_EQ(dir.List(), (std::vector<std::string>{"keep.vcr", "other-name.vcr"}));
+    }
+    // Without a limit the rewrite goes through, shorter or longer than before.
+    CaptureReports reports;
+    ASSERT_TRUE(replay->Save(second));
+    std::string expected = replay->Serialize();
+    expected[kMarkAt] = '$';
+    EXPECT_EQ(SavedContent(first), expected);
+}
+
+// An interrupt, termination, hang-up or broken pipe while a file is being
+// written ends the program as before, without leaving the temporary file.
+TEST(SaveFailure, SignalWhileWritingRemovesTheTemporaryFile) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(sig);
+        TempDir dir;
+        const std::string target = dir.Write("out.vcr", "old content");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            AtomicFileWriter writer(target);
+            if (writer.Open() != AtomicFileWriter::OpenResult::Opened || !writer.Write("new", 3)) _exit(3);
+            raise(sig);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
+        EXPECT_EQ(ReadFile(target), "old content");
+    }
+}
+
+// A symbolic link that another user put into a shared folder with the sticky
+// bit (the temporary folder) is not followed, as the system's protection of
+// such folders would not follow it: saving there must not write the file the
+// link points to. The user's own link there is followed.
+TEST(SaveTarget, OtherUsersLinkInStickyFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = dir.Write("victim.vcr", "precious");
+    const std::string planted = shared + "/out.vcr";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    auto replay = LoadedRace(1, 1);
+    {
+        CaptureReports reports;
+        EXPECT_FALSE(replay->Save(planted));
+        EXPECT_EQ(reports.Errors(), std::vector<std::string>{"ERROR: '" + planted +
+                                                             "' is a symbolic link of another user in a shared "
+                                                             "folder; nothing was written through it"});
+    }
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+
+    ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+    CaptureReports reports;
+    EXPECT_TRUE(replay->Save(planted));
+    EXPECT_NE(ReadFile(victim), "precious");
+}
+
 // What a target path names decides what Save writes: the file a link points
 // to, the one file hard links share, never a device or a pipe.
 TEST(SaveTarget, LinksDevicesAndPipes) {
