@@ -8,7 +8,7 @@ WINBUILD := build/windows
 FUZZ_SECONDS ?= 300
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure run test bench fuzz screenshots windows install uninstall clean
+.PHONY: all deps configure run test bench fuzz screenshots windows windows-package windows-screenshots install uninstall clean
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -44,13 +44,35 @@ screenshots: configure
 	cmake --build $(BUILD) -j$(JOBS) --target quorvel_screenshots
 	bash scripts/screenshots.sh $(BUILD)
 
-# quorvel.exe and quorvel-gsc.exe for 64-bit Windows, command line only (Debian
-# has no wxWidgets for MinGW-w64), cross-built with MinGW-w64.
+# quorvel.exe and quorvel-gsc.exe for 64-bit Windows, cross-built with
+# MinGW-w64: the command line by default; with WINDOWS_GUI=ON also the windows,
+# against wxWidgets for Windows, which scripts/build-wxmsw.sh builds once from
+# Debian's source package into a cache (~/.cache/quorvel; about 20 minutes of
+# CPU the first time).
+WINDOWS_GUI ?= OFF
 windows: deps
-	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
+	@if [ "$(WINDOWS_GUI)" = ON ]; then \
+	  prefix=$$(bash scripts/build-wxmsw.sh -j$(JOBS)) && \
+	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DQUORVEL_GUI=ON -DwxWidgets_CONFIG_EXECUTABLE=$$prefix/bin/wx-config \
+	    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE=OFF >/dev/null; \
+	else \
+	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null; \
+	fi
 	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc
 	@echo "Built $(WINBUILD)/quorvel.exe and $(WINBUILD)/quorvel-gsc.exe"
+
+# The installer and the portable zip: $(WINBUILD)/Quorvel-<version>-setup.exe
+# and $(WINBUILD)/Quorvel-<version>-windows-x64.zip.
+windows-package: WINDOWS_GUI = ON
+windows-package: windows
+	cmake --build $(WINBUILD) -j$(JOBS) --target windows_package
+
+# Pictures of both windows under Wine (docs/windows-*.png).
+windows-screenshots: WINDOWS_GUI = ON
+windows-screenshots: windows
+	bash scripts/windows-screenshots.sh $(WINBUILD)
 
 # Linux: both programs, their menu entries, the icon and the replay file type
 # under PREFIX (DESTDIR=... stages them for a package).

@@ -1,8 +1,13 @@
-# The command line cross-built for 64-bit Windows with MinGW-w64, for the test
-# run under Wine (tests/cli). Left out when either tool is missing.
+# Both programs cross-built for 64-bit Windows with MinGW-w64, windows and
+# command line, with the window tests, for the test runs under Wine (tests/cli,
+# tests/gui) and the Windows packages. wxWidgets for Windows comes from
+# scripts/build-wxmsw.sh, which builds it once per machine into a cache outside
+# the build tree. Left out when MinGW-w64 or Wine is missing; without
+# QUORVEL_WINDOWS_GUI only the command line is cross-built.
 set(QUORVEL_WINDOWS_DIR "")
+option(QUORVEL_WINDOWS_GUI "Cross-build the window mode for Windows too, with its tests and packages (builds wxWidgets for Windows once)" OFF)
 if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
-  find_program(QUORVEL_MINGW_CXX x86_64-w64-mingw32-g++)
+  find_program(QUORVEL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
   # Debian's wine64 package keeps the loader out of PATH.
   find_program(QUORVEL_WINE64 NAMES wine64 HINTS /usr/lib/wine)
   find_program(QUORVEL_WINESERVER NAMES wineserver64 wineserver HINTS /usr/lib/wine)
@@ -14,19 +19,55 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                    -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
     endif()
+    set(windows_targets quorvel quorvel-gsc)
+    set(windows_byproducts ${QUORVEL_WINDOWS_DIR}/quorvel.exe ${QUORVEL_WINDOWS_DIR}/quorvel-gsc.exe)
+    set(windows_gui -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF)
+    set(windows_depends "")
+    set(QUORVEL_WINDOWS_HAS_GUI OFF)
+    if(QUORVEL_WINDOWS_GUI)
+      execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-wxmsw.sh --print-prefix
+                      OUTPUT_VARIABLE QUORVEL_WXMSW_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+                      RESULT_VARIABLE wxmsw_result)
+      if(wxmsw_result EQUAL 0 AND QUORVEL_WXMSW_PREFIX)
+        set(QUORVEL_WINDOWS_HAS_GUI ON)
+        cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+        # Costs nothing once the cache holds the build.
+        add_custom_target(quorvel_wxmsw
+          COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-wxmsw.sh -j${cores}
+          COMMENT "wxWidgets for Windows (cached in ${QUORVEL_WXMSW_PREFIX})"
+          USES_TERMINAL VERBATIM)
+        set(windows_depends DEPENDS quorvel_wxmsw)
+        set(windows_gui -DQUORVEL_GUI=ON -DQUORVEL_TESTS=ON
+                        -DwxWidgets_CONFIG_EXECUTABLE=${QUORVEL_WXMSW_PREFIX}/bin/wx-config)
+        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 window_probe)
+        # The setup and the zip (dist/windows), built and tested when NSIS is there.
+        find_program(QUORVEL_MAKENSIS makensis)
+        if(QUORVEL_MAKENSIS)
+          list(APPEND windows_targets windows_package)
+          list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/Quorvel-${PROJECT_VERSION}-setup.exe)
+        else()
+          message(STATUS "Windows packages: not built (needs makensis, Debian package nsis)")
+        endif()
+        list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_window_tests.exe
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe)
+      else()
+        message(STATUS "Windows window mode: not built (scripts/build-wxmsw.sh --print-prefix failed)")
+      endif()
+    endif()
     ExternalProject_Add(quorvel_windows
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
       BINARY_DIR ${QUORVEL_WINDOWS_DIR}
+      ${windows_depends}
       CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-        -DCMAKE_BUILD_TYPE=Release -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF
+        -DCMAKE_BUILD_TYPE=Release ${windows_gui} -DQUORVEL_BENCH=OFF
         -DQUORVEL_LIBDEFLATE=OFF ${launcher}
-      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target quorvel quorvel-gsc
+      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${windows_targets}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
-      BUILD_BYPRODUCTS ${QUORVEL_WINDOWS_DIR}/quorvel.exe ${QUORVEL_WINDOWS_DIR}/quorvel-gsc.exe)
-    message(STATUS "Windows command line under Wine: tested (${QUORVEL_WINE64})")
+      BUILD_BYPRODUCTS ${windows_byproducts})
+    message(STATUS "Windows build under Wine: tested (${QUORVEL_WINE64}), windows: ${QUORVEL_WINDOWS_HAS_GUI}")
   else()
-    message(STATUS "Windows command line under Wine: not tested (needs x86_64-w64-mingw32-g++ and wine64)")
+    message(STATUS "Windows build under Wine: not tested (needs x86_64-w64-mingw32-g++-posix and wine64)")
   endif()
 endif()

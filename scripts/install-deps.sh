@@ -4,8 +4,12 @@ set -euo pipefail
 packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libgtest-dev nlohmann-json3-dev libexpat1-dev
           libwxgtk3.2-dev xvfb xauth
           desktop-file-utils shared-mime-info file
-          # the Windows cross build (make windows) and its test run under Wine
-          g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64)
+          # the Windows cross build (make windows; wxWidgets for Windows is built from
+          # Debian's source package by scripts/build-wxmsw.sh), its packages
+          # (make windows-package) and their test run under Wine
+          g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 nsis unzip xz-utils
+          # pictures of the windows (make screenshots, make windows-screenshots)
+          imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -66,7 +66,7 @@ wxBEGIN_EVENT_TABLE(AddDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 AddDialog::AddDialog(MainDialog* parent)
-    : wxDialog(parent, wxID_ANY, "Add Laps", wxDefaultPosition, wxSize(600, 600),
+    : wxDialog(parent, wxID_ANY, "Add Laps", wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), parent),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       mainDialog(parent) {
     for (bool& ascending : sortAscending) ascending = false;
@@ -87,7 +87,7 @@ AddDialog::AddDialog(MainDialog* parent)
     auto* recentRow = new wxBoxSizer(wxHORIZONTAL);
     recentRow->Add(new wxStaticText(this, wxID_ANY, "Recent files : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     recentChoice = new wxChoice(this, wxID_ANY);
-    recentChoice->SetMinSize(wxSize(100, -1));  // long paths must not widen the dialog
+    recentChoice->SetMinSize(FromDIP(wxSize(100, -1)));  // long paths must not widen the dialog
     recentRow->Add(recentChoice, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
     sourceBox->Add(recentRow, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
     FillRecentFiles();
@@ -149,11 +149,11 @@ AddDialog::AddDialog(MainDialog* parent)
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     SetSizer(mainSizer);
-    SetMinSize(wxSize(400, 400));
+    SetMinSize(FromDIP(wxSize(400, 400)));
     // Wide enough for every column, 600 high; then as it was left.
     const int display = wxDisplay::GetFromWindow(parent);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    SetSize(std::min(std::max(600, listWidth + 30), screen.width), std::min(600, screen.height));
+    SetSize(std::min(std::max(FromDIP(600), listWidth + FromDIP(30)), screen.width), std::min(FromDIP(600), screen.height));
     settings::RestoreGeometry(this, kWindowName);
     Layout();
 

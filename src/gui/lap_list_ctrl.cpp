@@ -181,13 +181,14 @@ void LapListView::SelectAll() {
 // times (never narrower than their headings), the gap as wide as the time.
 void LapListView::FitColumns() {
     auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
+    const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
-    if (tickColumn_) list_->SetColumnWidth(c++, std::max(kPictureSize, textWidth("Select")) + kCellMargin);
+    if (tickColumn_) list_->SetColumnWidth(c++, std::max(kPictureSize, textWidth("Select")) + margin);
 
     int owner = textWidth("Owner");
     for (const DriverBests& driver : rows_.Analysis().drivers)
         owner = std::max(owner, textWidth(FromReplayText(driver.driverName)));
-    list_->SetColumnWidth(c++, owner + kCellMargin);
+    list_->SetColumnWidth(c++, owner + margin);
 
     long long highest = 0;
     float longest[4] = {0, 0, 0, 0};
@@ -198,7 +199,7 @@ void LapListView::FitColumns() {
         for (int i = 0; i < 4; ++i)
             if (IsMeasured(times[i])) longest[i] = std::max(longest[i], times[i]);
     }
-    list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + kCellMargin);
+    list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
 
     // Room for a best-time square where the list draws one.
     const int picture = kCellColours ? 0 : kPictureSize + 4;
@@ -207,9 +208,9 @@ void LapListView::FitColumns() {
     for (int i = 0; i < 4; ++i) {
         const int width = std::max(textWidth(headings[i]), textWidth(LapTimeText(longest[i])) + picture);
         if (i == 0) time = width;
-        list_->SetColumnWidth(c++, width + kCellMargin);
+        list_->SetColumnWidth(c++, width + margin);
     }
-    list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + kCellMargin);
+    list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + margin);
 
     if (filePath_) {
         int file = textWidth("File");
@@ -217,7 +218,7 @@ void LapListView::FitColumns() {
         for (size_t row = 0; row < rows_.Count(); ++row)
             if (seen.insert(rows_.Lap(row)->participant).second)
                 file = std::max(file, textWidth(FileName(rows_.Lap(row))));
-        list_->SetColumnWidth(c++, file + kCellMargin);
+        list_->SetColumnWidth(c++, file + margin);
     }
 
     fitted_.clear();

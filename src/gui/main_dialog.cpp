@@ -73,7 +73,7 @@ wxBEGIN_EVENT_TABLE(MainDialog, wxFrame)
 wxEND_EVENT_TABLE()
 
 MainDialog::MainDialog()
-    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxSize(600, 600),
+    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), nullptr),
               wxDEFAULT_FRAME_STYLE) {
     for (bool& ascending : sortAscending) ascending = false;
 
@@ -151,7 +151,7 @@ MainDialog::MainDialog()
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     panel->SetSizer(mainSizer);
-    SetMinSize(wxSize(400, 400));
+    SetMinSize(FromDIP(wxSize(400, 400)));
     mainSizer->SetSizeHints(this);
     CreateStatusBar();
 
@@ -161,7 +161,7 @@ MainDialog::MainDialog()
                                         ? 0u
                                         : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
                               .GetClientArea();
-    SetSize(std::min(std::max(600, tableWidth + 40), screen.width), std::min(640, screen.height));
+    SetSize(std::min(std::max(FromDIP(600), tableWidth + FromDIP(40)), screen.width), std::min(FromDIP(640), screen.height));
     settings::RestoreGeometry(this, kWindowName);
 
     // The sort of the last run, taken up by the first rows.

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <wx/spinctrl.h>
@@ -115,6 +116,13 @@ TEST_F(EndToEndTest, LapsFromTwoReplaysAreMergedInEveryMode) {
 
     // The merged replay opens in the add-laps dialog with its laps and times.
     const std::string mergedPath = folder / "merged-0.vcr";
+    // Kept where asked, for the other platform's build to read (the Windows
+    // build's run under Wine hands it to the Linux build).
+    if (const char* keep = std::getenv("QUORVEL_KEEP_MERGED")) {
+        std::error_code error;
+        std::filesystem::copy_file(mergedPath, keep, std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << "cannot copy the merged replay to " << keep << ": " << error.message();
+    }
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       PickFile(dialog, mergedPath);
                       EXPECT_EQ(Column(dialog.LapList(), 1),
@@ -128,6 +136,7 @@ TEST_F(EndToEndTest, LapsFromTwoReplaysAreMergedInEveryMode) {
     EXPECT_EQ(table->GetItemCount(), 4);
 }
 
+#ifndef _WIN32
 // The bytes a gzip file holds; empty when it cannot be inflated to its end.
 std::string Inflated(const std::string& path) {
     const std::string packed = ReadFile(path);
@@ -147,10 +156,15 @@ std::string Inflated(const std::string& path) {
     inflateEnd(&z);
     return rc == Z_STREAM_END ? out : std::string();
 }
+#endif
 
 // The same laps picked in the add-laps dialog and merged with "Generate...",
 // and picked and merged by the command line, give the same replay.
 TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
+#ifdef _WIN32
+    GTEST_SKIP() << "starts the command-line program the POSIX way; under Wine the Windows command line is "
+                    "tested by its golden cases, and the Linux build reads the window's replay (wine.*.readback)";
+#else
     const TwoDrivers first("Series A.rfm", 7);
     const SecondRace second;
     const std::string firstPath = folder / "first.vcr", secondPath = folder / "second.vcr";
@@ -200,6 +214,7 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
         EXPECT_EQ(merged->header->participants.size(), 5u);
         EXPECT_EQ(merged->header->modName, "ANY_DEV_ONLY");
     }
+#endif
 }
 
 }  // namespace

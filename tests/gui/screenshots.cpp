@@ -2,10 +2,13 @@
 // and with laps, the add-laps dialog with a file loaded and rows ticked, and
 // its chart views of a race.
 // Run under a virtual display (scripts/screenshots.sh); writes PNG files into
-// the folder named on the command line, with ImageMagick's `import`.
+// the folder named on the command line, with ImageMagick's `import`. The
+// Windows build runs under Wine (scripts/windows-screenshots.sh) and asks that
+// script to take each picture.
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <wx/app.h>
@@ -13,6 +16,7 @@
 #include <wx/fileconf.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/filefn.h>
 #include <wx/filepicker.h>
 #include <wx/testing.h>
 #include <wx/utils.h>
@@ -26,6 +30,13 @@
 #include "replay_builder.h"
 
 namespace {
+
+// The Windows build's pictures sit beside the Linux build's.
+#ifdef __WXMSW__
+const std::string kPrefix = "windows-";
+#else
+const std::string kPrefix;
+#endif
 
 void Press(wxWindow* top, int id) {
     wxWindow* button = top->FindWindow(id);
@@ -58,10 +69,26 @@ void Settle(wxWindow* window) {
 bool Photograph(wxWindow* window, const std::string& file) {
     Settle(window);
     const wxRect r = window->GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " +repage '" + file + "'";
+    const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                             "+" + std::to_string(r.y);
+#ifdef __WXMSW__
+    // Under Wine the picture is taken from outside (scripts/windows-screenshots.sh):
+    // the window's place goes to FILE.rect, which is removed once FILE is written.
+    const std::string request = file + ".rect";
+    std::remove(file.c_str());
+    {
+        std::ofstream rect(request);
+        rect << crop << "\n";
+    }
+    for (int i = 0; i < 1200 && wxFileExists(request); ++i) {
+        wxYield();
+        wxMilliSleep(50);
+    }
+    const bool ok = !wxFileExists(request) && wxFileExists(file);
+#else
+    const std::string command = "import -window root -crop " + crop + " +repage '" + file + "'";
     const bool ok = std::system(command.c_str()) == 0;
+#endif
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
     return ok;
 }
@@ -160,7 +187,7 @@ private:
         auto* window = new MainDialog;
         window->Move(0, 0);
         window->Show();
-        bool ok = Photograph(window, out + "/main-window-empty.png");
+        bool ok = Photograph(window, out + "/" + kPrefix + "main-window-empty.png");
 
         // The add-laps dialog with the practice loaded and the fastest laps ticked.
         {
@@ -169,7 +196,7 @@ private:
             dialog.Show();
             Pick(dialog, practice);
             Press(&dialog, AddDialog::ID_FASTEST_LAPS);
-            ok = Photograph(&dialog, out + "/add-laps-dialog.png") && ok;
+            ok = Photograph(&dialog, out + "/" + kPrefix + "add-laps-dialog.png") && ok;
         }
 
         // The chart views of a race, the fastest laps ticked.
@@ -189,7 +216,7 @@ private:
                 wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
                 pick.SetEventObject(choice);
                 choice->GetEventHandler()->ProcessEvent(pick);
-                ok = Photograph(&dialog, out + "/" + files[view]) && ok;
+                ok = Photograph(&dialog, out + "/" + kPrefix + files[view]) && ok;
             }
             // The same lap times as the command line writes them, rendered to PNG.
             LapChart chart;
@@ -226,7 +253,7 @@ private:
         sortByTime.m_col = 2;
         window->LapTable()->GetEventHandler()->ProcessEvent(sortByTime);
         window->LapTable()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        ok = Photograph(window, out + "/main-window-laps.png") && ok;
+        ok = Photograph(window, out + "/" + kPrefix + "main-window-laps.png") && ok;
 
         window->Destroy();
         delete wxConfigBase::Set(nullptr);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -24,6 +25,25 @@ std::string TestName() {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
     return name.substr(0, 80);
 }
+
+#ifdef _WIN32
+// The Windows C library has no mkdtemp: random names until one is new.
+char* mkdtemp(char* pattern) {
+    std::string name(pattern);
+    const std::string stem = name.substr(0, name.size() - 6);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem;
+        for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        std::error_code ec;
+        if (fs::create_directory(name, ec)) {
+            std::copy(name.begin(), name.end(), pattern);
+            return pattern;
+        }
+    }
+    return nullptr;
+}
+#endif
 
 }  // namespace
 

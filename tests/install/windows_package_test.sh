@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The Windows packages under Wine: the zip holds what it should, the programs
+# need no DLL beside them, a silent install (for the user, then for all users)
+# puts both programs, the Start menu entries, the "Apps" entry and the file
+# type where it says, the installed programs start, and the silent uninstall
+# leaves nothing behind.
+#
+#   windows_package_test.sh STATE WINE64 WINDOWS_DIR VERSION REPLAY
+# (WINEPREFIX set; STATE is the shared virtual display, REPLAY a replay with 4 laps)
+set -euo pipefail
+state=$1 wine64=$2 windir=$3 version=$4 replay=$5
+here=$(cd "$(dirname "$0")" && pwd)
+display="$here/../gui/wine_display.sh"
+check="$here/../gui/wine_window_check.sh"
+setup=$windir/Quorvel-$version-setup.exe
+zip=$windir/Quorvel-$version-windows-x64.zip
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+run() { bash "$display" run "$state" "$wine64" "$@"; }
+reg_has() { run reg query "$1" ${2:+/v "$2"} 2>/dev/null | tr -d '\r'; }
+
+[ -f "$setup" ] || { echo "no $setup"; exit 1; }
+[ -f "$zip" ] || { echo "no $zip"; exit 1; }
+
+# --- The zip, and what the programs need at run time.
+listing=$(unzip -Z1 "$zip")
+for f in quorvel.exe quorvel-gsc.exe README.txt licences/wxWidgets.txt licences/zlib.txt; do
+  grep -qx "Quorvel/$f" <<<"$listing" || fail "the zip holds no Quorvel/$f"
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work/zip"
+for exe in quorvel.exe quorvel-gsc.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$work/zip/Quorvel/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  # Only the system's own DLLs
+  extra=$(grep -v -x -E '(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|dwmapi|api-ms-win-[a-z0-9-]+)\.dll' <<<"$dlls" || true)
+  [ -z "$extra" ] || fail "$exe needs DLLs beside it: $extra"
+  strings -el "$work/zip/Quorvel/$exe" | grep -qx "$version" || fail "$exe has no version resource with $version"
+done
+
+# --- Install, look, start, uninstall, look again; for the user, then for all users.
+user_dir=$WINEPREFIX/drive_c/users/$(id -un)
+snapshot() {
+  (cd "$WINEPREFIX/drive_c" && find . -path '*/Temp' -prune -o -print | sort) >"$1"
+}
+for mode in user machine; do
+  echo "--- install for the $mode"
+  if [ $mode = user ]; then
+    options=(/S)
+    instdir=$user_dir/AppData/Local/Programs/Quorvel
+    menu=$user_dir/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Quorvel
+    hive=HKCU
+  else
+    options=(/S /AllUsers)
+    instdir=$WINEPREFIX/drive_c/Program\ Files/Quorvel
+    menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Quorvel
+    hive=HKLM
+  fi
+  snapshot "$work/before"
+  run "$setup" "${options[@]}" || fail "the setup ended with $?"
+  # NSIS of the wrong word size fails under Wine yet ends with 0: look at what it wrote.
+  for f in quorvel.exe quorvel-gsc.exe README.txt uninstall.exe licences/wxWidgets.txt; do
+    [ -f "$instdir/$f" ] || fail "no $instdir/$f"
+  done
+  for f in "Quorvel.lnk" "Quorvel (Game Stock Car).lnk"; do
+    [ -f "$menu/$f" ] || fail "no Start menu entry $menu/$f"
+  done
+  key="$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvel"
+  reg_has "$key" DisplayVersion | grep -q "REG_SZ\s*$version\$" || fail "no \"Apps\" entry with version $version ($key)"
+  reg_has "$key" QuietUninstallString | grep -q 'uninstall.exe" /S' || fail "no silent uninstall in $key"
+  reg_has "$hive\\Software\\Classes\\.vcr" | grep -q 'Quorvel.Replay' || fail ".vcr is not Quorvel.Replay in $hive"
+  reg_has "$hive\\Software\\Classes\\Quorvel.Replay\\shell\\open\\command" | grep -q 'quorvel.exe" "%1"' ||
+    fail "no open command for replays in $hive"
+
+  # The installed programs start with their windows.
+  bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel.exe" "Quorvel - rFactor 1" ||
+    fail "the installed quorvel.exe did not show its window"
+  bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel-gsc.exe" "Quorvel - Game Stock Car" ||
+    fail "the installed quorvel-gsc.exe did not show its window"
+  if [ $mode = machine ]; then
+    # Wine reads the machine's file types (not the user's): a replay opened the
+    # way a double-click opens it starts quorvel.exe with its add-laps dialog.
+    mkdir -p "$work/open"
+    cp "$replay" "$work/open/race.vcr"
+    run start /unix "$work/open/race.vcr" || fail "start race.vcr ended with $?"
+    run "$windir/tests/gui/window_probe.exe" "Add Laps" --wait 60 --text race.vcr --rows 4 --close ||
+      fail "opening race.vcr did not show it in the add-laps dialog"
+    run "$windir/tests/gui/window_probe.exe" "Quorvel - rFactor 1" --wait 30 --close ||
+      fail "opening race.vcr did not show the main window"
+    sleep 2
+  fi
+
+  echo "--- uninstall for the $mode"
+  # The uninstaller copies itself away and returns at once: wait for its work.
+  run "$instdir/uninstall.exe" /S || fail "the uninstaller ended with $?"
+  for _ in $(seq 300); do
+    [ -e "$instdir" ] || break
+    sleep 0.2
+  done
+  sleep 1
+  [ ! -e "$instdir" ] || fail "$instdir is left: $(find "$instdir" | head)"
+  [ ! -e "$menu" ] || fail "the Start menu folder is left"
+  [ -z "$(reg_has "$key")" ] || fail "the \"Apps\" entry is left"
+  [ -z "$(reg_has "$hive\\Software\\Classes\\Quorvel.Replay")" ] || fail "Quorvel.Replay is left in $hive"
+  [ -z "$(reg_has "$hive\\Software\\Classes\\.vcr")" ] || fail ".vcr is left in $hive"
+  snapshot "$work/after"
+  left=$(comm -13 "$work/before" "$work/after")
+  [ -z "$left" ] || fail "files left behind: $left"
+done
+
+[ $failures -eq 0 ] && echo "all package checks passed"
+exit $((failures > 0))
