@@ -230,11 +230,14 @@ void CopyAccessRights(std::FILE* file, const std::string& original) {
     }
 }
 
-bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n) {
+namespace {
+
+// pread or pwrite until all n bytes are done, through interrupted calls.
+template <typename Transfer, typename Byte>
+bool TransferAt(std::FILE* file, uint64_t offset, Byte* p, size_t n, Transfer transfer) {
     if (std::fflush(file) != 0) return false;
-    const char* p = static_cast<const char*>(data);
     while (n > 0) {
-        const ssize_t done = ::pwrite(fileno(file), p, n, static_cast<off_t>(offset));
+        const ssize_t done = transfer(fileno(file), p, n, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) return false;
         p += done;
@@ -244,18 +247,14 @@ bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n) {
     return true;
 }
 
+}  // namespace
+
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n) {
+    return TransferAt(file, offset, static_cast<const char*>(data), n, ::pwrite);
+}
+
 bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n) {
-    if (std::fflush(file) != 0) return false;
-    char* p = static_cast<char*>(data);
-    while (n > 0) {
-        const ssize_t done = ::pread(fileno(file), p, n, static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        p += done;
-        n -= static_cast<size_t>(done);
-        offset += static_cast<uint64_t>(done);
-    }
-    return true;
+    return TransferAt(file, offset, static_cast<char*>(data), n, ::pread);
 }
 
 bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }

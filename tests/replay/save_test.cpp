@@ -68,6 +68,16 @@ int SaveInChild(cVCRfile& replay, const std::string& path, SetUp setUp) {
     return WEXITSTATUS(status);
 }
 
+// For a child's set-up: writes past `limit` bytes fail (SIGXFSZ keeps its
+// default action, so Save must not die of it).
+bool LimitFileSize(rlim_t limit) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit l;
+    if (getrlimit(RLIMIT_FSIZE, &l) != 0) return false;
+    l.rlim_cur = limit;
+    return setrlimit(RLIMIT_FSIZE, &l) == 0;
+}
+
 // A replay of random-looking payloads, which gzip cannot shrink much.
 std::unique_ptr<cVCRfile> LoadedRace(int drivers = 3, int laps = 2) {
     auto replay = std::make_unique<cVCRfile>();
@@ -215,14 +225,7 @@ TEST(SaveFailure, WriteErrorPartWay) {
     ASSERT_GT(Gzip(replay->Serialize()).size(), 40u * 1024) << "the replay must not fit under the limit";
     for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(32 * 1024)}) {
         SCOPED_TRACE(limit);
-        // SIGXFSZ keeps its default action here: Save must not die of it.
-        const int result = SaveInChild(*replay, target, [limit] {
-            signal(SIGXFSZ, SIG_DFL);
-            rlimit l;
-            if (getrlimit(RLIMIT_FSIZE, &l) != 0) return false;
-            l.rlim_cur = limit;
-            return setrlimit(RLIMIT_FSIZE, &l) == 0;
-        });
+        const int result = SaveInChild(*replay, target, [limit] { return LimitFileSize(limit); });
         ASSERT_NE(result, 3) << "cannot set the file-size limit";
         EXPECT_EQ(result, 0) << "Save reported success";
         EXPECT_EQ(ReadFile(target), "old content");
@@ -254,13 +257,7 @@ TEST(SaveFailure, InPlaceRewriteKeepsTheOldFile) {
     ASSERT_GT(Gzip(replay->Serialize()).size(), 40u * 1024) << "the replay must not fit under the limit";
     for (const rlim_t limit : {rlim_t(100), rlim_t(32 * 1024)}) {
         SCOPED_TRACE(limit);
-        const int result = SaveInChild(*replay, first, [limit] {
-            signal(SIGXFSZ, SIG_DFL);
-            rlimit l;
-            if (getrlimit(RLIMIT_FSIZE, &l) != 0) return false;
-            l.rlim_cur = limit;
-            return setrlimit(RLIMIT_FSIZE, &l) == 0;
-        });
+        const int result = SaveInChild(*replay, first, [limit] { return LimitFileSize(limit); });
         ASSERT_NE(result, 3) << "cannot set the file-size limit";
         EXPECT_EQ(result, 0) << "Save reported success";
         EXPECT_EQ(ReadFile(first), old);
