@@ -180,6 +180,7 @@ void LapListView::SelectAll() {
 // costs little here: the tick pictures, the widest driver name, lap number and
 // times (never narrower than their headings), the gap as wide as the time.
 void LapListView::FitColumns() {
+    sizing_ = true;
     auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
@@ -224,6 +225,7 @@ void LapListView::FitColumns() {
     fitted_.clear();
     for (int column = 0; column < list_->GetColumnCount(); ++column)
         fitted_.push_back(list_->GetColumnWidth(column));
+    sizing_ = false;
     Stretch();
 }
 
@@ -235,7 +237,8 @@ int LapListView::NeededWidth() const {
 }
 
 void LapListView::Stretch() {
-    if (fitted_.empty() || static_cast<int>(fitted_.size()) != list_->GetColumnCount()) return;
+    if (sizing_ || fitted_.empty() || static_cast<int>(fitted_.size()) != list_->GetColumnCount()) return;
+    sizing_ = true;
     const int room = list_->GetClientSize().x - NeededWidth();
     // The names take the room: the file name where there is one, else the driver's.
     const long owner = tickColumn_ ? 1 : 0;
@@ -249,6 +252,7 @@ void LapListView::Stretch() {
         }
         if (list_->GetColumnWidth(column) != width) list_->SetColumnWidth(column, width);
     }
+    sizing_ = false;
 }
 
 void LapListView::Sort(int column, LapSortKey key, bool ascending) {

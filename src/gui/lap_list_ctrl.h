@@ -125,6 +125,10 @@ private:
     AskPath askExportPath_;
     LapRowModel rows_;
     std::vector<int> fitted_;  // by list column
+    // Set while the columns are being sized: a width change may show or hide
+    // the horizontal scroll bar, and on Windows the size event that follows
+    // comes at once, in the middle of the sizing.
+    bool sizing_ = false;
     int sortColumn_ = -1;
     LapSortKey sortKey_ = LapSortKey::None;
     bool sortAscending_ = true;

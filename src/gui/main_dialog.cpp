@@ -151,8 +151,12 @@ MainDialog::MainDialog()
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     panel->SetSizer(mainSizer);
-    SetMinSize(FromDIP(wxSize(400, 400)));
+    // The controls' own minimum, never smaller than 400 x 400 (the sizer alone
+    // would let the window shrink below that where the controls are small).
     mainSizer->SetSizeHints(this);
+    wxSize least = GetMinSize();
+    least.IncTo(FromDIP(wxSize(400, 400)));
+    SetMinSize(least);
     CreateStatusBar();
 
     // Wide enough for every column of the table (the box and the window

@@ -278,8 +278,14 @@ TEST_F(ComfortTest, FileDialogsTakeReplaysInAnyLetterCaseAndOfferAllFiles) {
     EXPECT_EQ(parts[0], "rFactor replay files (*.vcr)");
     EXPECT_TRUE(parts[2].StartsWith("All files"));
     auto matches = [](const wxString& patterns, const wxString& name) {
-        for (const wxString& pattern : wxSplit(patterns, ';'))
+        for (const wxString& pattern : wxSplit(patterns, ';')) {
+#ifdef __WXMSW__
+            // The Windows file dialog matches a pattern in any letter case.
+            if (wxMatchWild(pattern.Lower(), name.Lower(), false)) return true;
+#else
             if (wxMatchWild(pattern, name, false)) return true;
+#endif
+        }
         return false;
     };
     for (const char* name : {"race.vcr", "RACE.VCR", "Race.Vcr", "q.vCr"}) EXPECT_TRUE(matches(parts[1], name)) << name;
@@ -531,6 +537,36 @@ TEST_F(ComfortTest, DroppedReplaysOpenTheAddDialogOneAfterAnother) {
     });
 }
 
+// No cell text is cut off: every column is at least as wide as its texts.
+void ExpectCellsFit(const wxListCtrl* list) {
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            const wxString text = list->GetItemText(row, c);
+            EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(text).x) << "row " << row << ": " << text;
+        }
+}
+
+// The window at the size it opens with, six drivers' fastest laps added: the
+// table grows wider than the list, which brings a scroll bar while the columns
+// are being sized.
+TEST_F(ComfortTest, EveryCellFitsItsColumnOnceLapsAreAdded) {
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(10);
+    const char* names[] = {"Alex Marlow", "BEN ORTIZ", "carla reyes", "Dmitri Volkov", "eva LINDGREN", "J\xFCrgen Wei\xDF"};
+    for (uint8_t slot = 0; slot < 6; ++slot) {
+        race.Participant(slot, names[slot]);
+        race.Lap(slot, 0.0f, 1, 91.125f + slot, 25.5f, 30.25f + slot);
+        race.Lap(slot, 91.125f + slot, 2, 88.5f + slot, 27.25f, 29.75f);
+    }
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddLaps(path);
+    LapTableCtrl* table = window->LapTable();
+    ASSERT_EQ(table->GetItemCount(), 6);
+    WaitFor([] { return false; }, 0.3);
+    ExpectCellsFit(table);
+}
+
 TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
     auto columnsWidth = [](const wxListCtrl* list) {
         int width = 0;
@@ -550,6 +586,7 @@ TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
                       EXPECT_GE(dialog.GetSize().x, 600);
                       for (int c = 0; c < list->GetColumnCount(); ++c)
                           EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(Headings(list)[c]).x) << c;
+                      ExpectCellsFit(list);
                       Click(&dialog, AddDialog::ID_FASTEST_LAPS);
                       Click(&dialog, wxID_SAVE);
                   }));
@@ -557,6 +594,7 @@ TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
     WaitFor([&] { return columnsWidth(table) <= table->GetClientSize().x; }, 2.0);
     EXPECT_LE(columnsWidth(table), table->GetClientSize().x) << "no column is cut off";
     EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Maximilian Bartholomew-Featherstonehaugh").x);
+    ExpectCellsFit(table);
 
     // Columns stretch with the window.
     const int owner = table->GetColumnWidth(0), file = table->GetColumnWidth(7);

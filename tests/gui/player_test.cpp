@@ -84,11 +84,23 @@ protected:
     void ClickRows(const std::vector<long>& rows) {
         LapTableCtrl* table = window->LapTable();
         for (size_t i = 0; i < rows.size(); ++i) {
+#ifdef __WXMSW__
+            // Under Wine a Ctrl held through SendInput is forgotten at the next
+            // X event (Wine takes the modifiers from the X server, which never
+            // saw the key), so the Ctrl+click arrives as a plain click: the
+            // further rows are added to the selection by the list itself.
+            if (i > 0) {
+                table->SetItemState(rows[i], wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                continue;
+            }
+#endif
             if (i == 1) wxUIActionSimulator().KeyDown(WXK_CONTROL);
             ClickRow(table, rows[i], 0);
             WaitFor([&] { return table->GetItemState(rows[i], wxLIST_STATE_SELECTED) != 0; }, 2.0);
         }
+#ifndef __WXMSW__
         if (rows.size() > 1) wxUIActionSimulator().KeyUp(WXK_CONTROL);
+#endif
         ASSERT_TRUE(WaitFor([&] { return SelectedRows(table) == rows; })) << "the clicks did not select the rows";
         Settle(window);
     }

@@ -51,6 +51,14 @@ case "$command" in
     prefix=$2
     [ -s "$state/display" ] && DISPLAY=$(cat "$state/display") && export DISPLAY
     export WINEPREFIX=$prefix
+    # A Wine left running in this prefix by an earlier run keeps its desktop on
+    # that run's display, which may be gone: the windows of this run would fail
+    # to open. This run starts its own.
+    if [ -d "$prefix" ]; then
+      wineserver=$(dirname "$wine64")/wineserver
+      "$wineserver" -k 2>/dev/null || true
+      "$wineserver" -w 2>/dev/null || true
+    fi
     # Wine's helper processes keep their standard streams open, hence the file.
     if [ ! -f "$prefix/system.reg" ]; then
       "$wine64" wineboot --init >"$prefix.log" 2>&1 </dev/null

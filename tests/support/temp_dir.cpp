@@ -64,7 +64,11 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string TempDir::File(const std::string& name) const { return (fs::path(path_) / name).string(); }
+// A name with '/' in it is spelt with the system's separators, as a file
+// dialog gives it.
+std::string TempDir::File(const std::string& name) const {
+    return (fs::path(path_) / fs::path(name).make_preferred()).string();
+}
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
     const std::string path = File(name);
