@@ -45,11 +45,11 @@ screenshots: configure
 	bash scripts/screenshots.sh $(BUILD)
 
 # quorvel.exe and quorvel-gsc.exe for 64-bit Windows, cross-built with
-# MinGW-w64: the command line by default; with WINDOWS_GUI=ON also the windows,
-# against wxWidgets for Windows, which scripts/build-wxmsw.sh builds once from
-# Debian's source package into a cache (~/.cache/quorvel; about 20 minutes of
-# CPU the first time).
-WINDOWS_GUI ?= OFF
+# MinGW-w64: windows and command line, against wxWidgets for Windows, which
+# scripts/build-wxmsw.sh builds once from Debian's source package into a cache
+# (~/.cache/quorvel; about 20 minutes of CPU the first time). WINDOWS_GUI=OFF
+# builds the command line alone.
+WINDOWS_GUI ?= ON
 windows: deps
 	@if [ "$(WINDOWS_GUI)" = ON ]; then \
 	  prefix=$$(bash scripts/build-wxmsw.sh -j$(JOBS)) && \

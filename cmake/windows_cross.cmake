@@ -2,10 +2,10 @@
 # command line, with the window tests, for the test runs under Wine (tests/cli,
 # tests/gui) and the Windows packages. wxWidgets for Windows comes from
 # scripts/build-wxmsw.sh, which builds it once per machine into a cache outside
-# the build tree. Left out when MinGW-w64 or Wine is missing; without
-# QUORVEL_WINDOWS_GUI only the command line is cross-built.
+# the build tree. Left out when MinGW-w64 or Wine is missing; with
+# QUORVEL_WINDOWS_GUI=OFF only the command line is cross-built.
 set(QUORVEL_WINDOWS_DIR "")
-option(QUORVEL_WINDOWS_GUI "Cross-build the window mode for Windows too, with its tests and packages (builds wxWidgets for Windows once)" OFF)
+option(QUORVEL_WINDOWS_GUI "Cross-build the window mode for Windows too, with its tests and packages (builds wxWidgets for Windows once)" ON)
 if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   find_program(QUORVEL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
   # Debian's wine64 package keeps the loader out of PATH.

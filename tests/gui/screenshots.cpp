@@ -218,7 +218,9 @@ private:
                 choice->GetEventHandler()->ProcessEvent(pick);
                 ok = Photograph(&dialog, out + "/" + kPrefix + files[view]) && ok;
             }
-            // The same lap times as the command line writes them, rendered to PNG.
+#ifndef __WXMSW__
+            // The same lap times as the command line writes them, rendered to PNG
+            // (once, by the Linux build).
             LapChart chart;
             std::string refusal;
             const std::string svgPath = folder / "laptimes.svg";
@@ -233,6 +235,7 @@ private:
                 std::printf("%s %s\n", converted ? "wrote" : "FAILED (is rsvg-convert installed?)", png.c_str());
                 ok = converted && ok;
             }
+#endif
         }
 
         // Laps added through "Add...", as a user adds them.
