@@ -205,6 +205,8 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\licences"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; The folder of per-user programs, where this install made it and left it empty
+  RMDir "$LOCALAPPDATA\Programs"
 
   Delete "$SMPROGRAMS\Quorvel\Quorvel.lnk"
   Delete "$SMPROGRAMS\Quorvel\Quorvel (Game Stock Car).lnk"

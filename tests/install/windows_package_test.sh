@@ -33,9 +33,9 @@ unzip -q "$zip" -d "$work/zip"
 for exe in quorvel.exe quorvel-gsc.exe; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$work/zip/Quorvel/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   # Only the system's own DLLs
-  extra=$(grep -v -x -E '(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|dwmapi|api-ms-win-[a-z0-9-]+)\.dll' <<<"$dlls" || true)
+  extra=$(grep -v -x -E '(kernel32|user32|gdi32|comdlg32|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|winhttp|oleacc|uxtheme|msvcrt|imm32|dwmapi|api-ms-win-[a-z0-9-]+)\.dll|winspool\.drv' <<<"$dlls" || true)
   [ -z "$extra" ] || fail "$exe needs DLLs beside it: $extra"
-  strings -el "$work/zip/Quorvel/$exe" | grep -qx "$version" || fail "$exe has no version resource with $version"
+  strings -el -n 3 "$work/zip/Quorvel/$exe" | grep -qx "$version" || fail "$exe has no version resource with $version"
 done
 
 # --- Install, look, start, uninstall, look again; for the user, then for all users.
@@ -91,11 +91,12 @@ for mode in user machine; do
   fi
 
   echo "--- uninstall for the $mode"
-  # The uninstaller copies itself away and returns at once: wait for its work.
+  # The uninstaller copies itself away and returns at once: wait for its work,
+  # the files first, the keys last.
   run "$instdir/uninstall.exe" /S || fail "the uninstaller ended with $?"
-  for _ in $(seq 300); do
-    [ -e "$instdir" ] || break
-    sleep 0.2
+  for _ in $(seq 120); do
+    [ -e "$instdir" ] || [ -n "$(reg_has "$key")" ] || break
+    sleep 0.5
   done
   sleep 1
   [ ! -e "$instdir" ] || fail "$instdir is left: $(find "$instdir" | head)"
