@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "assembly/assembly.h"
+#include "assembly/merge.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "assembly/assembly.h"
+#include "assembly/merge.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 

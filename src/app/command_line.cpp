@@ -19,7 +19,7 @@
 #include "app/merge_mode.h"
 #include "app/option_text.h"
 #include "app/text_encoding.h"
-#include "assembly/assembly.h"
+#include "assembly/extraction.h"
 #include "assembly/save_batch.h"
 #include "replay/platform.h"
 #include "replay/report.h"
@@ -434,8 +434,8 @@ private:
         // The files are compressed on all cores; reports keep their order.
         SaveBatch batch;
         for (const auto& [name, output] : outputs)
-            ExtractOne(replay, options, *name, Cp1252ForDisplay(*name), output, storedLap);
-        batch.Finish();
+            ExtractOne(replay, options, *name, Cp1252ForDisplay(*name), output, storedLap, &batch);
+        FinishLapReplays(batch);
     }
 
     // A driver found only when capitals are ignored has no lap of the name
@@ -449,11 +449,12 @@ private:
     }
 
     void ExtractOne(const cVCRfile& replay, const Options& options, const std::string& driver,
-                    const std::string& driverShown, const std::string& output, int storedLap) {
+                    const std::string& driverShown, const std::string& output, int storedLap,
+                    SaveBatch* batch = nullptr) {
         if (options.fastest)
-            ExtractFastestLap(replay, driver, output, driverShown);
+            ExtractFastestLap(replay, driver, output, driverShown, batch);
         else
-            ExtractLapByNumber(driver, replay, output, storedLap, driverShown);
+            ExtractLapByNumber(driver, replay, output, storedLap, driverShown, batch);
     }
 
     CommandLineLog& log_;

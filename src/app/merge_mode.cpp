@@ -9,7 +9,7 @@
 #include "app/cli_log.h"
 #include "app/option_text.h"
 #include "app/text_encoding.h"
-#include "assembly/assembly.h"
+#include "assembly/merge.h"
 #include "assembly/lap_pick.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
@@ -93,7 +93,7 @@ public:
         std::vector<const cVCRfile*> replays;
         for (const auto& replay : added) replays.push_back(replay.get());
         const std::string& output = request_.output;
-        switch (MergeLapsToFile(replays, ListedLaps(replays), mode, interval, [&output] { return output; })) {
+        switch (MergeLapsToFile(replays, ListedLaps(replays), mode, interval, output)) {
             case MergeOutcome::Saved: break;
             case MergeOutcome::TooManyLaps: Fail(kTooManyLapsText); break;
             case MergeOutcome::NothingToMerge:

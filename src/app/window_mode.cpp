@@ -42,7 +42,7 @@ public:
 #endif
         // The replay layer's warnings become "Quorvel" boxes, its failures
         // error-log entries, for as long as the windows run.
-        SetReporter(&reporter);
+        SetReporter(&reporter_);
         auto* frame = new MainDialog();
         SetTopWindow(frame);
         frame->Show();
@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    WindowReporter reporter;
+    WindowReporter reporter_;
 };
 
 }  // namespace

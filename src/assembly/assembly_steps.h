@@ -5,6 +5,9 @@
 
 #include "replay/vcrfile.h"
 
+// Adds the roster event (slot 255, at 0.5 s) listing every participant's slot.
+void AddRosterEvent(cVCRfile& replay);
+
 // The one sequence every new replay is built by; the three assemblies differ
 // only in the choices below.
 namespace assembly_detail {

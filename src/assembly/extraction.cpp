@@ -1,9 +1,22 @@
-#include "assembly/assembly.h"
+#include "assembly/extraction.h"
+
 #include "assembly/assembly_steps.h"
 #include "assembly/save_batch.h"
 #include "replay/report.h"
 
-bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath) {
+namespace {
+
+// An extraction's failure: logged now, or held by the batch in its place.
+void Fail(SaveBatch* batch, const std::string& text) {
+    if (batch)
+        batch->Error(text);
+    else
+        ReportError(text);
+}
+
+}  // namespace
+
+bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath, SaveBatch* batch) {
     using namespace assembly_detail;
     AssemblyChoices choices;
     choices.clearSessionFlag = true;
@@ -12,7 +25,7 @@ bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& 
     choices.duration = lap.lapTime;
     choices.recount = true;
     std::unique_ptr<cVCRfile> single = AssembleLaps(*replay.header, {{&lap, lap.startTime}}, choices);
-    if (SaveBatch* batch = SaveBatch::Current()) {
+    if (batch) {
         batch->Add(std::move(single), outputPath);
         return true;
     }
@@ -27,14 +40,31 @@ void ReportOutputNotWritten(const std::string& outputPath) {
     ReportError(Format("Failed to write output file ('%s')", ShownInMessage(outputPath).c_str()));
 }
 
+bool FinishLapReplays(SaveBatch& batch) {
+    bool allWritten = true;
+    for (const SaveBatch::Outcome& o : batch.Finish()) {
+        switch (o.kind) {
+            case SaveBatch::Outcome::kMessage: ReportMessage(o.text); break;
+            case SaveBatch::Outcome::kError: ReportError(o.text); break;
+            case SaveBatch::Outcome::kWritten: break;
+            case SaveBatch::Outcome::kNotWritten:
+                ReportOutputNotWritten(o.text);
+                allWritten = false;
+                break;
+        }
+    }
+    return allWritten;
+}
+
 bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
                         const std::string& outputPath, int lapNumber,
-                        const std::string& nameForMessages) {
+                        const std::string& nameForMessages, SaveBatch* batch) {
     for (const auto& participant : replay.header->participants) {
         if (participant->driverName != driverName) continue;
-        if (const cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath);
+        if (const cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath, batch);
     }
-    ReportError(Format("Lap not found for driver '%s' (lap %d)!", ShownInMessage(nameForMessages).c_str(), lapNumber));
+    Fail(batch,
+         Format("Lap not found for driver '%s' (lap %d)!", ShownInMessage(nameForMessages).c_str(), lapNumber));
     return false;
 }
 
@@ -44,7 +74,7 @@ bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
 }
 
 bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
-                       const std::string& outputPath, const std::string& nameForMessages) {
+                       const std::string& outputPath, const std::string& nameForMessages, SaveBatch* batch) {
     // Of equal times the earlier participant's lap stays.
     const cLap* chosen = nullptr;
     for (const auto& participant : replay.header->participants) {
@@ -53,10 +83,10 @@ bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
         if (fastest && (!chosen || fastest->lapTime < chosen->lapTime)) chosen = fastest;
     }
     if (!chosen) {
-        ReportError(Format("No laps found for driver '%s'", ShownInMessage(nameForMessages).c_str()));
+        Fail(batch, Format("No laps found for driver '%s'", ShownInMessage(nameForMessages).c_str()));
         return false;
     }
-    return WriteLapReplay(*chosen, replay, outputPath);
+    return WriteLapReplay(*chosen, replay, outputPath, batch);
 }
 
 bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,

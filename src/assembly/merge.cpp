@@ -1,6 +1,7 @@
+#include "assembly/merge.h"
+
 #include <cstdint>
 
-#include "assembly/assembly.h"
 #include "assembly/assembly_steps.h"
 
 namespace {
@@ -82,10 +83,9 @@ const char kTooManyLapsText[] = "A maximum of 250 laps is allowed. Please remove
 static_assert(kMaxAssembledLaps == 250, "kTooManyLapsText names the limit");
 
 MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<const cLap*>& rows,
-                             int mode, int interval, const std::function<std::string()>& choosePath) {
+                             int mode, int interval, const std::string& path) {
     if (replays.empty() || rows.empty()) return MergeOutcome::NothingToMerge;
     if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) return MergeOutcome::TooManyLaps;
-    const std::string path = choosePath();
     if (path.empty()) return MergeOutcome::Cancelled;
     const std::unique_ptr<cVCRfile> merged = BuildMergedReplay(replays, rows, mode, interval);
     return merged && merged->Save(path) ? MergeOutcome::Saved : MergeOutcome::SaveFailed;

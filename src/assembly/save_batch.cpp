@@ -1,7 +1,5 @@
 #include "assembly/save_batch.h"
 
-#include "assembly/assembly.h"
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -9,41 +7,26 @@
 #include <mutex>
 #include <thread>
 
-namespace {
-SaveBatch* current = nullptr;
-}
-
-SaveBatch::SaveBatch()
-    : previous_(SetReporter(this)), outer_(current), exceptionsAtStart_(std::uncaught_exceptions()) {
-    current = this;
-}
-
-SaveBatch::~SaveBatch() {
-    if (open_ && std::uncaught_exceptions() > exceptionsAtStart_) {
-        // Unwinding (out of memory): the batch is dropped, not half written.
-        open_ = false;
-        current = outer_;
-        SetReporter(previous_);
-        return;
-    }
-    Finish();
-}
-
-SaveBatch* SaveBatch::Current() { return current; }
-
 void SaveBatch::Add(std::unique_ptr<cVCRfile> replay, const std::string& path) {
     entries_.push_back({Entry::kSave, path, std::move(replay)});
 }
 
-void SaveBatch::Message(const std::string& text) { entries_.push_back({Entry::kMessage, text, nullptr}); }
-void SaveBatch::Error(const std::string& text) { entries_.push_back({Entry::kError, text, nullptr}); }
+void SaveBatch::Message(const std::string& text) {
+    if (writing_)
+        writing_->push_back({Outcome::kMessage, text});
+    else
+        entries_.push_back({Entry::kMessage, text, nullptr});
+}
 
-void SaveBatch::Finish() {
-    if (!open_) return;
-    open_ = false;
-    current = outer_;
-    SetReporter(previous_);
+void SaveBatch::Error(const std::string& text) {
+    if (writing_)
+        writing_->push_back({Outcome::kError, text});
+    else
+        entries_.push_back({Entry::kError, text, nullptr});
+}
 
+std::vector<SaveBatch::Outcome> SaveBatch::Finish() {
+    std::vector<Outcome> outcomes;
     std::vector<Entry*> jobs;
     for (Entry& e : entries_)
         if (e.kind == Entry::kSave) jobs.push_back(&e);
@@ -92,26 +75,39 @@ void SaveBatch::Finish() {
         }
     }
 
-    size_t job = 0;
-    for (Entry& e : entries_) {
-        if (e.kind == Entry::kMessage) {
-            ReportMessage(e.text);
-        } else if (e.kind == Entry::kError) {
-            ReportError(e.text);
-        } else {
-            Result& r = results[job];
-            if (workers.empty()) {
-                r.encoded = e.replay->EncodeForSave(r.bytes);
+    // The saves report into the outcomes, in their place among the reports
+    // held back.
+    struct Capture {
+        SaveBatch& batch;
+        ScopedReporter reporter;
+        Capture(SaveBatch& b, std::vector<Outcome>& outcomes) : batch(b), reporter(&b) { b.writing_ = &outcomes; }
+        ~Capture() { batch.writing_ = nullptr; }
+    };
+    {
+        Capture capture(*this, outcomes);
+        size_t job = 0;
+        for (Entry& e : entries_) {
+            if (e.kind == Entry::kMessage) {
+                outcomes.push_back({Outcome::kMessage, e.text});
+            } else if (e.kind == Entry::kError) {
+                outcomes.push_back({Outcome::kError, e.text});
             } else {
-                std::unique_lock<std::mutex> lock(mutex);
-                doneSignal.wait(lock, [&] { return r.done; });
+                Result& r = results[job];
+                if (workers.empty()) {
+                    r.encoded = e.replay->EncodeForSave(r.bytes);
+                } else {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    doneSignal.wait(lock, [&] { return r.done; });
+                }
+                const bool written = e.replay->SaveEncoded(e.text, r.bytes, r.encoded);
+                outcomes.push_back({written ? Outcome::kWritten : Outcome::kNotWritten, e.text});
+                r.bytes = GzipBytes();
+                e.replay.reset();
+                ++job;
             }
-            if (!e.replay->SaveEncoded(e.text, r.bytes, r.encoded))
-                ReportOutputNotWritten(e.text);
-            r.bytes = GzipBytes();
-            ++job;
         }
     }
     for (std::thread& t : workers) t.join();
     entries_.clear();
+    return outcomes;
 }

@@ -7,30 +7,38 @@
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
-// Writes the replays of a run of extractions on all cores. While a batch is
-// open, WriteLapReplay hands its replay to the batch instead of saving it, and
-// the batch holds back every report; Finish compresses the replays in
-// parallel, then writes the files and passes the reports on in exactly the
-// order a one-by-one run gives them.
+// Writes the replays of a run of saves on all cores. Whoever wants several
+// files compressed together makes a batch and hands it the replays (Add) and,
+// in the same order, the reports that belong between them (Message, Error).
+// Finish compresses the replays in parallel, writes the files in the order
+// they were added, and returns what happened in exactly the order a
+// one-by-one run would have reported it; the caller passes that on. Nothing
+// is written before Finish, and a batch dropped unfinished writes nothing.
 class SaveBatch : public Reporter {
 public:
-    SaveBatch();
-    // Finishes when Finish was not called, unless an exception is passing
-    // through: then nothing is written.
-    ~SaveBatch() override;
+    // One thing that happened, in order: a report held back, or whether the
+    // replay added for `text` (its output path) was written.
+    struct Outcome {
+        enum Kind { kMessage, kError, kWritten, kNotWritten } kind;
+        std::string text;  // the report, or the output path
+
+        bool operator==(const Outcome& o) const { return kind == o.kind && text == o.text; }
+    };
+
+    SaveBatch() = default;
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
 
-    // The open batch, or nullptr.
-    static SaveBatch* Current();
-
-    // Takes a replay to be saved to path; false reports come at Finish.
+    // Takes a replay to be saved to path.
     void Add(std::unique_ptr<cVCRfile> replay, const std::string& path);
-    // Writes everything and closes the batch.
-    void Finish();
-
+    // Holds a report back until Finish.
     void Message(const std::string& text) override;
     void Error(const std::string& text) override;
+
+    // Writes everything and empties the batch. The reports the saves make
+    // (Save's own messages about a file it cannot write) are returned in their
+    // place too; nothing reaches the thread's reporter.
+    std::vector<Outcome> Finish();
 
 private:
     struct Entry {
@@ -39,8 +47,6 @@ private:
         std::unique_ptr<cVCRfile> replay;
     };
     std::vector<Entry> entries_;
-    Reporter* previous_ = nullptr;
-    SaveBatch* outer_ = nullptr;
-    bool open_ = true;
-    int exceptionsAtStart_ = 0;
+    // While Finish writes: where the saves' own reports go.
+    std::vector<Outcome>* writing_ = nullptr;
 };

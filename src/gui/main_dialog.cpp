@@ -15,7 +15,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "assembly/assembly.h"
+#include "assembly/merge.h"
 #include "assembly/lap_pick.h"
 #include "gui/add_dialog.h"
 #include "gui/background_work.h"
@@ -423,7 +423,7 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     RunWithProgress(this, "Quorvel", "Writing " + wxFileName(wxString::FromUTF8(path)).GetFullName() + "...", false,
                     [&] {
                         ScopedReporter collect(&reports);
-                        outcome = MergeLapsToFile(sources, rows, mode, interval, [&] { return path; });
+                        outcome = MergeLapsToFile(sources, rows, mode, interval, path);
                     });
     const wxString shownPath = FromReportText(ShownInMessage(path));
     switch (outcome) {

@@ -15,3 +15,9 @@ using BigBytes = std::unique_ptr<uint8_t[], BigDeleter>;
 
 // Uninitialised bytes; throws std::bad_alloc when there is no memory.
 BigBytes AllocateBig(size_t n);
+
+// A heap buffer of known size.
+struct ByteBuffer {
+    BigBytes data;
+    size_t size = 0;
+};

@@ -1,7 +1,6 @@
 #include "replay/event.h"
 
 #include "replay/byte_io.h"
-#include "replay/report.h"
 
 cEvent& cEvent::operator=(cEvent&& other) noexcept {
     if (this != &other) {
@@ -45,10 +44,7 @@ cEvent::LapMarker cEvent::DecodeLapMarker() const {
         case 0x00: m.sector = 1; break;
         case 0x40: m.sector = 2; break;
         case 0x80: m.sector = 3; break;
-        default:
-            m.sector = 0;
-            ReportMessage("Unexpected sector number");
-            break;
+        default: m.sector = 0; break;
     }
     return m;
 }

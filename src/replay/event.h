@@ -54,8 +54,8 @@ public:
         uint8_t lapNumber = 0;
         int sector = 0;  // 1 line crossing, 2 end of sector 1, 3 end of sector 2, 0 unknown code
     };
-    // Decodes a lap marker; an unknown sector code is reported ("Unexpected sector
-    // number") and gives sector 0. Only for events with IsLapMarker().
+    // Decodes a lap marker; an unknown sector code gives sector 0 (the caller
+    // tells the user). Only for events with IsLapMarker().
     LapMarker DecodeLapMarker() const;
 
     // Crossing time of a lap marker (payload bytes 4-7).

@@ -17,14 +17,13 @@ bool Reject() {
     return false;
 }
 
-// A uint32 length, then that many bytes, cut at the first zero byte.
-bool ReadText(ByteReader& in, std::string& text) {
+// A uint32 length, then that many bytes, cut at the first zero byte. The
+// caller checks the reader once for the record the text is part of.
+void ReadText(ByteReader& in, std::string& text) {
     uint32_t n;
-    if (!in.U32(n)) return false;
+    in.U32(n);
     const uint8_t* bytes = in.Take(n);
-    if (!bytes) return false;
-    text = CutAtZero(bytes, n);
-    return true;
+    text = bytes ? CutAtZero(bytes, n) : std::string();
 }
 
 void WriteText(ByteWriter& out, const std::string& text) {
@@ -32,19 +31,29 @@ void WriteText(ByteWriter& out, const std::string& text) {
     out.Bytes(text.data(), text.size());
 }
 
-// The block after the participants: read field by field and thrown away.
+// The block after the participants: read record by record and thrown away.
 bool SkipExtraBlock(ByteReader& in) {
     uint32_t ignored, count1;
-    if (!in.U32(ignored) || !in.U32(ignored) || !in.U32(count1)) return false;
+    in.U32(ignored);
+    in.U32(ignored);
+    in.U32(count1);
+    if (!in.Ok()) return false;
     if (count1 == 0) return true;
     uint32_t raw2;
-    if (!in.U32(ignored) || !in.U32(ignored) || !in.U32(raw2)) return false;
+    in.U32(ignored);
+    in.U32(ignored);
+    in.U32(raw2);
+    if (!in.Ok()) return false;
     const int32_t count2 = static_cast<int32_t>(raw2);
     // Each entry takes at least 48 bytes, so running out of input ends the loop.
     for (int32_t i = 0; i < count2; ++i) {
         std::string text;
         uint32_t raw3;
-        if (!in.U32(ignored) || !ReadText(in, text) || !in.Skip(36) || !in.U32(raw3)) return false;
+        in.U32(ignored);
+        ReadText(in, text);
+        in.Skip(36);
+        in.U32(raw3);
+        if (!in.Ok()) return false;
         const int32_t count3 = static_cast<int32_t>(raw3);
         if (count3 > 0 && !in.Skip(static_cast<size_t>(count3))) return false;
     }
@@ -53,6 +62,8 @@ bool SkipExtraBlock(ByteReader& in) {
 
 }  // namespace
 
+// Each record is read field by field and the reader checked once after it:
+// a read past the end gives zeros and leaves the reader failed.
 bool cVCRheader::Read(ByteReader& in, bool compressed) {
     signature.assign(kSignature, kSignatureSize);
     SetCompressedMark(compressed);
@@ -62,15 +73,20 @@ bool cVCRheader::Read(ByteReader& in, bool compressed) {
         if (b != static_cast<uint8_t>(signature[i])) return Reject();
     }
 
-    if (!in.Read(formatBytes.data(), formatBytes.size())) return Reject();
+    in.Read(formatBytes.data(), formatBytes.size());
+    if (!in.Ok()) return Reject();
     for (size_t i = 0; i < formatBytes.size(); ++i)
         if (formatBytes[i] != kExpectedFormatBytes[i]) ReportMessage("WARNING: Unexpected header data (1)");
 
-    if (!ReadText(in, modName) || !ReadText(in, headerText2) || !ReadText(in, headerText3) ||
-        !ReadText(in, trackName))
-        return Reject();
-    if (!in.U8(miscByte) || !in.U8(sessionType) || !in.U16(miscWord) || !in.U32(participantCount))
-        return Reject();
+    ReadText(in, modName);
+    ReadText(in, headerText2);
+    ReadText(in, headerText3);
+    ReadText(in, trackName);
+    in.U8(miscByte);
+    in.U8(sessionType);
+    in.U16(miscWord);
+    in.U32(participantCount);
+    if (!in.Ok()) return Reject();
 
     participants.clear();
     // Records are read one by one: a count larger than the input ends at the
@@ -82,10 +98,16 @@ bool cVCRheader::Read(ByteReader& in, bool compressed) {
     }
     if (gameVariant != 4 && !SkipExtraBlock(in)) return Reject();
 
-    if (!in.U32(sliceCount) || !in.U32(eventCount) || !in.F32(checkValue)) return Reject();
+    in.U32(sliceCount);
+    in.U32(eventCount);
+    in.F32(checkValue);
+    if (!in.Ok()) return Reject();
     if (!(std::fabs(static_cast<double>(checkValue) + 10.0) <= 1e-9))
         ReportMessage("WARNING: Unexpected header data (3)");
-    if (!in.F32(startTime) || !in.F32(endTime) || !in.F32(duration)) return Reject();
+    in.F32(startTime);
+    in.F32(endTime);
+    in.F32(duration);
+    if (!in.Ok()) return Reject();
     return true;
 }
 

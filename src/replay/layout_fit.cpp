@@ -5,6 +5,7 @@
 #include <string>
 
 #include "replay/byte_io.h"
+#include "replay/slice_codec.h"
 #include "replay/vcrfile.h"
 
 LayoutFit MeasureLayoutFit(const uint8_t* data, size_t size, EventLayout layout, const bool (&participantSlots)[256]) {

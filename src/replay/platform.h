@@ -27,6 +27,9 @@ struct SaveTarget {
 // bit is followed only when it belongs to the user or to the folder's owner.
 bool InspectSaveTarget(const std::string& path, SaveTarget& out);
 
+// Opens a file by a UTF-8 path (wide on Windows), as fopen does.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
 // Opens a file for reading only when it is a regular file; opening never waits
 // on a pipe or a device. nullptr otherwise, with `notRegular` set when
 // something other than a regular file is there.

@@ -105,6 +105,8 @@ void InstallCleanupHandlers() {
 
 }  // namespace
 
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 std::FILE* OpenRegularForReading(const std::string& path, bool& notRegular) {
     return OpenRegular(path, O_RDONLY, "rb", notRegular);
 }

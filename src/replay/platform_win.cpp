@@ -52,6 +52,8 @@ std::FILE* Stream(int fd, const std::wstring& path, bool created) {
 
 }  // namespace
 
+std::FILE* OpenFile(const std::string& path, const char* mode) { return _wfopen(Wide(path).c_str(), Wide(mode).c_str()); }
+
 bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
     out = SaveTarget();
     const std::wstring wide = Wide(path);

@@ -95,14 +95,3 @@ private:
     std::vector<ByteBlock> byteBlocks_;
     std::vector<BigBytes> adopted_;
 };
-
-class ByteWriter;
-
-// Reads slices from `in` until it ends: a slice cut off by the end keeps its
-// events, with zeros for what is missing (docs/replay-format.md). Payloads
-// point into the reader's bytes, which the caller hands to the list with
-// AdoptBuffer. With tooLarge given, reading stops (and
-// sets it) once the slices, events and the laps they will make would take more
-// memory than the bytes read so far allow (kMaxObjectRatio, kObjectAllowance).
-void ReadSlices(cTimeSliceList& list, ByteReader& in, bool* tooLarge = nullptr);
-void WriteSlice(ByteWriter& out, const cTimeSlice& slice);

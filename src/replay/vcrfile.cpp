@@ -5,11 +5,15 @@
 #include <cfloat>
 #include <new>
 
+#include "replay/atomic_file_writer.h"
 #include "replay/byte_io.h"
-#include "replay/file_io.h"
+#include "replay/file_read.h"
 #include "replay/gzip_writer.h"
+#include "replay/inflate.h"
+#include "replay/lap_index.h"
 #include "replay/progress.h"
 #include "replay/report.h"
+#include "replay/slice_codec.h"
 
 namespace {
 
@@ -29,68 +33,6 @@ bool LooksPlain(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
-
-void ReadSlices(cTimeSliceList& list, ByteReader& in, bool* tooLarge) {
-    // What each object costs in memory, with the growth room of the lists
-    // that hold it; a line crossing also starts a lap.
-    constexpr uint64_t kSliceCost = sizeof(cTimeSlice) + 2 * sizeof(void*);
-    constexpr uint64_t kEventCost = sizeof(cEvent) + 2 * sizeof(cEvent*);
-    constexpr uint64_t kLapCost = sizeof(cLap) + 8 * sizeof(void*);
-    const size_t start = in.Position();
-    uint64_t cost = 0;
-    while (in.Remaining() >= 6) {
-        if (tooLarge && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(in.Position() - start)) {
-            *tooLarge = true;
-            break;
-        }
-        const uint8_t* head = in.Take(6);
-        const uint8_t count = head[4];
-        const uint8_t flags = head[5];
-        if (flags != 0) ReportMessage("WARNING: Unexpected replay data (1)");
-        cTimeSlice& slice = list.AppendSlice(count);
-        slice.time = LoadF32LE(head);
-        slice.flags = flags;
-        slice.eventCount = count;
-        cost += kSliceCost + kEventCost * count;
-        for (uint8_t i = 0; i < count; ++i) {
-            cEvent& e = slice.events_[i];
-            e.slice = &slice;
-            if (in.Remaining() >= 5) {
-                const uint8_t* word = in.Take(5);
-                e.header = LoadU32LE(word);
-                e.timeOffset = word[4];
-            } else {
-                // Cut off inside the header word or the extra byte: the bytes
-                // that are there, zero for the rest; no byte at all is an event
-                // of no participant.
-                uint8_t word[5];
-                const size_t have = in.ReadUpTo(word, 5);
-                e.header = have ? LoadU32LE(word) : 0xFFu;
-                e.timeOffset = 0xFF;
-            }
-            const uint32_t n = e.PayloadSize();
-            if (e.IsLapMarker()) cost += kLapCost;
-            if (const uint8_t* p = in.Remaining() >= n ? in.Take(n) : nullptr) {
-                e.payload = const_cast<uint8_t*>(p);
-            } else {
-                // Payload cut off by the end of the input: keep what is there.
-                e.payload = list.AllocatePayload(n);
-                in.ReadUpTo(e.payload, n);
-            }
-        }
-    }
-}
-
-void WriteSlice(ByteWriter& out, const cTimeSlice& slice) {
-    out.F32(slice.time);
-    out.U8(slice.eventCount);
-    out.U8(slice.flags);
-    for (const cEvent& e : slice) {
-        out.U32(e.header);
-        out.U8(e.timeOffset);
-        out.Bytes(e.payload, e.PayloadSize());
-    }
-}
 
 bool cVCRfile::Load(const std::string& path) {
     return Guarded(path, [&] {
@@ -253,10 +195,7 @@ bool cVCRfile::EncodeForSave(GzipBytes& out) {
         if (header) header->Write(w);
         size_t total = head.size();
         if (slices)
-            for (const cTimeSlice* s : *slices) {
-                total += 6;
-                for (const cEvent& e : *s) total += 5 + e.PayloadSize();
-            }
+            for (const cTimeSlice* s : *slices) total += EncodedSliceSize(*s);
         BigBytes plain = AllocateBig(total);
         // Written while the pieces already written are compressed.
         auto encode = [&](const std::function<void(size_t)>& publish) {
@@ -268,18 +207,7 @@ bool cVCRfile::EncodeForSave(GzipBytes& out) {
             size_t nextPublish = kPublishStep;
             if (slices)
                 for (const cTimeSlice* s : *slices) {
-                    StoreF32LE(p, s->time);
-                    p[4] = s->eventCount;
-                    p[5] = s->flags;
-                    p += 6;
-                    for (const cEvent& e : *s) {
-                        StoreU32LE(p, e.header);
-                        p[4] = e.timeOffset;
-                        p += 5;
-                        const uint32_t n = e.PayloadSize();
-                        if (n) std::memcpy(p, e.payload, n);
-                        p += n;
-                    }
+                    p = EncodeSlice(p, *s);
                     if (size_t(p - start) >= nextPublish) {
                         publish(size_t(p - start));
                         nextPublish = size_t(p - start) + kPublishStep;
@@ -361,47 +289,6 @@ void cVCRfile::SortSlices() {
 }
 
 bool cVCRfile::IndexLaps() {
-    if (!header || !slices) return true;
-    for (const auto& p : header->participants)
-        if (p->laps && !p->laps->empty()) return true;  // indexed before
-    // Lookups by slot go through a table of the first participant per slot.
-    cParticipant* bySlot[256] = {};
-    for (auto it = header->participants.rbegin(); it != header->participants.rend(); ++it)
-        bySlot[(*it)->slot] = it->get();
-    cLap* current[256] = {};
-    for (cTimeSlice* slice : *slices) {
-        for (cEvent& e : *slice) {
-            const uint8_t slot = e.Slot();
-            if (slot == 255) continue;
-            cParticipant* p = bySlot[slot];
-            if (!p) continue;
-            cLap*& lap = current[slot];
-            if (!lap) lap = &p->CurrentLap();
-            lap->AddEvent(&e);
-            if (!e.IsLapMarker()) continue;
-            const cEvent::LapMarker m = e.DecodeLapMarker();
-            switch (m.sector) {
-                case 1:
-                    lap->lapTime = m.elapsed;
-                    lap->lapNumber = m.lapNumber;
-                    lap->endTime = m.crossing;
-                    lap->sector3 = m.elapsed > 0.0f ? static_cast<float>(double(m.elapsed) - double(lap->sector2) -
-                                                                          double(lap->sector1))
-                                                    : m.elapsed;
-                    lap = &p->AddLap();
-                    lap->startTime = m.crossing;
-                    break;
-                case 2:
-                    lap->sector1 = m.elapsed;
-                    break;
-                case 3:
-                    lap->sector2 = m.elapsed > 0.0f ? static_cast<float>(double(m.elapsed) - double(lap->sector1))
-                                                    : m.elapsed;
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
+    if (header && slices) ::IndexLaps(*header, *slices);
     return true;
 }

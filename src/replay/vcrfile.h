@@ -21,7 +21,7 @@ public:
     // Tells the thread's progress observer (replay/progress.h) how far it is,
     // in steps out of kLoadSteps, and stops, leaving the replay empty and
     // reporting nothing, when the observer asks it to.
-    // A file beyond the bounds in file_io.h, or one there is not enough memory
+    // A file beyond the bounds in read_limits.h, or one there is not enough memory
     // for, is refused with a message naming it; a refused file leaves the
     // replay empty.
     bool Load(const std::string& path);

@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "assembly/assembly.h"
+#include "assembly/extraction.h"
+#include "assembly/save_batch.h"
 #include "lap_fixtures.h"
 
 namespace {
@@ -159,6 +160,94 @@ TEST(Extraction, ParticipantWithoutTimedLapHasNoFastestLap) {
     ScopedReporter scope(&reports);
     EXPECT_FALSE(ExtractFastestLap(*replay, "Slow", folder / "out.vcr"));
     EXPECT_EQ(reports.Errors(), std::vector<std::string>{"No laps found for driver 'Slow'"});
+}
+
+// A run of extractions, each to its own file: found laps, a lap not found, a
+// write into a folder that is not there, and a driver found only in capitals.
+void ExtractMixedRun(const cVCRfile& replay, const qtest::TempDir& folder, SaveBatch* batch) {
+    ExtractLapByNumber("Alex", replay, folder / "a.vcr", 1, "Alex", batch);
+    ExtractLapByNumber("Nobody", replay, folder / "n.vcr", 1, "Nobody", batch);
+    ExtractLapByNumber("Alex", replay, folder / "missing/b.vcr", 1, "Alex", batch);
+    ExtractFastestLap(replay, "alex", folder / "c.vcr", "alex", batch);
+    ExtractFastestLap(replay, "ALEX", folder / "d.vcr", "ALEX", batch);
+}
+
+// A batch writes the same files and reports the same texts in the same order
+// as the extractions one by one, only all at once at the end; meanwhile the
+// thread's reporter stays the caller's.
+TEST(SaveBatch, WritesAndReportsAsARunOneByOne) {
+    SharedName f;
+    qtest::TempDir folder;
+    qtest::CollectingReporter singleReports;
+    {
+        ScopedReporter scope(&singleReports);
+        ExtractMixedRun(*f.replay, folder, nullptr);
+    }
+    ASSERT_EQ(singleReports.Errors().size(), 4u);  // not found, not written (two lines), no laps
+    const std::vector<std::string> written{"a.vcr", "d.vcr"};
+    std::vector<std::string> singleBytes;
+    for (const std::string& name : written) {
+        singleBytes.push_back(qtest::ReadFile(folder / name));
+        std::filesystem::remove(folder / name);
+    }
+    ASSERT_TRUE(folder.List().empty());
+
+    qtest::CollectingReporter reports;
+    ScopedReporter scope(&reports);
+    SaveBatch batch;
+    ExtractMixedRun(*f.replay, folder, &batch);
+    ReportError("not the batch's");
+    EXPECT_EQ(reports.reports, std::vector<qtest::Report>{qtest::Err("not the batch's")});
+    EXPECT_TRUE(folder.List().empty()) << "nothing is written before the end";
+    reports.reports.clear();
+
+    EXPECT_FALSE(FinishLapReplays(batch));
+    EXPECT_EQ(reports.reports, singleReports.reports);
+    EXPECT_EQ(folder.List(), written);
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(written[i]);
+        EXPECT_FALSE(singleBytes[i].empty());
+        EXPECT_EQ(qtest::ReadFile(folder / written[i]), singleBytes[i]);
+    }
+}
+
+// Finish returns what happened in order and reports nothing itself; a
+// finished batch is empty, and one dropped unfinished writes nothing.
+TEST(SaveBatch, FinishReturnsWhatHappenedInOrder) {
+    TwoDrivers f;
+    qtest::TempDir folder;
+    const std::string good = folder / "good.vcr";
+    const std::string bad = folder / "missing/bad.vcr";
+    qtest::CollectingReporter reports;
+    ScopedReporter scope(&reports);
+    using O = SaveBatch::Outcome;
+    {
+        SaveBatch batch;
+        batch.Message("first");
+        ASSERT_TRUE(WriteLapReplay(*f.alex1, *f.replay, bad, &batch));
+        batch.Error("between");
+        ASSERT_TRUE(WriteLapReplay(*f.alex2, *f.replay, good, &batch));
+        const std::vector<O> outcomes = batch.Finish();
+        ASSERT_EQ(outcomes.size(), 5u);
+        EXPECT_EQ(outcomes[0], (O{O::kMessage, "first"}));
+        EXPECT_EQ(outcomes[1].kind, O::kError) << "the save's own report of the missing folder";
+        EXPECT_NE(outcomes[1].text.find(bad), std::string::npos);
+        EXPECT_EQ(outcomes[2], (O{O::kNotWritten, bad}));
+        EXPECT_EQ(outcomes[3], (O{O::kError, "between"}));
+        EXPECT_EQ(outcomes[4], (O{O::kWritten, good}));
+        EXPECT_TRUE(reports.reports.empty());
+        EXPECT_TRUE(batch.Finish().empty());
+    }
+    auto out = LoadReplay(good);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->header->duration, 92.0f);
+
+    const std::string dropped = folder / "dropped.vcr";
+    {
+        SaveBatch batch;
+        WriteLapReplay(*f.alex1, *f.replay, dropped, &batch);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dropped));
 }
 
 }  // namespace

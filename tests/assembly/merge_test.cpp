@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "assembly/assembly.h"
+#include <filesystem>
+
+#include "assembly/merge.h"
 #include "lap_fixtures.h"
 
 namespace {
@@ -114,6 +116,44 @@ TEST(BuildMergedReplay, ModCheckComparesEveryReplayExactly) {
 
 TEST(BuildMergedReplay, NoReplaysGiveNoReplay) {
     EXPECT_EQ(BuildMergedReplay({}, {}, StartOfLap, 0), nullptr);
+}
+
+// The checks come before the path is looked at, and nothing is written
+// unless all of them pass.
+TEST(MergeLapsToFile, OutcomesAndTheFileWritten) {
+    TwoDrivers f;
+    qtest::TempDir folder;
+    const std::vector<const cVCRfile*> replays{f.replay.get()};
+    const std::vector<const cLap*> two{f.alex1, f.ben2};
+    const std::vector<const cLap*> tooMany(kMaxAssembledLaps + 1, f.alex1);
+    const std::string target = folder / "merged.vcr";
+    struct Case {
+        const char* name;
+        std::vector<const cVCRfile*> replays;
+        const std::vector<const cLap*>* rows;
+        std::string path;
+        MergeOutcome expected;
+    };
+    const std::vector<const cLap*> none;
+    const Case cases[] = {
+        {"no rows", replays, &none, target, MergeOutcome::NothingToMerge},
+        {"no replays", {}, &two, target, MergeOutcome::NothingToMerge},
+        {"too many rows", replays, &tooMany, target, MergeOutcome::TooManyLaps},
+        {"no path", replays, &two, "", MergeOutcome::Cancelled},
+        {"folder missing", replays, &two, folder / "missing/merged.vcr", MergeOutcome::SaveFailed},
+        {"saved", replays, &two, target, MergeOutcome::Saved},
+    };
+    qtest::CollectingReporter reports;
+    ScopedReporter scope(&reports);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MergeLapsToFile(c.replays, *c.rows, EndOfLap, 0, c.path), c.expected);
+        EXPECT_EQ(std::filesystem::exists(target), c.expected == MergeOutcome::Saved);
+    }
+    auto out = LoadReplay(target);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->header->participants.size(), 2u);
+    EXPECT_EQ(out->header->duration, 100.0f);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "assembly/assembly.h"
+#include "assembly/assembly_steps.h"
+#include "assembly/merge.h"
 #include "lap_fixtures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <wx/spinctrl.h>
 
-#include "assembly/assembly.h"
+#include "assembly/merge.h"
 #include "run_program.h"
 
 #include "gui_test_util.h"

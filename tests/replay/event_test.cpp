@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "collecting_reporter.h"
 #include "replay_builder.h"
@@ -65,6 +66,27 @@ TEST(EventHeaderWord, LapMarkerNeedsClass3Type6AndTenBytes) {
         e.header = EventHeaderWord(gameVariant, word::Slot{1}, word::Size{c.size}, word::Type{c.type}, word::Class{c.cls});
         EXPECT_EQ(e.IsLapMarker(), c.marker) << "type " << c.type << " class " << c.cls << " size " << c.size;
     }
+}
+
+// Decoding reads the marker's fields and tells no one: an unknown sector
+// code is the lap index's to report.
+TEST(EventHeaderWord, LapMarkerDecodesItsFieldsAndReportsNothing) {
+    const std::pair<uint8_t, int> codes[] = {{0x00, 1}, {0x40, 2}, {0x80, 3}, {0x01, 0}, {0x41, 0}, {0xC0, 0}, {0xFF, 0}};
+    CaptureReports reports;
+    for (const auto& [code, sector] : codes) {
+        SCOPED_TRACE(static_cast<int>(code));
+        Event marker = LapMarker(gameVariant, 4, 93.25f, 1200.5f, 7, code, 12);
+        cEvent e;
+        e.header = marker.header;
+        e.payload = reinterpret_cast<uint8_t*>(&marker.payload[0]);
+        ASSERT_TRUE(e.IsLapMarker());
+        const cEvent::LapMarker m = e.DecodeLapMarker();
+        EXPECT_EQ(m.elapsed, 93.25f);
+        EXPECT_EQ(m.crossing, 1200.5f);
+        EXPECT_EQ(m.lapNumber, 7);
+        EXPECT_EQ(m.sector, sector);
+    }
+    EXPECT_TRUE(reports.reports.empty());
 }
 
 // The setters write the variant-0 positions in every variant and touch only

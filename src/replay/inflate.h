@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "replay/big_buffer.h"
+#include "replay/file_read.h"
+#include "replay/read_limits.h"
+
+// An inflate's output buffer, its pages backed with memory on another core
+// while the file is still being read; writing it later then takes no page
+// faults. Stops and waits for that work when destroyed.
+class ReadyBuffer {
+public:
+    explicit ReadyBuffer(size_t size);
+    ~ReadyBuffer();
+    ReadyBuffer(const ReadyBuffer&) = delete;
+    ReadyBuffer& operator=(const ReadyBuffer&) = delete;
+    // Finishes the work on this thread too and hands the buffer over; empty
+    // when it is not of `size` bytes.
+    BigBytes Take(size_t size);
+
+private:
+    void Touch();
+    BigBytes data_;
+    size_t size_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+// A buffer made ready for the whole-buffer inflate of the gzip file that
+// `start` begins, when that path will take it and it is large enough to be
+// worth another core; nullptr otherwise.
+std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start);
+
+enum class InflateResult {
+    Complete,  // the whole input inflated
+    Damaged,   // a damaged or cut stream: out holds what came before the fault
+    TooLarge,  // beyond the bounds above: out is empty
+    NoInflater, // the inflater could not be set up
+    Stopped    // the thread's progress observer asked to stop: out is empty
+};
+
+// Inflates a gzip (one or more members) or zlib stream, as zlib's automatic
+// detection does, within the bounds above. Takes the whole-buffer fast path
+// when the stream allows it and falls back to streaming, which recovers the
+// readable part of a damaged one. The gzip size trailer is only a hint.
+// While someone watches the thread's progress, the stream is inflated in
+// pieces, each reported (compressed bytes taken out of all) and each a chance
+// to stop: the one-call fast path could neither say how far it is nor stop.
+// `ready`, when given, is used as the output buffer if it is the right size.
+InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready = nullptr);
+
+// Inflates no more than the first n bytes of such a stream into out; returns
+// how many there were. Cheap, for looking at a file's first bytes.
+size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n);

@@ -1,0 +1,48 @@
+#include "replay/lap_index.h"
+
+#include "replay/report.h"
+
+void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
+    for (const auto& p : header.participants)
+        if (p->laps && !p->laps->empty()) return;  // indexed before
+    // Lookups by slot go through a table of the first participant per slot.
+    cParticipant* bySlot[256] = {};
+    for (auto it = header.participants.rbegin(); it != header.participants.rend(); ++it)
+        bySlot[(*it)->slot] = it->get();
+    cLap* current[256] = {};
+    for (cTimeSlice* slice : slices) {
+        for (cEvent& e : *slice) {
+            const uint8_t slot = e.Slot();
+            if (slot == 255) continue;
+            cParticipant* p = bySlot[slot];
+            if (!p) continue;
+            cLap*& lap = current[slot];
+            if (!lap) lap = &p->CurrentLap();
+            lap->AddEvent(&e);
+            if (!e.IsLapMarker()) continue;
+            const cEvent::LapMarker m = e.DecodeLapMarker();
+            switch (m.sector) {
+                case 1:
+                    lap->lapTime = m.elapsed;
+                    lap->lapNumber = m.lapNumber;
+                    lap->endTime = m.crossing;
+                    lap->sector3 = m.elapsed > 0.0f ? static_cast<float>(double(m.elapsed) - double(lap->sector2) -
+                                                                          double(lap->sector1))
+                                                    : m.elapsed;
+                    lap = &p->AddLap();
+                    lap->startTime = m.crossing;
+                    break;
+                case 2:
+                    lap->sector1 = m.elapsed;
+                    break;
+                case 3:
+                    lap->sector2 = m.elapsed > 0.0f ? static_cast<float>(double(m.elapsed) - double(lap->sector1))
+                                                    : m.elapsed;
+                    break;
+                default:
+                    ReportMessage("Unexpected sector number");
+                    break;
+            }
+        }
+    }
+}
