@@ -29,7 +29,7 @@ test: deps
 	# A test that fails is run once more before the run counts as failed: the
 	# Windows build's cases start a Wine process per case, and Wine very rarely
 	# fails to start one. A real fault fails twice.
-	cd $(SANBUILD) && (ctest --output-on-failure || ctest --rerun-failed --output-on-failure)
+	cd $(SANBUILD) && ctest --output-on-failure --repeat until-pass:2
 
 bench: configure
 	cmake --build $(BUILD) -j$(JOBS) --target quorvel-bench quorvel-gen quorvel

@@ -124,7 +124,7 @@ std::unique_ptr<cVCRfile> ReplayBuilder::Build() const {
     for (const PlannedEvent& e : events_) order.push_back(&e);
     std::stable_sort(order.begin(), order.end(),
                      [](const PlannedEvent* a, const PlannedEvent* b) { return a->time < b->time; });
-    qtest::ReplayBuilder file = file_;
+    qtest::ReplayFileBuilder file = file_;
     for (size_t i = 0; i < order.size();) {
         qtest::Slice& slice = file.AddSlice(order[i]->time);
         for (size_t first = i; i < order.size() && i - first < 255 && order[i]->time == order[first]->time; ++i) {

@@ -8,7 +8,7 @@
 
 #include "collecting_reporter.h"
 #include "header_word.h"
-#include "../support/replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay/report.h"
 #include "temp_dir.h"
 #include "replay/vcrfile.h"
@@ -54,7 +54,7 @@ private:
     };
     uint32_t Add(float time, uint32_t eventClass, uint32_t type, uint8_t slot, std::vector<uint8_t> payload);
 
-    qtest::ReplayBuilder file_;
+    qtest::ReplayFileBuilder file_;
     std::vector<PlannedEvent> events_;
     std::map<uint32_t, float> times_;
     uint32_t nextTag_ = 1;

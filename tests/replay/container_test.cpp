@@ -8,7 +8,7 @@
 
 #include "collecting_reporter.h"
 #include "compression.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay_test_util.h"
 #include "replay/file_io.h"
 #include "replay/platform.h"
@@ -22,8 +22,8 @@ namespace {
 const std::string kHeaderError = "ERROR: Header data error";
 
 // One participant and one slice: enough to see that header and body were read.
-ReplayBuilder SmallReplay() {
-    ReplayBuilder b(gameVariant);
+ReplayFileBuilder SmallReplay() {
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(3, "Ann");
     b.AddSlice(1.5f, {MakeEvent(gameVariant, word::Slot{3}, word::Type{1}, word::Class{0}, "abc")});
     return b;
@@ -32,8 +32,8 @@ ReplayBuilder SmallReplay() {
 }  // namespace
 
 TEST(Container, SniffAndSignatureRules) {
-    const ReplayBuilder plain = SmallReplay();
-    ReplayBuilder dollar = SmallReplay();
+    const ReplayFileBuilder plain = SmallReplay();
+    ReplayFileBuilder dollar = SmallReplay();
     dollar.MarkCompressed();
 
     auto withBytes = [](std::string s, size_t at, const std::string& bytes) {
@@ -93,7 +93,7 @@ TEST(Container, SniffAndSignatureRules) {
 
 TEST(Container, LoadReadsFilesOfEveryWrapper) {
     TempDir dir;
-    ReplayBuilder b = SmallReplay();
+    ReplayFileBuilder b = SmallReplay();
     const std::string plainPath = dir.Write("plain.vcr", b.Bytes());
     b.MarkCompressed();
     const std::string gzipPath = dir.Write("gzip.vcr", Gzip(b.Bytes()));
@@ -149,7 +149,7 @@ TEST(Container, UnreadablePathIsLoggedWithItsPath) {
 TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
     const std::vector<std::string> damagedError = {
         "ERROR: compressed data in 'test.vcr' is damaged; only the part before the damage was read"};
-    ReplayBuilder b = GenerateRace(gameVariant, 3, 3);
+    ReplayFileBuilder b = GenerateRace(gameVariant, 3, 3);
     b.MarkCompressed();
     const std::string raw = b.Bytes();
     const std::string gz = Gzip(raw);
@@ -198,7 +198,7 @@ TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
 // The gzip trailer's size field is input like any other: a lie there must not
 // turn into an allocation of that size, and the data before it still reads.
 TEST(Container, GzipSizeTrailerIsNotTrusted) {
-    ReplayBuilder b = GenerateRace(gameVariant, 2, 1);
+    ReplayFileBuilder b = GenerateRace(gameVariant, 2, 1);
     b.MarkCompressed();
     const std::string raw = b.Bytes();
     std::string gz = Gzip(raw);
@@ -216,7 +216,7 @@ TEST(Container, GzipSizeTrailerIsNotTrusted) {
 // Hostile streams are refused while they inflate, before they can take the
 // memory their inflated size would need.
 TEST(Container, BombAndWrongSignatureStopEarly) {
-    ReplayBuilder b = SmallReplay();
+    ReplayFileBuilder b = SmallReplay();
     b.MarkCompressed();
     const std::string zeros(size_t(100) << 20, '\0');
 
@@ -249,7 +249,7 @@ TEST(Container, BodyWhoseObjectsWouldOutgrowItIsRefused) {
     const std::string head = SmallReplay().HeaderBytes();
     Slice marker;
     marker.events = {LapMarker(gameVariant, 3, 90.0f, 100.0f, 1, kLineCrossing)};
-    const std::string one = ReplayBuilder::SliceBytes(marker);
+    const std::string one = ReplayFileBuilder::SliceBytes(marker);
     std::string file = head;
     file.reserve(head.size() + (size_t(24) << 20));
     while (file.size() < head.size() + (size_t(24) << 20)) file += one;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "collecting_reporter.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay_test_util.h"
 
 using namespace qtest;
@@ -157,7 +157,7 @@ TEST(EventHeaderWord, SetTypeAndSetPayloadSizeAsReadBackByThisVariant) {
 
 TEST(TimeSlice, EventsAreReadWithTheirFields) {
     const uint32_t max = MaxPayload(gameVariant);
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     Slice& first = b.AddSlice(0.25f);
     first.events.push_back(MakeEvent(gameVariant, word::Slot{4}, word::Type{63}, word::Class{7}, "", 0xFF));
     first.events.push_back(MakeEvent(gameVariant, word::Slot{255}, word::Type{1}, word::Class{3}, "abc", 17));
@@ -194,7 +194,7 @@ TEST(TimeSlice, EventsAreReadWithTheirFields) {
 }
 
 TEST(TimeSlice, NonZeroFlagsWarnOncePerSliceAndAreKept) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddSlice(1.0f).flags = 0;
     b.AddSlice(2.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{1}, "x")}).flags = 1;
     b.AddSlice(3.0f).flags = 0x80;
@@ -212,15 +212,15 @@ TEST(TimeSlice, NonZeroFlagsWarnOncePerSliceAndAreKept) {
 }
 
 TEST(TimeSlice, BodyCutShort) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddSlice(1.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{1}, "first"),
                       MakeEvent(gameVariant, word::Slot{2}, word::Type{1}, word::Class{1}, "")});
     b.AddSlice(2.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{2}, word::Class{0}, std::string(20, 'a')),
                       MakeEvent(gameVariant, word::Slot{2}, word::Type{2}, word::Class{0}, std::string(20, 'b')),
                       MakeEvent(gameVariant, word::Slot{3}, word::Type{2}, word::Class{0}, std::string(20, 'c'))});
     const std::string header = b.HeaderBytes();
-    const size_t sliceA = ReplayBuilder::SliceBytes(b.slices[0]).size();
-    const size_t sliceB = ReplayBuilder::SliceBytes(b.slices[1]).size();
+    const size_t sliceA = ReplayFileBuilder::SliceBytes(b.slices[0]).size();
+    const size_t sliceB = ReplayFileBuilder::SliceBytes(b.slices[1]).size();
     const size_t bStart = header.size() + sliceA;
     const size_t eventSize = 4 + 1 + 20;
     const size_t thirdEvent = bStart + 6 + 2 * eventSize;
@@ -271,7 +271,7 @@ TEST(TimeSlice, BodyCutShort) {
 // A body of nothing but a slice that claims more events than there is input,
 // with payload sizes at the maximum.
 TEST(TimeSlice, EventCountLargerThanTheInput) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     Slice& s = b.AddSlice(7.0f);
     s.eventCount = 255;
     Event e;
@@ -289,7 +289,7 @@ TEST(TimeSlice, EventCountLargerThanTheInput) {
 TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
     const int other = gameVariant == 0 ? 1 : 0;
     std::string markerPayload = F32Bytes(30.0f) + F32Bytes(100.0f) + "\x04\x40\xAA\xBB";
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddSlice(100.0f,
                {
                    MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload, 9),
@@ -337,7 +337,7 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
 }
 
 TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(1, "Ann");
     for (int t = 1; t <= 4; ++t)
         b.AddSlice(float(t), {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{0}, "e")});
@@ -388,7 +388,7 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
 // A damaged file repeats its warnings for every slice and marker: each text is
 // shown a few times per file, then summed up, so the log stays small.
 TEST(TimeSlice, RepeatedWarningsAreCappedPerFile) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(2, "Ann");
     for (int i = 0; i < 10; ++i) b.AddSlice(float(i)).flags = 1;
     for (int i = 0; i < 5; ++i) b.AddSlice(20.0f + i, {LapMarker(gameVariant, 2, 1.0f, 1.0f, 1, 0x11)});

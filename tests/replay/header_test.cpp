@@ -8,7 +8,7 @@
 
 #include "collecting_reporter.h"
 #include "compression.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay_test_util.h"
 
 using namespace qtest;
@@ -27,7 +27,7 @@ Event Small(uint8_t slot, const std::string& payload) {
 }  // namespace
 
 TEST(Header, FieldsAreReadAndWrittenBackUnchanged) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.modName.text = "Mod \xE9.rfm";
     b.headerText2.text = "v2";
     b.headerText3.text = "";
@@ -80,7 +80,7 @@ TEST(Header, EachDifferingFormatByteWarnsOnce) {
     const std::vector<std::vector<int>> cases = {{}, {0}, {0, 8}, {3, 4, 5}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
     for (const auto& differing : cases) {
         SCOPED_TRACE(::testing::PrintToString(differing));
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         for (int i : differing) b.formatBytes[i] ^= 0x01;
         CaptureReports reports;
         cVCRfile replay;
@@ -111,7 +111,7 @@ TEST(Header, CheckValueOtherThanMinusTenWarns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         b.checkValue = c.value;
         CaptureReports reports;
         cVCRfile replay;
@@ -122,7 +122,7 @@ TEST(Header, CheckValueOtherThanMinusTenWarns) {
 }
 
 TEST(Header, WarningsComeInFileOrder) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.formatBytes[2] = 0;
     b.AddParticipant(0, "A").reserved = 1;
     b.AddParticipant(1, "B");
@@ -138,7 +138,7 @@ TEST(Header, WarningsComeInFileOrder) {
 }
 
 TEST(Header, TextsAreCutAtTheirFirstZeroByte) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.modName.text = std::string("Mod\0junk", 8);
     b.headerText2.text = std::string("\0\0", 2);
     b.headerText3.text = "plain";
@@ -153,7 +153,7 @@ TEST(Header, TextsAreCutAtTheirFirstZeroByte) {
     EXPECT_EQ(h.trackName, "Ring.gdb");
 
     // Written with the cut lengths.
-    ReplayBuilder cut(gameVariant);
+    ReplayFileBuilder cut(gameVariant);
     cut.modName.text = "Mod";
     cut.headerText2.text = "";
     cut.headerText3.text = "plain";
@@ -199,7 +199,7 @@ TEST(Header, ExtraBlockIsSkippedAndWrittenEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         b.AddParticipant(1, "Ann");
         b.extra = c.block;
         b.sliceCount = 77;
@@ -223,21 +223,21 @@ TEST(Header, ExtraBlockIsSkippedAndWrittenEmpty) {
         ASSERT_EQ((*replay.slices)[0].eventCount, 1);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>((*replay.slices)[0].EventAt(0).payload), 3), "xyz");
 
-        ReplayBuilder emptied = b;
+        ReplayFileBuilder emptied = b;
         emptied.extra = ExtraBlock{};
         EXPECT_EQ(replay.Serialize(), emptied.Bytes());
     }
 }
 
 TEST(Header, ExtraBlockIsTwelveZeroBytesUnlessVariant4) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(2, "Ann");
     cVCRfile replay;
     ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
     const std::string written = WrittenHeader(*replay.header);
     EXPECT_EQ(written, b.HeaderBytes());
 
-    ReplayBuilder withoutBlock = b;
+    ReplayFileBuilder withoutBlock = b;
     withoutBlock.extra.reset();
     const std::string noBlock = withoutBlock.HeaderBytes();
     if (gameVariant == 4) {
@@ -255,41 +255,41 @@ TEST(Header, ExtraBlockIsTwelveZeroBytesUnlessVariant4) {
 TEST(Header, LyingLengthsAndCountsAreHeaderErrors) {
     struct Case {
         const char* name;
-        std::function<void(ReplayBuilder&)> damage;
+        std::function<void(ReplayFileBuilder&)> damage;
     };
     std::vector<Case> cases = {
-        {"text length 0xFFFFFFFF", [](ReplayBuilder& b) { b.modName.length = 0xFFFFFFFFu; }},
-        {"text length 0x80000000", [](ReplayBuilder& b) { b.headerText3.length = 0x80000000u; }},
-        {"text length past the end", [](ReplayBuilder& b) { b.trackName.length = 1000; }},
-        {"participant count 0xFFFFFFFF", [](ReplayBuilder& b) { b.participantCount = 0xFFFFFFFFu; }},
-        {"participant count 0x01000000", [](ReplayBuilder& b) { b.participantCount = 0x01000000u; }},
-        {"one participant more than written", [](ReplayBuilder& b) { b.participantCount = 3; }},
-        {"name longer than the rest", [](ReplayBuilder& b) { b.participants.back().nameLength = 250; }},
+        {"text length 0xFFFFFFFF", [](ReplayFileBuilder& b) { b.modName.length = 0xFFFFFFFFu; }},
+        {"text length 0x80000000", [](ReplayFileBuilder& b) { b.headerText3.length = 0x80000000u; }},
+        {"text length past the end", [](ReplayFileBuilder& b) { b.trackName.length = 1000; }},
+        {"participant count 0xFFFFFFFF", [](ReplayFileBuilder& b) { b.participantCount = 0xFFFFFFFFu; }},
+        {"participant count 0x01000000", [](ReplayFileBuilder& b) { b.participantCount = 0x01000000u; }},
+        {"one participant more than written", [](ReplayFileBuilder& b) { b.participantCount = 3; }},
+        {"name longer than the rest", [](ReplayFileBuilder& b) { b.participants.back().nameLength = 250; }},
     };
     if (gameVariant != 4) {
         ExtraEntry entry;
         entry.text.text = "e";
         entry.bytes = "ab";
-        cases.push_back({"extra count2 0x7FFFFFFF", [](ReplayBuilder& b) {
+        cases.push_back({"extra count2 0x7FFFFFFF", [](ReplayFileBuilder& b) {
                              b.extra->count1 = 1;
                              b.extra->count2 = 0x7FFFFFFF;
                          }});
-        cases.push_back({"extra count2 one more than written", [entry](ReplayBuilder& b) {
+        cases.push_back({"extra count2 one more than written", [entry](ReplayFileBuilder& b) {
                              b.extra->entries = {entry};
                              b.extra->count2 = 2;
                          }});
-        cases.push_back({"extra count3 0x7FFFFFFF", [entry](ReplayBuilder& b) {
+        cases.push_back({"extra count3 0x7FFFFFFF", [entry](ReplayFileBuilder& b) {
                              b.extra->entries = {entry};
                              b.extra->entries[0].count3 = 0x7FFFFFFF;
                          }});
-        cases.push_back({"extra entry text length 0xFFFFFFF0", [entry](ReplayBuilder& b) {
+        cases.push_back({"extra entry text length 0xFFFFFFF0", [entry](ReplayFileBuilder& b) {
                              b.extra->entries = {entry};
                              b.extra->entries[0].text.length = 0xFFFFFFF0u;
                          }});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         b.AddParticipant(0, "Ann");
         b.AddParticipant(1, "Bob");
         c.damage(b);
@@ -307,7 +307,7 @@ TEST(Header, LyingLengthsAndCountsAreHeaderErrors) {
 }
 
 TEST(Header, FileEndingInsideTheHeaderIsAHeaderError) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(0, "Ann");
     b.AddParticipant(1, "Bob");
     if (b.extra) {
@@ -343,7 +343,7 @@ TEST(Header, FileEndingInsideTheHeaderIsAHeaderError) {
 }
 
 TEST(Header, CopyFromTakesEverythingButTheParticipants) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.formatBytes[4] = 0x11;
     b.modName.text = "M";
     b.headerText2.text = "T2";

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "collecting_reporter.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay_test_util.h"
 
 using namespace qtest;
@@ -30,7 +30,7 @@ const cEvent* EventIn(const cVCRfile& replay, size_t slice, size_t index) {
 // Markers after a first crossing at 100.0: end of sector 1 at 30.0, end of
 // sector 2 at 65.0 and the line at 100.0, all of lap 4.
 TEST(LapIndex, LapsPartitionEachParticipantsEvents) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(1, "Ann");
     b.AddParticipant(2, "Bob");  // events but no line crossing
     b.AddParticipant(3, "Cy");   // no events at all
@@ -132,7 +132,7 @@ TEST(LapIndex, SectorArithmetic) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         b.AddParticipant(5, "Ann");
         float t = 1000.0f;
         for (const M& m : c.markers) {
@@ -160,7 +160,7 @@ TEST(LapIndex, SectorArithmetic) {
 TEST(LapIndex, UnknownSectorCodeIsReportedAndChangesNothing) {
     for (const uint8_t code : {0x01, 0x20, 0x3F, 0x41, 0x7F, 0xC0, 0xFF}) {
         SCOPED_TRACE(static_cast<int>(code));
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         b.AddParticipant(1, "Ann");
         b.AddSlice(10.0f, {Marker(1, kEndOfSector1, 30.0f, 10.0f, 2)});
         b.AddSlice(20.0f, {Marker(1, code, 50.0f, 20.0f, 9)});
@@ -185,7 +185,7 @@ TEST(LapIndex, UnknownSectorCodeIsReportedAndChangesNothing) {
 TEST(LapIndex, ShortMarkerIsAnOrdinaryEvent) {
     for (const size_t size : {0, 4, 8, 9}) {
         SCOPED_TRACE(size);
-        ReplayBuilder b(gameVariant);
+        ReplayFileBuilder b(gameVariant);
         b.AddParticipant(1, "Ann");
         b.AddSlice(1.0f, {Ordinary(1)});
         // Sector code 0x33 at byte 9 would be reported, were the event decoded.
@@ -269,7 +269,7 @@ TEST(LapQueries, FindLapFastestLapAndHasTimedLap) {
 }
 
 TEST(LapQueries, LapCopiesCarryTheNewSlotAndTheSourceStaysAsItWas) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(1, "Ann");
     b.AddSlice(1.0f, {Ordinary(1), Ordinary(2)});
     b.AddSlice(2.0f, {Marker(1, kLineCrossing, 90.0f, 2.0f, 0)});
@@ -302,7 +302,7 @@ TEST(LapQueries, LapCopiesCarryTheNewSlotAndTheSourceStaysAsItWas) {
 }
 
 TEST(LapQueries, IndexingAnIndexedReplayLeavesItsLapsAsTheyAre) {
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     b.AddParticipant(1, "Ann");
     b.AddSlice(1.0f, {Ordinary(1)});
     b.AddSlice(2.0f, {Marker(1, kLineCrossing, 90.0f, 2.0f, 0)});

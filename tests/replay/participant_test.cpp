@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collecting_reporter.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay_test_util.h"
 
 using namespace qtest;
@@ -28,7 +28,7 @@ std::string LongName() {
 
 TEST(Participant, RecordsAreReadAndWrittenBack) {
     const std::string fullText(32, 'T');
-    ReplayBuilder b(gameVariant);
+    ReplayFileBuilder b(gameVariant);
     ParticipantRecord& longName = b.AddParticipant(1, LongName());
     longName.reserved = 7;
     longName.text1 = fullText;                            // no zero byte at all
@@ -67,7 +67,7 @@ TEST(Participant, RecordsAreReadAndWrittenBack) {
 
     // Written back: length byte 255, the cut name with its cut length, zeros
     // after a text's zero byte, the reserved byte as read.
-    ReplayBuilder expected = b;
+    ReplayFileBuilder expected = b;
     expected.participants[0].text2 = "Team";
     expected.participants[1].name = "Zed";
     const std::string header = WrittenHeader(*replay.header);

@@ -18,7 +18,7 @@
 #include "collecting_reporter.h"
 #include "compression.h"
 #include "replay/deflate_scan.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "replay_test_util.h"
 #include "temp_dir.h"
 
@@ -90,7 +90,7 @@ std::unique_ptr<cVCRfile> LoadedRace(int drivers = 3, int laps = 2) {
 
 TEST(Save, LoadSaveLoadKeepsEveryByte) {
     TempDir dir;
-    ReplayBuilder b = GenerateRace(gameVariant, 4, 3);
+    ReplayFileBuilder b = GenerateRace(gameVariant, 4, 3);
     ASSERT_GT(b.slices.size(), 100u);
     std::string source = b.Bytes();
     source.replace(18, 3, "abc");  // anything goes there in an input file

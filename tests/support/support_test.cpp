@@ -11,15 +11,15 @@
 #include "compression.h"
 #include "cp1252.h"
 #include "replay/text.h"
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 #include "samples.h"
 
 using namespace qtest;
 
-TEST(ReplayBuilder, HeaderLayout) {
+TEST(ReplayFileBuilder, HeaderLayout) {
     for (const int variant : {0, 1, 3, 4}) {
         SCOPED_TRACE(variant);
-        ReplayBuilder b(variant);
+        ReplayFileBuilder b(variant);
         b.modName.text = "ab";
         b.headerText2.text = "";
         b.headerText3.text = "c";
@@ -36,18 +36,18 @@ TEST(ReplayBuilder, HeaderLayout) {
     }
 }
 
-TEST(ReplayBuilder, EventWordsAndExtraBlock) {
+TEST(ReplayFileBuilder, EventWordsAndExtraBlock) {
     using namespace word;
     EXPECT_EQ(EventHeaderWord(0, Slot{7}, Size{10}, Type{6}, Class{3}), 0x60000000u | 6u << 18 | 10u << 8 | 7u);
     EXPECT_EQ(EventHeaderWord(1, Slot{7}, Size{10}, Type{6}, Class{3}), 0x60000000u | 6u << 17 | 10u << 8 | 7u);
     EXPECT_EQ(EventHeaderWord(4, Slot{0}, Size{600}, Type{0}, Class{0}), 88u << 8);
 
-    ReplayBuilder b(0);
+    ReplayFileBuilder b(0);
     ExtraEntry e;
     e.text.text = "t";
     e.bytes = "xyz";
     b.extra->entries = {e};
-    ReplayBuilder plain(0);
+    ReplayFileBuilder plain(0);
     // count1 1, two words, count2 1; entry: id, text, nine words, count3, bytes.
     EXPECT_EQ(b.HeaderBytes().size() - plain.HeaderBytes().size(), 12 + (4 + 5 + 36 + 4 + 3));
 }

@@ -95,11 +95,11 @@ Event LapMarker(int variant, uint8_t slot, float elapsed, float crossing, uint8_
 std::string U32Bytes(uint32_t v);
 std::string F32Bytes(float v);
 
-class ReplayBuilder {
+class ReplayFileBuilder {
 public:
     // A replay with the expected signature (plain), format bytes and check
     // value, and an empty extra block unless the variant is 4.
-    explicit ReplayBuilder(int variant);
+    explicit ReplayFileBuilder(int variant);
 
     int variant;
     std::string signature;  // written as its bytes, no length
@@ -123,7 +123,7 @@ public:
     std::vector<Slice> slices;
 
     // Signature byte 38 as a compressed (or plain) file has it.
-    ReplayBuilder& MarkCompressed(bool compressed = true);
+    ReplayFileBuilder& MarkCompressed(bool compressed = true);
     // The Add functions return the new element, valid until the next Add.
     ParticipantRecord& AddParticipant(uint8_t slot, const std::string& name);
     // Appends a slice holding the events.
@@ -140,6 +140,6 @@ public:
 // a slice every 0.1 s with one event per driver, payload sizes cycling from
 // 0 bytes up to the variant's maximum, varied time offsets, lap markers with
 // sector codes every lapSeconds, and a slot-255 event now and then.
-ReplayBuilder GenerateRace(int variant, int drivers, int laps, float lapSeconds = 6.0f, uint32_t seed = 1);
+ReplayFileBuilder GenerateRace(int variant, int drivers, int laps, float lapSeconds = 6.0f, uint32_t seed = 1);
 
 }  // namespace qtest

@@ -1,4 +1,4 @@
-#include "replay_builder.h"
+#include "replay_file_builder.h"
 
 #include <cstring>
 
@@ -91,16 +91,16 @@ Event LapMarker(int variant, uint8_t slot, float elapsed, float crossing, uint8_
     return MakeEvent(variant, word::Slot{slot}, word::Type{6}, word::Class{3}, p);
 }
 
-ReplayBuilder::ReplayBuilder(int v) : variant(v), signature(Signature(false)) {
+ReplayFileBuilder::ReplayFileBuilder(int v) : variant(v), signature(Signature(false)) {
     if (v != 4) extra = ExtraBlock{};
 }
 
-ReplayBuilder& ReplayBuilder::MarkCompressed(bool compressed) {
+ReplayFileBuilder& ReplayFileBuilder::MarkCompressed(bool compressed) {
     signature[kMarkAt] = compressed ? '$' : ' ';
     return *this;
 }
 
-ParticipantRecord& ReplayBuilder::AddParticipant(uint8_t slot, const std::string& name) {
+ParticipantRecord& ReplayFileBuilder::AddParticipant(uint8_t slot, const std::string& name) {
     ParticipantRecord p;
     p.slot = slot;
     p.name = name;
@@ -110,7 +110,7 @@ ParticipantRecord& ReplayBuilder::AddParticipant(uint8_t slot, const std::string
     return participants.back();
 }
 
-Slice& ReplayBuilder::AddSlice(float time, std::vector<Event> events) {
+Slice& ReplayFileBuilder::AddSlice(float time, std::vector<Event> events) {
     Slice s;
     s.time = time;
     s.events = std::move(events);
@@ -118,7 +118,7 @@ Slice& ReplayBuilder::AddSlice(float time, std::vector<Event> events) {
     return slices.back();
 }
 
-std::string ReplayBuilder::HeaderBytes() const {
+std::string ReplayFileBuilder::HeaderBytes() const {
     std::string out = signature;
     out.append(reinterpret_cast<const char*>(formatBytes.data()), formatBytes.size());
     PutText(out, modName);
@@ -142,7 +142,7 @@ std::string ReplayBuilder::HeaderBytes() const {
     return out;
 }
 
-std::string ReplayBuilder::SliceBytes(const Slice& s) {
+std::string ReplayFileBuilder::SliceBytes(const Slice& s) {
     std::string out;
     PutF32(out, s.time);
     PutU8(out, s.eventCount ? *s.eventCount : static_cast<uint8_t>(s.events.size()));
@@ -155,14 +155,14 @@ std::string ReplayBuilder::SliceBytes(const Slice& s) {
     return out;
 }
 
-std::string ReplayBuilder::BodyBytes() const {
+std::string ReplayFileBuilder::BodyBytes() const {
     std::string out;
     for (const Slice& s : slices) out += SliceBytes(s);
     return out;
 }
 
-ReplayBuilder GenerateRace(int variant, int drivers, int laps, float lapSeconds, uint32_t seed) {
-    ReplayBuilder b(variant);
+ReplayFileBuilder GenerateRace(int variant, int drivers, int laps, float lapSeconds, uint32_t seed) {
+    ReplayFileBuilder b(variant);
     b.sessionType = 7;
     b.miscByte = 0x2A;
     b.miscWord = 0xBEEF;
