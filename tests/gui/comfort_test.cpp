@@ -386,7 +386,7 @@ TEST_F(ComfortTest, EachRowNamesItsFileAndALapIsAddedOnce) {
                   ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.", "Quorvel",
                                 wxICON_INFORMATION));
     EXPECT_EQ(table->GetItemCount(), 4);
-    EXPECT_EQ(window->Replays().size(), 3u);
+    EXPECT_EQ(window->Held().Replays().size(), 3u);
 
     // A removed lap can come back.
     Select({2});
