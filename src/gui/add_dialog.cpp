@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
@@ -40,25 +39,15 @@ protected:
     void UpdatePickerFromTextCtrl() override {}
 };
 
-// What each column of the lap list sorts by; the tick column sorts nothing,
-// the gap sorts as the lap time.
-constexpr LapSortKey kColumnKeys[] = {LapSortKey::None,    LapSortKey::Owner,   LapSortKey::LapNumber,
-                                      LapSortKey::LapTime, LapSortKey::Sector1, LapSortKey::Sector2,
-                                      LapSortKey::Sector3, LapSortKey::LapTime};
-
 const char kListName[] = "AddLapsList";
 const char kWindowName[] = "AddLapsDialog";
 
 }  // namespace
 
-bool AddDialog::sortAscending[AddDialog::kColumns];
-
 AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     : wxDialog(parent, wxID_ANY, "Add Laps", wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), parent),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       held_(held) {
-    for (bool& ascending : sortAscending) ascending = false;
-
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     auto* sourceBox =
@@ -109,13 +98,10 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
 
     lapList_ = new LapCheckListCtrl(this);
-    // Fitted to the headings once, for the width the dialog opens with.
-    lapList_->ClearAll();
-    lapList_->View().ShowRows({});
-    const int listWidth = lapList_->View().NeededWidth();
-    lapList_->ClearAll();
+    const int listWidth = lapList_->View().HeadingsWidth();
+    // The sort of the dialog before, taken up by the rows of the first file.
+    lapList_->View().KeepSortAs(kListName);
     lapList_->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
-    lapList_->Bind(wxEVT_LIST_COL_CLICK, &AddDialog::OnColumnClick, this);
     lapList_->Bind(wxEVT_LIST_ITEM_SELECTED, &AddDialog::OnListChanged, this);
     mainSizer->Add(lapList_, 1, wxALL | wxEXPAND, 5);
     chartPanel_ = new LapChartPanel(this, lapList_);
@@ -149,27 +135,15 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     SetSizer(mainSizer);
     SetMinSize(FromDIP(wxSize(400, 400)));
     // Wide enough for every column, 600 high; then as it was left.
-    const int display = wxDisplay::GetFromWindow(parent);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    SetSize(std::min(std::max(FromDIP(600), listWidth + FromDIP(30)), screen.width), std::min(FromDIP(600), screen.height));
-    settings::RestoreGeometry(this, kWindowName);
+    SizeLapListWindow(this, parent, wxSize(std::max(FromDIP(600), listWidth + FromDIP(30)), FromDIP(600)), kWindowName);
     Layout();
-
-    // The sort of the dialog before, taken up by the rows of the first file.
-    const settings::ListSort sort = settings::Sort(kListName);
-    if (sort.column >= 0 && sort.column < kColumns) {
-        sortAscending[sort.column] = sort.ascending;
-        lapList_->View().KeepSort(sort.column, kColumnKeys[sort.column], sort.ascending);
-    }
     UpdateAddButton();
     FillViews();
 
     Bind(wxEVT_CHAR_HOOK, &AddDialog::OnCharHook, this);
 
     // A replay file dropped on the dialog loads as a picked one.
-    auto open = [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); };
-    SetDropTarget(new ReplayFileDrop(this, open));
-    lapList_->SetDropTarget(new ReplayFileDrop(this, open));
+    AcceptReplayDrops(this, lapList_, [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); });
 }
 
 AddDialog::~AddDialog() {
@@ -362,14 +336,6 @@ void AddDialog::ShowReplay() {
     UpdateAddButton();
     Layout();
     WidenToShowColumns(this, *lapList_, lapList_->View());
-}
-
-void AddDialog::OnColumnClick(wxListEvent& event) {
-    const int column = event.GetColumn();
-    if (column < 0 || column >= kColumns) return;
-    sortAscending[column] = !sortAscending[column];
-    lapList_->View().Sort(column, kColumnKeys[column], sortAscending[column]);
-    settings::RememberSort(kListName, {lapList_->View().SortColumn(), lapList_->View().SortAscending()});
 }
 
 void AddDialog::OnFastestLaps(wxCommandEvent&) {

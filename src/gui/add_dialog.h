@@ -79,7 +79,6 @@ private:
     void OnFilter(wxCommandEvent& event);
     void OnListKey(wxKeyEvent& event);
     void OnListChanged(wxListEvent& event);
-    void OnColumnClick(wxListEvent& event);
     void OnFastestLaps(wxCommandEvent& event);
     void OnAdd(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
@@ -106,8 +105,4 @@ private:
     std::vector<uint8_t> sourceSlots_;
     std::unique_ptr<cVCRfile> loadedReplay_;
     const HeldLaps& held_;
-
-    // Whether each column was last sorted ascending; reset by every new dialog.
-    static constexpr int kColumns = 8;
-    static bool sortAscending[kColumns];
 };

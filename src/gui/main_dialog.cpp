@@ -10,7 +10,6 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/display.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -31,11 +30,6 @@
 
 namespace {
 
-// What each column of the lap table sorts by; the gap sorts as the lap time.
-constexpr LapSortKey kColumnKeys[] = {LapSortKey::Owner,   LapSortKey::LapNumber, LapSortKey::LapTime,
-                                      LapSortKey::Sector1, LapSortKey::Sector2,   LapSortKey::Sector3,
-                                      LapSortKey::LapTime};
-
 // The version is the build's (the project version in CMakeLists.txt).
 const char kAboutText[] =
     "Quorvel - version " QUORVEL_VERSION "\n"
@@ -51,13 +45,9 @@ const char kWindowName[] = "MainWindow";
 
 }  // namespace
 
-bool MainDialog::sortAscending[MainDialog::kColumns];
-
 MainDialog::MainDialog()
     : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), nullptr),
               wxDEFAULT_FRAME_STYLE) {
-    for (bool& ascending : sortAscending) ascending = false;
-
     panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
@@ -74,13 +64,10 @@ MainDialog::MainDialog()
 
     lapTable_ = new LapTableCtrl(panel_);
     lapTable_->View().SetFileColumn([this](const cLap* lap) { return wxString::FromUTF8(held_.SourcePath(lap)); });
-    // Fitted to the headings once, for the width the window opens with.
-    lapTable_->ClearAll();
-    lapTable_->View().ShowRows({});
-    const int tableWidth = lapTable_->View().NeededWidth();
-    lapTable_->ClearAll();
+    const int tableWidth = lapTable_->View().HeadingsWidth();
+    // The sort of the last run, taken up by the first rows.
+    lapTable_->View().KeepSortAs(kTableName);
     lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
-    lapTable_->Bind(wxEVT_LIST_COL_CLICK, &MainDialog::OnColumnClick, this);
     lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
     lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
     lapsBox->Add(lapTable_, 1, wxALL | wxEXPAND, 5);
@@ -106,7 +93,7 @@ MainDialog::MainDialog()
     const wxString modes[] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
                               "Staggered start"};
     syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
-    syncChoice_->SetSelection(settings::SyncMode(StartOfLap));
+    syncChoice_->SetSelection(settings::SyncModeChoice(StartOfLap));
     syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
     syncRow->Add(syncChoice_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
@@ -147,27 +134,13 @@ MainDialog::MainDialog()
 
     // Wide enough for every column of the table (the box and the window
     // frame around it), tall enough for a dozen rows; then as it was left.
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
-                                        ? 0u
-                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
-                              .GetClientArea();
-    SetSize(std::min(std::max(FromDIP(600), tableWidth + FromDIP(40)), screen.width), std::min(FromDIP(640), screen.height));
-    settings::RestoreGeometry(this, kWindowName);
-
-    // The sort of the last run, taken up by the first rows.
-    const settings::ListSort sort = settings::Sort(kTableName);
-    if (sort.column >= 0 && sort.column < kColumns) {
-        sortAscending[sort.column] = sort.ascending;
-        lapTable_->View().KeepSort(sort.column, kColumnKeys[sort.column], sort.ascending);
-    }
+    SizeLapListWindow(this, this, wxSize(std::max(FromDIP(600), tableWidth + FromDIP(40)), FromDIP(640)), kWindowName);
 
     // Replay files dropped anywhere on the window.
-    auto open = [this](const std::vector<wxString>& paths) {
+    AcceptReplayDrops(this, lapTable_, [this](const std::vector<wxString>& paths) {
         // Not while a dialog of the window is open (the window is disabled then).
         if (IsEnabled()) OpenReplayFiles(paths);
-    };
-    SetDropTarget(new ReplayFileDrop(this, open));
-    lapTable_->SetDropTarget(new ReplayFileDrop(this, open));
+    });
 
     SetIcon(ApplicationIcon());
     Bind(wxEVT_CLOSE_WINDOW, &MainDialog::OnClose, this);
@@ -299,14 +272,6 @@ void MainDialog::OnClose(wxCloseEvent& event) {
     }
     settings::SaveGeometry(this, kWindowName);
     Destroy();
-}
-
-void MainDialog::OnColumnClick(wxListEvent& event) {
-    const int column = event.GetColumn();
-    if (column < 0 || column >= kColumns) return;
-    sortAscending[column] = !sortAscending[column];
-    lapTable_->View().Sort(column, kColumnKeys[column], sortAscending[column]);
-    settings::RememberSort(kTableName, {lapTable_->View().SortColumn(), lapTable_->View().SortAscending()});
 }
 
 std::string MainDialog::ChooseOutputPath() {

@@ -66,7 +66,6 @@ private:
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void MergeLaps(wxCommandEvent& event);
-    void OnColumnClick(wxListEvent& event);
     void OnRowFocused(wxListEvent& event);
     void OnTableKey(wxKeyEvent& event);
     void RemoveSelectedLaps();
@@ -91,8 +90,4 @@ private:
     wxButton* removeButton_ = nullptr;
     wxWindow* panel_ = nullptr;
     HeldLaps held_;
-
-    // Whether each column was last sorted ascending; kept across rebuilds.
-    static constexpr int kColumns = 7;
-    static bool sortAscending[kColumns];
 };
