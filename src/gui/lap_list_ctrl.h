@@ -53,7 +53,6 @@ public:
     // The sort is kept in the settings under `name` ("LapTable"): the one kept
     // there is taken up now, and every click keeps the new one.
     void KeepSortAs(const wxString& name);
-    const LapListSort& Sorting() const { return sort_; }
     // Shows only rows whose driver name holds `text`, capitals not counting
     // (all rows when it is empty). Hidden rows keep their ticks.
     void SetFilter(const wxString& text);
