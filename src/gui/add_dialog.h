@@ -8,7 +8,7 @@
 
 #include "replay/vcrfile.h"
 
-class MainDialog;
+class HeldLaps;
 class LapCheckListCtrl;
 class LapChartPanel;
 class wxButton;
@@ -22,12 +22,14 @@ class wxTextCtrl;
 
 // The modal dialog behind "Add...": picks one replay file, shows its summary
 // and its completely timed laps, and assembles the ticked laps into a new
-// replay. Ends with 1 after "Add" and 0 when cancelled.
+// replay. Ends with 1 after "Add" and 0 when cancelled. Files of another
+// track than the laps held are refused, and laps held already are not added
+// again.
 class AddDialog : public wxDialog {
 public:
     enum { ID_FASTEST_LAPS = 6000 };
 
-    explicit AddDialog(MainDialog* parent);
+    AddDialog(wxWindow* parent, const HeldLaps& held);
     ~AddDialog() override;
 
     // Loads a replay as picking it in the picker does, and shows its path there.
@@ -35,32 +37,32 @@ public:
 
     // The replay the dialog holds: the one shown, or after "Add" the assembled
     // one. The caller takes it over.
-    std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay); }
-    const cVCRfile* LoadedReplay() const { return loadedReplay.get(); }
+    std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay_); }
+    const cVCRfile* LoadedReplay() const { return loadedReplay_.get(); }
 
     // After "Add": for each participant of the assembled replay, in order, the
     // slot of the participant of the file that drove its lap.
-    const std::vector<uint8_t>& SourceSlots() const { return sourceSlots; }
+    const std::vector<uint8_t>& SourceSlots() const { return sourceSlots_; }
 
     // The file shown (as picked); empty while none is.
-    const wxString& LoadedPath() const { return loadedPath; }
+    const wxString& LoadedPath() const { return loadedPath_; }
 
-    wxFilePickerCtrl* FilePicker() const { return picker; }
+    wxFilePickerCtrl* FilePicker() const { return picker_; }
     // The files opened last, newest first, after an item that names the list;
     // picking one loads it.
-    wxChoice* RecentChoice() const { return recentChoice; }
-    wxTextCtrl* FilterField() const { return filterField; }
-    wxStaticText* TickedLabel() const { return tickedLabel; }
-    LapCheckListCtrl* LapList() const { return lapList; }
-    wxStaticText* SummaryLabel() const { return summaryLabel; }
-    wxStaticText* ModLabel() const { return modLabel; }
-    wxStaticText* TrackLabel() const { return trackLabel; }
-    wxStaticText* SessionLabel() const { return sessionLabel; }
-    wxStaticText* ParticipantsLabel() const { return participantsLabel; }
+    wxChoice* RecentChoice() const { return recentChoice_; }
+    wxTextCtrl* FilterField() const { return filterField_; }
+    wxStaticText* TickedLabel() const { return tickedLabel_; }
+    LapCheckListCtrl* LapList() const { return lapList_; }
+    wxStaticText* SummaryLabel() const { return summaryLabel_; }
+    wxStaticText* ModLabel() const { return modLabel_; }
+    wxStaticText* TrackLabel() const { return trackLabel_; }
+    wxStaticText* SessionLabel() const { return sessionLabel_; }
+    wxStaticText* ParticipantsLabel() const { return participantsLabel_; }
     // The view shown in place of the list: "List", "Lap times chart" and, for
     // a race, "Positions chart" and "Gaps chart".
-    wxChoice* ViewChoice() const { return viewChoice; }
-    LapChartPanel* ChartPanel() const { return chartPanel; }
+    wxChoice* ViewChoice() const { return viewChoice_; }
+    LapChartPanel* ChartPanel() const { return chartPanel_; }
 
 private:
     void OnFileChanged(wxFileDirPickerEvent& event);
@@ -77,7 +79,6 @@ private:
     void OnFilter(wxCommandEvent& event);
     void OnListKey(wxKeyEvent& event);
     void OnListChanged(wxListEvent& event);
-    void OnColumnClick(wxListEvent& event);
     void OnFastestLaps(wxCommandEvent& event);
     void OnAdd(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
@@ -86,28 +87,22 @@ private:
     // Fills the view choice for the loaded replay and shows the chosen view.
     void FillViews();
 
-    LapCheckListCtrl* lapList = nullptr;
-    wxStaticText* summaryLabel = nullptr;
-    wxStaticText* modLabel = nullptr;
-    wxStaticText* trackLabel = nullptr;
-    wxStaticText* sessionLabel = nullptr;
-    wxStaticText* participantsLabel = nullptr;
-    wxFilePickerCtrl* picker = nullptr;
-    wxButton* addButton = nullptr;
-    wxChoice* recentChoice = nullptr;
-    wxTextCtrl* filterField = nullptr;
-    wxStaticText* tickedLabel = nullptr;
-    wxChoice* viewChoice = nullptr;
-    LapChartPanel* chartPanel = nullptr;
-    std::vector<wxString> recentFiles;
-    wxString loadedPath;
-    std::vector<uint8_t> sourceSlots;
-    std::unique_ptr<cVCRfile> loadedReplay;
-    MainDialog* mainDialog;
-
-    // Whether each column was last sorted ascending; reset by every new dialog.
-    static constexpr int kColumns = 8;
-    static bool sortAscending[kColumns];
-
-    wxDECLARE_EVENT_TABLE();
+    LapCheckListCtrl* lapList_ = nullptr;
+    wxStaticText* summaryLabel_ = nullptr;
+    wxStaticText* modLabel_ = nullptr;
+    wxStaticText* trackLabel_ = nullptr;
+    wxStaticText* sessionLabel_ = nullptr;
+    wxStaticText* participantsLabel_ = nullptr;
+    wxFilePickerCtrl* picker_ = nullptr;
+    wxButton* addButton_ = nullptr;
+    wxChoice* recentChoice_ = nullptr;
+    wxTextCtrl* filterField_ = nullptr;
+    wxStaticText* tickedLabel_ = nullptr;
+    wxChoice* viewChoice_ = nullptr;
+    LapChartPanel* chartPanel_ = nullptr;
+    std::vector<wxString> recentFiles_;
+    wxString loadedPath_;
+    std::vector<uint8_t> sourceSlots_;
+    std::unique_ptr<cVCRfile> loadedReplay_;
+    const HeldLaps& held_;
 };

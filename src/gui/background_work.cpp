@@ -35,24 +35,24 @@ public:
     }
     void Finish() {
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
         }
-        changed.notify_all();
+        changed_.notify_all();
     }
     // Waits up to `time` for the work to end; whether it has.
     bool WaitFinished(std::chrono::milliseconds time) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, time, [this] { return finished; });
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, time, [this] { return finished_; });
     }
 
     std::atomic<int> permille{-1};  // -1 until the work reports
     std::atomic<bool> cancel{false};
 
 private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool finished_ = false;
 };
 
 }  // namespace

@@ -16,10 +16,10 @@ wxEND_EVENT_TABLE()
 
 wxCheckListCtrl::wxCheckListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  long style)
-    : wxListCtrl(parent, id, pos, size, style), imageList(kPictureSize, kPictureSize, true, 1) {
-    SetImageList(&imageList, wxIMAGE_LIST_SMALL);
-    imageList.Add(UncheckedPicture());
-    imageList.Add(CheckedPicture());
+    : wxListCtrl(parent, id, pos, size, style), imageList_(kPictureSize, kPictureSize, true, 1) {
+    SetImageList(&imageList_, wxIMAGE_LIST_SMALL);
+    imageList_.Add(UncheckedPicture());
+    imageList_.Add(CheckedPicture());
     InsertColumn(0, "Item", wxLIST_FORMAT_LEFT);
     InsertColumn(1, "Value", wxLIST_FORMAT_LEFT);
 }

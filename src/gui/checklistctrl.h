@@ -23,14 +23,14 @@ public:
     wxRect PictureRect(long item) const;
 
 protected:
-    wxImageList& Pictures() { return imageList; }
+    wxImageList& Pictures() { return imageList_; }
     // Where a virtual list keeps a row's new image index; Check calls it.
     virtual void StoreItemImage(long, int) {}
 
 private:
     void OnLeftDown(wxMouseEvent& event);
 
-    wxImageList imageList;
+    wxImageList imageList_;
 
     wxDECLARE_CLASS(wxCheckListCtrl);
     wxDECLARE_EVENT_TABLE();

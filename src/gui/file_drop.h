@@ -25,3 +25,7 @@ private:
     wxEvtHandler* owner_;
     Open open_;
 };
+
+// Opens the replay files dropped on `window` or on `list`, a child of it that
+// takes drops of its own.
+void AcceptReplayDrops(wxWindow* window, wxWindow* list, const ReplayFileDrop::Open& open);

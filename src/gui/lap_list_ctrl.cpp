@@ -59,6 +59,14 @@ wxBitmap Square(const wxColour& colour) {
     return wxBitmap(image);
 }
 
+// What each list column sorts by: the tick column, when there is one, nothing.
+std::vector<LapSortKey> ColumnKeys(bool tickColumn) {
+    std::vector<LapSortKey> keys;
+    if (tickColumn) keys.push_back(LapSortKey::None);
+    for (LapColumn column : kTableColumns) keys.push_back(SortKeyOf(column));
+    return keys;
+}
+
 uint8_t BitOf(LapColumn column) {
     switch (column) {
         case LapColumn::Time: return kLapTimeBit;
@@ -85,11 +93,13 @@ const wxColour& LapListView::PersonalBestColour() {
 LapListView::LapListView(wxListCtrl* list, bool tickColumn, wxImageList& images)
     : list_(list),
       tickColumn_(tickColumn),
+      sort_(ColumnKeys(tickColumn)),
       sessionBest_(*wxWHITE, SessionBestColour(), wxNullFont),
       personalBest_(*wxWHITE, PersonalBestColour(), wxNullFont),
       sessionBestImage_(images.Add(Square(SessionBestColour()))),
       personalBestImage_(images.Add(Square(PersonalBestColour()))) {
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyDown(event); });
+    list_->Bind(wxEVT_LIST_COL_CLICK, &LapListView::OnColumnClick, this);
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
     list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
@@ -141,9 +151,9 @@ void LapListView::ShowRows(std::vector<const cLap*> laps) {
     EmptyList();
     if (list_->GetColumnCount() == 0) InsertColumns();
     rows_.Assign(std::move(laps));
-    if (sortColumn_ >= 0 && sortColumn_ < list_->GetColumnCount()) {
-        rows_.Sort(LapComparator{sortKey_, sortAscending_});
-        list_->ShowSortIndicator(sortColumn_, sortAscending_);
+    if (sort_.Column() >= 0 && sort_.Column() < list_->GetColumnCount()) {
+        rows_.Sort(sort_.Order());
+        list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
     } else {
         list_->RemoveSortIndicator();
     }
@@ -236,6 +246,14 @@ int LapListView::NeededWidth() const {
     return width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_) + 8;
 }
 
+int LapListView::HeadingsWidth() {
+    list_->ClearAll();
+    ShowRows({});
+    const int width = NeededWidth();
+    list_->ClearAll();
+    return width;
+}
+
 void LapListView::Stretch() {
     if (sizing_ || fitted_.empty() || static_cast<int>(fitted_.size()) != list_->GetColumnCount()) return;
     sizing_ = true;
@@ -255,26 +273,30 @@ void LapListView::Stretch() {
     sizing_ = false;
 }
 
-void LapListView::Sort(int column, LapSortKey key, bool ascending) {
-    // Every row compares equal by no key: that sorts nothing and keeps the sort before.
-    if (key != LapSortKey::None) {
-        sortColumn_ = column;
-        sortKey_ = key;
-        sortAscending_ = ascending;
-    }
+bool LapListView::SortBy(int column) {
+    if (!sort_.Click(column)) return false;
     // A virtual list keeps its selection by position: take it along with the rows.
     std::unordered_set<const cLap*> selected;
     for (size_t row : SelectedRows()) selected.insert(rows_.Lap(row));
-    rows_.Sort(LapComparator{key, ascending});
+    rows_.Sort(sort_.Order());
     if (!selected.empty()) {
         list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
         for (size_t row = 0; row < rows_.Count(); ++row)
             if (selected.count(rows_.Lap(row)))
                 list_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
-    // Every row compares equal by no key: nothing was sorted by that column.
-    if (key != LapSortKey::None) list_->ShowSortIndicator(column, ascending);
+    list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
     list_->Refresh();
+    return true;
+}
+
+void LapListView::KeepSortAs(const wxString& name) {
+    sortName_ = name;
+    settings::LoadSort(name, sort_);
+}
+
+void LapListView::OnColumnClick(wxListEvent& event) {
+    if (SortBy(event.GetColumn()) && !sortName_.empty()) settings::SaveSort(sortName_, sort_);
 }
 
 wxString LapListView::Text(long row, long column) const {
@@ -395,6 +417,13 @@ void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const 
     rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
     window->SetSize(rect);
     window->Layout();
+}
+
+void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key) {
+    const int display = wxDisplay::GetFromWindow(screenOf);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    window->SetSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height));
+    settings::RestoreGeometry(window, key);
 }
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)

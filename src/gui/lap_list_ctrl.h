@@ -45,18 +45,14 @@ public:
     void ClearRows();
     // Inserts the column headings (the tick column, then Owner ... Gap, File).
     void InsertColumns();
-    // Sorts by the list column and shows the arrow in its heading; the sort
-    // stays for the rows ShowRows brings later.
-    void Sort(int column, LapSortKey key, bool ascending);
-    // Takes up a sort without rows to sort yet (one remembered from before).
-    void KeepSort(int column, LapSortKey key, bool ascending) {
-        sortColumn_ = column;
-        sortKey_ = key;
-        sortAscending_ = ascending;
-    }
-    // The list column sorted by (-1: none) and its direction.
-    int SortColumn() const { return sortColumn_; }
-    bool SortAscending() const { return sortAscending_; }
+    // A click on a column's heading: sorts by that column, ascending and
+    // descending in turn (each column on its own), and shows the arrow in its
+    // heading; the sort stays for the rows ShowRows brings later. A column
+    // that sorts nothing (the ticks) changes nothing and gives false.
+    bool SortBy(int column);
+    // The sort is kept in the settings under `name` ("LapTable"): the one kept
+    // there is taken up now, and every click keeps the new one.
+    void KeepSortAs(const wxString& name);
     // Shows only rows whose driver name holds `text`, capitals not counting
     // (all rows when it is empty). Hidden rows keep their ticks.
     void SetFilter(const wxString& text);
@@ -65,6 +61,9 @@ public:
 
     // The width the list needs to show every column without a scroll bar.
     int NeededWidth() const;
+    // The width the column headings need, fitted once for the size a window
+    // opens with; the list is left without columns, as the windows start.
+    int HeadingsWidth();
 
     LapRowModel& Rows() { return rows_; }
     const LapRowModel& Rows() const { return rows_; }
@@ -116,6 +115,7 @@ private:
     // name columns, so the columns fill the list.
     void Stretch();
     void OnKeyDown(wxKeyEvent& event);
+    void OnColumnClick(wxListEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
 
     wxListCtrl* list_;
@@ -129,9 +129,8 @@ private:
     // the horizontal scroll bar, and on Windows the size event that follows
     // comes at once, in the middle of the sizing.
     bool sizing_ = false;
-    int sortColumn_ = -1;
-    LapSortKey sortKey_ = LapSortKey::None;
-    bool sortAscending_ = true;
+    LapListSort sort_;
+    wxString sortName_;  // where the settings keep the sort; empty: nowhere
     wxItemAttr sessionBest_;
     wxItemAttr personalBest_;
     int sessionBestImage_;
@@ -141,6 +140,11 @@ private:
 // Widens `window` (within its screen) where `list` is too narrow for every
 // column that `view` fitted.
 void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view);
+
+// The first size of a window holding a lap list: `wanted`, within the screen
+// that shows `screenOf`; then the size and place the window was left at
+// (kept under `key`, "MainWindow").
+void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key);
 
 // The main window's lap table.
 class LapTableCtrl : public wxListCtrl {

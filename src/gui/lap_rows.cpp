@@ -53,6 +53,47 @@ int LapComparator::operator()(const cLap& a, const cLap& b) const {
     return ascending ? order : -order;
 }
 
+LapSortKey SortKeyOf(LapColumn column) {
+    switch (column) {
+        case LapColumn::Owner: return LapSortKey::Owner;
+        case LapColumn::Lap: return LapSortKey::LapNumber;
+        case LapColumn::Time: return LapSortKey::LapTime;
+        case LapColumn::Sector1: return LapSortKey::Sector1;
+        case LapColumn::Sector2: return LapSortKey::Sector2;
+        case LapColumn::Sector3: return LapSortKey::Sector3;
+        case LapColumn::Gap: return LapSortKey::LapTime;
+    }
+    return LapSortKey::None;
+}
+
+LapListSort::LapListSort(std::vector<LapSortKey> columnKeys)
+    : keys_(std::move(columnKeys)), ascending_(keys_.size(), 0) {}
+
+bool LapListSort::Sorts(int column) const {
+    return column >= 0 && static_cast<size_t>(column) < keys_.size() &&
+           keys_[static_cast<size_t>(column)] != LapSortKey::None;
+}
+
+bool LapListSort::Click(int column) {
+    if (!Sorts(column)) return false;
+    char& ascending = ascending_[static_cast<size_t>(column)];
+    ascending = !ascending;
+    column_ = column;
+    return true;
+}
+
+bool LapListSort::Restore(int column, bool ascending) {
+    if (!Sorts(column)) return false;
+    ascending_[static_cast<size_t>(column)] = ascending;
+    column_ = column;
+    return true;
+}
+
+LapComparator LapListSort::Order() const {
+    if (column_ < 0) return LapComparator{LapSortKey::None, true};
+    return LapComparator{keys_[static_cast<size_t>(column_)], Ascending()};
+}
+
 void LapRowModel::Assign(std::vector<const cLap*> laps) {
     laps_ = std::move(laps);
     sorted_.resize(laps_.size());

@@ -31,6 +31,42 @@ struct LapComparator {
     int operator()(const cLap& a, const cLap& b) const;
 };
 
+// What a column of the lap lists sorts by: the gap sorts as the lap time.
+LapSortKey SortKeyOf(LapColumn column);
+
+// How one lap list is sorted: what each of its columns sorts by, the column
+// it is sorted by and the direction each column was last sorted in, so that
+// each column alternates on its own, starting ascending. A column that sorts
+// by nothing (the ticks) never becomes the sorted column.
+class LapListSort {
+public:
+    // `columnKeys`: what each list column sorts by, from column 0; columns
+    // beyond them sort nothing.
+    explicit LapListSort(std::vector<LapSortKey> columnKeys);
+
+    // A click on a column's heading: flips that column's direction and sorts
+    // by it. False (and the sort as it was) for a column that sorts nothing.
+    bool Click(int column);
+    // Takes up a sort kept from before; a column that sorts nothing leaves
+    // everything as it was and gives false.
+    bool Restore(int column, bool ascending);
+
+    // The column sorted by; -1 while none is.
+    int Column() const { return column_; }
+    // The direction of that column; true while none is sorted.
+    bool Ascending() const { return column_ < 0 || ascending_[static_cast<size_t>(column_)]; }
+    // The order of the rows: by the sorted column's key in its direction
+    // (LapSortKey::None while no column is sorted).
+    LapComparator Order() const;
+
+private:
+    bool Sorts(int column) const;
+
+    std::vector<LapSortKey> keys_;  // by list column
+    std::vector<char> ascending_;   // by list column, as last sorted
+    int column_ = -1;
+};
+
 // The rows of one lap list: their laps in natural order, the order they are
 // shown in, their ticks and what the analysis says about them. A filter may
 // hide rows; hidden rows keep their ticks and their place in the sort. Rows

@@ -10,7 +10,6 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/display.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -31,11 +30,6 @@
 
 namespace {
 
-// What each column of the lap table sorts by; the gap sorts as the lap time.
-constexpr LapSortKey kColumnKeys[] = {LapSortKey::Owner,   LapSortKey::LapNumber, LapSortKey::LapTime,
-                                      LapSortKey::Sector1, LapSortKey::Sector2,   LapSortKey::Sector3,
-                                      LapSortKey::LapTime};
-
 // The version is the build's (the project version in CMakeLists.txt).
 const char kAboutText[] =
     "Quorvel - version " QUORVEL_VERSION "\n"
@@ -51,106 +45,89 @@ const char kWindowName[] = "MainWindow";
 
 }  // namespace
 
-wxString NormalPath(const wxString& path) {
-    wxFileName file(path);
-    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
-    return file.GetFullPath();
-}
-
-bool MainDialog::sortAscending[MainDialog::kColumns];
-
-wxBEGIN_EVENT_TABLE(MainDialog, wxFrame)
-    EVT_BUTTON(wxID_CLOSE, MainDialog::OnExit)
-    EVT_BUTTON(wxID_ABOUT, MainDialog::OnAbout)
-    EVT_BUTTON(wxID_SAVE, MainDialog::MergeLaps)
-    EVT_BUTTON(wxID_ADD, MainDialog::OnAddLaps)
-    EVT_BUTTON(wxID_REMOVE, MainDialog::OnRemoveLaps)
-    EVT_LIST_COL_CLICK(wxID_ANY, MainDialog::OnColumnClick)
-    EVT_LIST_ITEM_FOCUSED(wxID_ANY, MainDialog::OnRowFocused)
-    EVT_LIST_ITEM_SELECTED(wxID_ANY, MainDialog::OnRowFocused)
-    EVT_CHOICE(wxID_ANY, MainDialog::OnSyncChoice)
-    EVT_CLOSE(MainDialog::OnClose)
-wxEND_EVENT_TABLE()
-
 MainDialog::MainDialog()
     : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), nullptr),
               wxDEFAULT_FRAME_STYLE) {
-    for (bool& ascending : sortAscending) ascending = false;
-
-    panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     // Laps
-    auto* lapsBox = new wxStaticBoxSizer(wxVERTICAL, panel, "Laps");
+    auto* lapsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, "Laps");
     auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
     // Names from the files end in "..." beyond a width a window can show.
-    trackLabel = new wxStaticText(panel, wxID_ANY, "Track : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    modLabel = new wxStaticText(panel, wxID_ANY, "Mod : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    for (wxStaticText* label : {trackLabel, modLabel}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
-    namesRow->Add(trackLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    namesRow->Add(modLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    trackLabel_ = new wxStaticText(panel_, wxID_ANY, "Track : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    modLabel_ = new wxStaticText(panel_, wxID_ANY, "Mod : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    for (wxStaticText* label : {trackLabel_, modLabel_}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
+    namesRow->Add(trackLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    namesRow->Add(modLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
     lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
 
-    lapTable = new LapTableCtrl(panel);
-    lapTable->View().SetFileColumn([this](const cLap* lap) {
-        const auto found = sourceOf.find(lap->participant);
-        return found == sourceOf.end() ? wxString() : found->second;
-    });
-    // Fitted to the headings once, for the width the window opens with.
-    lapTable->ClearAll();
-    lapTable->View().ShowRows({});
-    const int tableWidth = lapTable->View().NeededWidth();
-    lapTable->ClearAll();
-    lapTable->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
-    lapsBox->Add(lapTable, 1, wxALL | wxEXPAND, 5);
-    summaryLabel = new wxStaticText(panel, wxID_ANY, wxEmptyString);
-    lapTable->View().SetSummaryLabel(summaryLabel);
-    lapsBox->Add(summaryLabel, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    lapTable_ = new LapTableCtrl(panel_);
+    lapTable_->View().SetFileColumn([this](const cLap* lap) { return wxString::FromUTF8(held_.SourcePath(lap)); });
+    const int tableWidth = lapTable_->View().HeadingsWidth();
+    // The sort of the last run, taken up by the first rows.
+    lapTable_->View().KeepSortAs(kTableName);
+    lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
+    lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
+    lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
+    lapsBox->Add(lapTable_, 1, wxALL | wxEXPAND, 5);
+    summaryLabel_ = new wxStaticText(panel_, wxID_ANY, wxEmptyString);
+    lapTable_->View().SetSummaryLabel(summaryLabel_);
+    lapsBox->Add(summaryLabel_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
-    lapButtons->Add(new wxButton(panel, wxID_ADD, "&Add..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    removeButton = new wxButton(panel, wxID_REMOVE, "&Remove");
-    removeButton->Disable();
-    lapButtons->Add(removeButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    auto* addButton = new wxButton(panel_, wxID_ADD, "&Add...");
+    addButton->Bind(wxEVT_BUTTON, &MainDialog::OnAddLaps, this);
+    lapButtons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    removeButton_ = new wxButton(panel_, wxID_REMOVE, "&Remove");
+    removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
+    removeButton_->Disable();
+    lapButtons->Add(removeButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     lapsBox->Add(lapButtons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
     mainSizer->Add(lapsBox, 1, wxALL | wxEXPAND, 5);
 
     // Options
-    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, panel, "Options");
+    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, "Options");
     auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
-    syncRow->Add(new wxStaticText(panel, wxID_ANY, "Synchronise laps at: "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    syncRow->Add(new wxStaticText(panel_, wxID_ANY, "Synchronise laps at: "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     const wxString modes[] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
                               "Staggered start"};
-    syncChoice = new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
-    syncChoice->SetSelection(settings::SyncMode(StartOfLap));
-    syncRow->Add(syncChoice, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
+    syncChoice_->SetSelection(settings::SyncModeChoice(StartOfLap));
+    syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
+    syncRow->Add(syncChoice_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
 
     auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
-    startEveryLabel = new wxStaticText(panel, wxID_ANY, "Start every:");
-    intervalSpin = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, "Start every:");
+    intervalSpin_ = new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSP_ARROW_KEYS, 0, 600, settings::SyncInterval(0));
-    intervalSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) {
-        settings::RememberSync(syncChoice->GetSelection(), intervalSpin->GetValue());
+    intervalSpin_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) {
+        settings::RememberSync(syncChoice_->GetSelection(), intervalSpin_->GetValue());
         event.Skip();
     });
-    secondsLabel = new wxStaticText(panel, wxID_ANY, "  seconds");
-    intervalRow->Add(startEveryLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    intervalRow->Add(intervalSpin, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    intervalRow->Add(secondsLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    secondsLabel_ = new wxStaticText(panel_, wxID_ANY, "  seconds");
+    intervalRow->Add(startEveryLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    intervalRow->Add(intervalSpin_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    intervalRow->Add(secondsLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     optionsBox->Add(intervalRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
     mainSizer->Add(optionsBox, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
 
     // Buttons
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(panel, wxID_ABOUT, "A&bout..."), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    generateButton = new wxButton(panel, wxID_SAVE, "&Generate...");
-    generateButton->Disable();
-    buttons->Add(generateButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    buttons->Add(new wxButton(panel, wxID_CLOSE, "E&xit"), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    auto* aboutButton = new wxButton(panel_, wxID_ABOUT, "A&bout...");
+    aboutButton->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
+    buttons->Add(aboutButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    generateButton_ = new wxButton(panel_, wxID_SAVE, "&Generate...");
+    generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
+    generateButton_->Disable();
+    buttons->Add(generateButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    auto* exitButton = new wxButton(panel_, wxID_CLOSE, "E&xit");
+    exitButton->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
+    buttons->Add(exitButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
-    panel->SetSizer(mainSizer);
+    panel_->SetSizer(mainSizer);
     // The controls' own minimum, never smaller than 400 x 400 (the sizer alone
     // would let the window shrink below that where the controls are small).
     mainSizer->SetSizeHints(this);
@@ -161,63 +138,36 @@ MainDialog::MainDialog()
 
     // Wide enough for every column of the table (the box and the window
     // frame around it), tall enough for a dozen rows; then as it was left.
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
-                                        ? 0u
-                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
-                              .GetClientArea();
-    SetSize(std::min(std::max(FromDIP(600), tableWidth + FromDIP(40)), screen.width), std::min(FromDIP(640), screen.height));
-    settings::RestoreGeometry(this, kWindowName);
-
-    // The sort of the last run, taken up by the first rows.
-    const settings::ListSort sort = settings::Sort(kTableName);
-    if (sort.column >= 0 && sort.column < kColumns) {
-        sortAscending[sort.column] = sort.ascending;
-        lapTable->View().KeepSort(sort.column, kColumnKeys[sort.column], sort.ascending);
-    }
+    SizeLapListWindow(this, this, wxSize(std::max(FromDIP(600), tableWidth + FromDIP(40)), FromDIP(640)), kWindowName);
 
     // Replay files dropped anywhere on the window.
-    auto open = [this](const std::vector<wxString>& paths) {
+    AcceptReplayDrops(this, lapTable_, [this](const std::vector<wxString>& paths) {
         // Not while a dialog of the window is open (the window is disabled then).
         if (IsEnabled()) OpenReplayFiles(paths);
-    };
-    SetDropTarget(new ReplayFileDrop(this, open));
-    lapTable->SetDropTarget(new ReplayFileDrop(this, open));
+    });
 
     SetIcon(ApplicationIcon());
+    Bind(wxEVT_CLOSE_WINDOW, &MainDialog::OnClose, this);
 
-    wxCommandEvent initial(wxEVT_CHOICE, syncChoice->GetId());
-    initial.SetInt(syncChoice->GetSelection());
+    wxCommandEvent initial(wxEVT_CHOICE, syncChoice_->GetId());
+    initial.SetInt(syncChoice_->GetSelection());
     OnSyncChoice(initial);
 }
 
 MainDialog::~MainDialog() {
     // The rows point into the replays.
-    lapTable->View().ClearRows();
-    replays.clear();
+    lapTable_->View().ClearRows();
+    held_.Clear();
 }
 
-wxString MainDialog::GetTrackText() const { return trackLabel->GetLabel(); }
-wxString MainDialog::GetModText() const { return modLabel->GetLabel(); }
+wxString MainDialog::GetTrackText() const { return trackLabel_->GetLabel(); }
+wxString MainDialog::GetModText() const { return modLabel_->GetLabel(); }
 
-std::vector<const cLap*> MainDialog::RowLaps() const { return lapTable->Rows().ShownLaps(); }
-
-bool MainDialog::HoldsLap(const wxString& path, const cLap& lap) const {
-    const wxString file = NormalPath(path);
-    for (const cLap* held : RowLaps()) {
-        if (held->lapNumber != lap.lapNumber) continue;
-        const auto from = sourceOf.find(held->participant);
-        const auto slot = sourceSlotOf.find(held->participant);
-        if (from != sourceOf.end() && from->second == file && slot != sourceSlotOf.end() &&
-            slot->second == lap.participant->slot)
-            return true;
-    }
-    return false;
-}
+std::vector<const cLap*> MainDialog::RowLaps() const { return lapTable_->Rows().ShownLaps(); }
 
 wxString MainDialog::SourcePath(long row) const {
-    if (row < 0 || static_cast<size_t>(row) >= lapTable->Rows().Count()) return wxString();
-    const auto found = sourceOf.find(lapTable->Rows().Lap(static_cast<size_t>(row))->participant);
-    return found == sourceOf.end() ? wxString() : found->second;
+    if (row < 0 || static_cast<size_t>(row) >= lapTable_->Rows().Count()) return wxString();
+    return wxString::FromUTF8(held_.SourcePath(lapTable_->Rows().Lap(static_cast<size_t>(row))));
 }
 
 void MainDialog::OnRowFocused(wxListEvent& event) {
@@ -227,7 +177,7 @@ void MainDialog::OnRowFocused(wxListEvent& event) {
 
 void MainDialog::OnTableKey(wxKeyEvent& event) {
     if ((event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) &&
-        event.GetModifiers() == wxMOD_NONE && lapTable->GetSelectedItemCount() > 0) {
+        event.GetModifiers() == wxMOD_NONE && lapTable_->GetSelectedItemCount() > 0) {
         RemoveSelectedLaps();
         return;
     }
@@ -235,72 +185,46 @@ void MainDialog::OnTableKey(wxKeyEvent& event) {
 }
 
 
-std::vector<const cVCRfile*> MainDialog::ReplayPointers() const {
-    std::vector<const cVCRfile*> all;
-    for (const auto& replay : replays) all.push_back(replay.get());
-    return all;
-}
-
 wxString MainDialog::AskOutputPath(const wxString& folder, const wxString& name) {
     return wxFileSelector("Select replay file", folder, name, "vcr", ReplayWildcard(),
                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
 }
 
 void MainDialog::ShowNames(const std::string& track, const std::string& mod) {
-    shownTrack = track;
-    shownMod = mod;
-    trackLabel->SetLabel("Track : " + FromReplayText(track));
-    modLabel->SetLabel("Mod : " + FromReplayText(mod));
-    panel->Layout();
+    trackLabel_->SetLabel("Track : " + FromReplayText(track));
+    modLabel_->SetLabel("Mod : " + FromReplayText(mod));
+    panel_->Layout();
 }
 
 void MainDialog::RefreshLapTable() {
-    if (!replays.empty()) {
-        const cVCRheader& first = *replays.front()->header;
-        ShowNames(ShownName(first.trackName), ShownName(first.modName));
-    }
-    sourceOf.clear();
-    sourceSlotOf.clear();
-    for (size_t i = 0; i < replays.size() && i < replayPaths.size() && i < replaySlots.size(); ++i) {
-        const auto& participants = replays[i]->header->participants;
-        for (size_t p = 0; p < participants.size(); ++p) {
-            const cParticipant* participant = participants[p].get();
-            sourceOf[participant] = replayPaths[i];
-            sourceSlotOf[participant] = p < replaySlots[i].size() ? replaySlots[i][p] : participant->slot;
-        }
-    }
+    if (!held_.Empty()) ShowNames(held_.TrackName(), held_.ModName());
 
     // The rows are replaced, the columns stay: taking the columns away while
     // the list still counts rows would let a repaint in between (the status
     // bar repaints the window when the focused row goes) draw rows of no column.
-    lapTable->Hide();
-    lapTable->View().ShowRows(ListedLaps(ReplayPointers()));
-    lapTable->Show();
-    panel->Layout();
+    lapTable_->Hide();
+    lapTable_->View().ShowRows(held_.Laps());
+    lapTable_->Show();
+    panel_->Layout();
 
-    const bool hasRows = lapTable->Rows().Count() > 0;
+    const bool hasRows = lapTable_->Rows().Count() > 0;
     if (!hasRows) {
-        lapTable->View().ClearRows();  // before the laps go
-        replays.clear();
-        replayPaths.clear();
-        replaySlots.clear();
-        sourceOf.clear();
-        sourceSlotOf.clear();
-        unsavedLaps = false;
+        lapTable_->View().ClearRows();  // before the laps go
+        held_.Clear();
         ShowNames(std::string(), std::string());
     }
-    removeButton->Enable(hasRows);
-    generateButton->Enable(hasRows);
+    removeButton_->Enable(hasRows);
+    generateButton_->Enable(hasRows);
     SetStatusText(wxEmptyString);
-    WidenToShowColumns(this, *lapTable, lapTable->View());
+    WidenToShowColumns(this, *lapTable_, lapTable_->View());
 }
 
 void MainDialog::OnSyncChoice(wxCommandEvent&) {
-    const bool staggered = syncChoice->GetSelection() == StaggeredStart;
-    startEveryLabel->Enable(staggered);
-    intervalSpin->Enable(staggered);
-    secondsLabel->Enable(staggered);
-    settings::RememberSync(syncChoice->GetSelection(), intervalSpin->GetValue());
+    const bool staggered = syncChoice_->GetSelection() == StaggeredStart;
+    startEveryLabel_->Enable(staggered);
+    intervalSpin_->Enable(staggered);
+    secondsLabel_->Enable(staggered);
+    settings::RememberSync(syncChoice_->GetSelection(), intervalSpin_->GetValue());
 }
 
 void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
@@ -310,44 +234,31 @@ void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
 void MainDialog::OnAddLaps(wxCommandEvent&) { RunAddDialog(wxString()); }
 
 void MainDialog::RunAddDialog(const wxString& path) {
-    AddDialog dialog(this);
+    AddDialog dialog(this, held_);
     if (!path.empty()) dialog.LoadFile(path);
     if (dialog.ShowModal() != 1) return;
     std::unique_ptr<cVCRfile> replay = dialog.TakeReplay();
     if (!replay) return;
-    {
-        // The laps' markers were read, and anything odd in them shown, with
-        // their file: indexing them again repeats no warning.
-        CountingReporter repeated;
-        ScopedReporter quiet(&repeated);
-        replay->IndexLaps();
-    }
-    replays.push_back(std::move(replay));
-    replayPaths.push_back(NormalPath(dialog.LoadedPath()));
-    replaySlots.push_back(dialog.SourceSlots());
-    unsavedLaps = true;
+    // The laps' markers were read, and anything odd in them shown, with their
+    // file: the model indexes them again without a word.
+    held_.Add(std::move(replay), NormalPath(dialog.LoadedPath()).utf8_string(), dialog.SourceSlots());
     RefreshLapTable();
 }
 
 void MainDialog::OnRemoveLaps(wxCommandEvent&) {
-    if (lapTable->GetItemCount() == 0 || lapTable->GetSelectedItemCount() == 0) {
+    if (lapTable_->GetItemCount() == 0 || lapTable_->GetSelectedItemCount() == 0) {
         wxMessageBox("No laps selected", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
         return;
     }
     RemoveSelectedLaps();
 }
 
-void MainDialog::RemoveSelectedLaps() {    std::vector<const cLap*> selected;
+void MainDialog::RemoveSelectedLaps() {
+    std::vector<const cLap*> selected;
     long row = -1;
-    while ((row = lapTable->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
-        selected.push_back(lapTable->Rows().Lap(static_cast<size_t>(row)));
-    // The rows show the laps read-only; the window marks them in the replays it owns.
-    for (const auto& replay : replays)
-        for (const auto& participant : replay->header->participants)
-            if (participant->laps)
-                for (const auto& lap : *participant->laps)
-                    if (std::find(selected.begin(), selected.end(), lap.get()) != selected.end()) lap->removed = true;
-    unsavedLaps = true;
+    while ((row = lapTable_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
+        selected.push_back(lapTable_->Rows().Lap(static_cast<size_t>(row)));
+    held_.Remove(selected);
     RefreshLapTable();
 }
 
@@ -356,9 +267,9 @@ void MainDialog::OnAbout(wxCommandEvent&) { wxMessageBox(kAboutText, "About", wx
 void MainDialog::OnExit(wxCommandEvent&) { Close(); }
 
 void MainDialog::OnClose(wxCloseEvent& event) {
-    const long rows = lapTable->GetItemCount();
-    if (event.CanVeto() && unsavedLaps && rows > 0 &&
-        wxMessageBox(wxString::Format("Discard the %ld laps in the list?", rows), "Quorvel",
+    const size_t unsaved = held_.UnsavedLaps();
+    if (event.CanVeto() && unsaved > 0 &&
+        wxMessageBox(wxString::Format("Discard the %zu laps in the list?", unsaved), "Quorvel",
                      wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
         event.Veto();
         return;
@@ -367,17 +278,9 @@ void MainDialog::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
-void MainDialog::OnColumnClick(wxListEvent& event) {
-    const int column = event.GetColumn();
-    if (column < 0 || column >= kColumns) return;
-    sortAscending[column] = !sortAscending[column];
-    lapTable->View().Sort(column, kColumnKeys[column], sortAscending[column]);
-    settings::RememberSort(kTableName, {lapTable->View().SortColumn(), lapTable->View().SortAscending()});
-}
-
 std::string MainDialog::ChooseOutputPath() {
     const wxString name =
-        FromReplayText(SuggestedReplayName(shownTrack.empty() ? std::string() : shownTrack, RowLaps().size()));
+        FromReplayText(SuggestedReplayName(held_.TrackName(), RowLaps().size()));
     const wxString chosen = AskOutputPath(settings::LastFolder(settings::Folder::Output), name);
     if (chosen.empty()) return std::string();
     settings::RememberFolder(settings::Folder::Output, chosen);
@@ -406,8 +309,8 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     const std::string path = ChooseOutputPath();
     if (path.empty()) return;
     // Writing over a file the laps come from would lose it.
-    for (const wxString& source : replayPaths)
-        if (IsSameFile(path, ToFileSystemPath(source))) {
+    for (const std::string& source : held_.SourcePaths())
+        if (IsSameFile(path, ToFileSystemPath(wxString::FromUTF8(source)))) {
             wxMessageBox("The laps come from " + FromReportText(ShownInMessage(path)) +
                              "; it cannot be replaced by the merged replay. Choose another file name.",
                          "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
@@ -415,9 +318,9 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
         }
 
     // Merged and written on a worker thread; what it reports comes back with it.
-    const std::vector<const cVCRfile*> sources = ReplayPointers();
-    const int mode = syncChoice->GetSelection();
-    const int interval = intervalSpin->GetValue();
+    const std::vector<const cVCRfile*> sources = held_.ReplayPointers();
+    const int mode = syncChoice_->GetSelection();
+    const int interval = intervalSpin_->GetValue();
     MergeOutcome outcome = MergeOutcome::SaveFailed;
     CountingReporter reports;
     RunWithProgress(this, "Quorvel", "Writing " + wxFileName(wxString::FromUTF8(path)).GetFullName() + "...", false,
@@ -428,7 +331,7 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     const wxString shownPath = FromReportText(ShownInMessage(path));
     switch (outcome) {
         case MergeOutcome::Saved:
-            unsavedLaps = false;
+            held_.MarkSaved();
             wxMessageBox(wxString::Format("Saved %zu laps to %s", rows.size(), shownPath), "Quorvel",
                          wxOK | wxICON_INFORMATION, nullptr);
             break;

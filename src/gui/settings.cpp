@@ -241,7 +241,7 @@ void SaveGeometry(const wxTopLevelWindow* window, const wxString& key) {
     config->Write(base + "Height", static_cast<long>(client.y));
 }
 
-int SyncMode(int fallback) {
+int SyncModeChoice(int fallback) {
     const long mode = ReadLong("/Options/SyncMode", fallback);
     return mode >= 0 && mode <= 4 ? static_cast<int>(mode) : fallback;
 }
@@ -258,22 +258,20 @@ void RememberSync(int mode, int interval) {
     config->Write("/Options/Interval", static_cast<long>(interval));
 }
 
-ListSort Sort(const wxString& list) {
-    ListSort sort;
-    wxConfigBase* config = Config();
-    if (!config) return sort;
-    long column = -1;
-    config->Read("/Sort/" + list + "/Column", &column, -1L);
-    sort.column = column >= 0 && column < 64 ? static_cast<int>(column) : -1;
-    sort.ascending = config->ReadBool("/Sort/" + list + "/Ascending", true);
-    return sort;
-}
-
-void RememberSort(const wxString& list, const ListSort& sort) {
+void LoadSort(const wxString& list, LapListSort& sort) {
     wxConfigBase* config = Config();
     if (!config) return;
-    config->Write("/Sort/" + list + "/Column", static_cast<long>(sort.column));
-    config->Write("/Sort/" + list + "/Ascending", sort.ascending);
+    long column = -1;
+    config->Read("/Sort/" + list + "/Column", &column, -1L);
+    if (column < 0 || column >= 64) return;
+    sort.Restore(static_cast<int>(column), config->ReadBool("/Sort/" + list + "/Ascending", true));
+}
+
+void SaveSort(const wxString& list, const LapListSort& sort) {
+    wxConfigBase* config = Config();
+    if (!config) return;
+    config->Write("/Sort/" + list + "/Column", static_cast<long>(sort.Column()));
+    config->Write("/Sort/" + list + "/Ascending", sort.Ascending());
 }
 
 std::vector<wxString> RecentFiles() {

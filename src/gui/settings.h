@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+#include "gui/lap_rows.h"
+
 class wxConfigBase;
 class wxTopLevelWindow;
 
@@ -41,18 +43,15 @@ void RestoreGeometry(wxTopLevelWindow* window, const wxString& key);
 void SaveGeometry(const wxTopLevelWindow* window, const wxString& key);
 
 // The synchronisation choice and the staggered interval.
-int SyncMode(int fallback);
+int SyncModeChoice(int fallback);
 int SyncInterval(int fallback);
 void RememberSync(int mode, int interval);
 
-// The sort of a list: its column (-1 when the list was never sorted) and
-// direction. `list` names the list ("LapTable").
-struct ListSort {
-    int column = -1;
-    bool ascending = true;
-};
-ListSort Sort(const wxString& list);
-void RememberSort(const wxString& list, const ListSort& sort);
+// The sort of a lap list, kept under `list` ("LapTable"): its column and
+// that column's direction. A list never sorted keeps none; a column the
+// list cannot sort by is not taken up.
+void LoadSort(const wxString& list, LapListSort& sort);
+void SaveSort(const wxString& list, const LapListSort& sort);
 
 // The replay files opened last, the newest first, at most kRecentFiles.
 constexpr size_t kRecentFiles = 8;

@@ -1,5 +1,7 @@
 #include "gui/wx_text.h"
 
+#include <wx/filename.h>
+
 #include "replay/text.h"
 
 wxString FromReplayText(const std::string& bytes) {
@@ -26,4 +28,10 @@ wxString FromReportText(const std::string& text) {
     const wxString utf8 = wxString::FromUTF8(text);
     if (utf8.empty() && !text.empty()) return FromReplayText(text);
     return utf8;
+}
+
+wxString NormalPath(const wxString& path) {
+    wxFileName file(path);
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    return file.GetFullPath();
 }

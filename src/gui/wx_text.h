@@ -18,6 +18,9 @@ wxString FromReplayText(const std::string& bytes);
 // Windows the locale's file-name encoding where that is another one.
 std::string ToFileSystemPath(const wxString& path);
 
+// A file's path made absolute and plain, as files are told apart.
+wxString NormalPath(const wxString& path);
+
 // A text of the replay layer's reports: ASCII with paths in the file system's
 // encoding; anything that is no valid UTF-8 is taken as Windows-1252.
 wxString FromReportText(const std::string& text);

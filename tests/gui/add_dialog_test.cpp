@@ -23,7 +23,7 @@ Texts Summary(const AddDialog& dialog) {
 using AddDialogTest = MainWindowTest;
 
 TEST_F(AddDialogTest, StartsWithoutFileColumnsOrRows) {
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     EXPECT_EQ(Utf8(dialog.GetTitle()), "Add Laps");
     EXPECT_GE(dialog.GetSize().x, 600);
     EXPECT_EQ(dialog.GetSize().y, 600);
@@ -44,7 +44,7 @@ TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
     // Out-laps, a lap without sector markers and the open last laps get no row.
     const std::string path = folder / "two.vcr";
     ASSERT_TRUE(TwoDrivers("Test Series.rfm", 7).builder.Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
 
     EXPECT_EQ(Summary(dialog), (Texts{"Mod : Test Series", "Track : Test Ring", "Session : Race", "Participants : 2"}));
@@ -79,7 +79,7 @@ TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsSaysSoAndAddWaitsForATick) 
     race.Participant(2, "Slow").UntimedLap(2, 0.0f, 50.0f).Lap(2, 50.0f, 1, 90.0f);  // no sector times
     const std::string path = folder / "untimed.vcr";
     ASSERT_TRUE(race.Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
     EXPECT_EQ(dialog.LapList()->GetColumnCount(), 8);
@@ -108,7 +108,7 @@ TEST_F(AddDialogTest, FastestLapsTicksOneRowPerDriverTheUpperOfEqualTimes) {
     race.Lap(2, 0.0f, 3, 97.0f, 30.0f, 30.0f).Lap(2, 97.0f, 4, 96.0f, 30.0f, 30.0f);
     const std::string path = folder / "tied.vcr";
     ASSERT_TRUE(race.Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     wxCheckListCtrl* list = dialog.LapList();
     ASSERT_EQ(Column(list, 2), (Texts{"2", "3", "4", "5"}));
@@ -132,7 +132,7 @@ TEST_F(AddDialogTest, LongTextsFromTheFileAreCutWhereTheyAreShown) {
     const std::string mod(size_t(4) << 20, 'M'), track(300, 'T');
     ASSERT_TRUE(ThreeDrivers(mod + ".rfm", track + ".gdb").Save(path));
     wxStopWatch watch;
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     const std::string ellipsis = "\xE2\x80\xA6";
     EXPECT_EQ(Utf8(dialog.ModLabel()->GetLabel()), "Mod : " + std::string(255, 'M') + ellipsis);
@@ -144,7 +144,7 @@ TEST_F(AddDialogTest, LongTextsFromTheFileAreCutWhereTheyAreShown) {
 TEST_F(AddDialogTest, AnyTrackIsAcceptedWhileTheMainWindowHoldsNoLaps) {
     const std::string path = folder / "elsewhere.vcr";
     ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Elsewhere.gdb").Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     EXPECT_EQ(Utf8(dialog.TrackLabel()->GetLabel()), "Track : Elsewhere");
 }
@@ -167,7 +167,7 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
         {"Test Ring.trk", false},
         {"Test Ring.gdb", false},
     };
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.track);
         PickFile(dialog, held);
@@ -201,7 +201,7 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
 TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
     const std::string good = folder / "good.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(good));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, good);
     dialog.LapList()->Check(2, true);
     const cVCRfile* shown = dialog.LoadedReplay();
@@ -231,7 +231,7 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
     ASSERT_TRUE(ThreeDrivers().Save(first));
     ASSERT_TRUE(ThreeDrivers("Other.rfm").Save(second));
     {
-        AddDialog dialog(window);
+        AddDialog dialog(window, window->Held());
         PickFile(dialog, first);
         ClickColumn(dialog.LapList(), 3);
         EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
@@ -249,7 +249,7 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
         EXPECT_EQ(dialog.LapList()->Rows().Lap(TickedRows(dialog.LapList())[0])->participant->driverName, "Zoe");
     }
     // A new dialog takes up the last sort ("Time" descending) and goes on from it.
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, first);
     EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Bea", "Zoe"}));
     ClickColumn(dialog.LapList(), 3);
@@ -261,7 +261,7 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
 TEST_F(AddDialogTest, AddAssemblesTheTickedLapsInRowOrder) {
     const std::string path = folder / "three.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     ClickColumn(dialog.LapList(), 3);
     ClickColumn(dialog.LapList(), 3);  // slowest first
@@ -283,7 +283,7 @@ TEST_F(AddDialogTest, AddRefusesMoreThan250TickedLaps) {
     for (int i = 0; i < 251; ++i) race.Lap(0, 60.0f * i, static_cast<uint8_t>(i), 60.0f, 20.0f, 20.0f);
     const std::string path = folder / "many.vcr";
     ASSERT_TRUE(race.Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     const cVCRfile* shown = dialog.LoadedReplay();
     for (long row = 0; row < 251; ++row) dialog.LapList()->Check(row, true);

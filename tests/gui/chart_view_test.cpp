@@ -45,7 +45,7 @@ TEST_F(ChartViewTest, ViewsOpenInPlaceOfTheListAndFollowTheFilter) {
     const std::string race = folder / "race.vcr", practice = folder / "practice.vcr";
     ASSERT_TRUE(ChartSession("Race").Save(race));
     ASSERT_TRUE(ChartSession("Practice").Save(practice));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     LapChartPanel* chart = dialog.ChartPanel();
     ASSERT_NE(chart, nullptr);
     EXPECT_FALSE(chart->IsShown());
@@ -91,7 +91,7 @@ TEST_F(ChartViewTest, ViewsOpenInPlaceOfTheListAndFollowTheFilter) {
 TEST_F(ChartViewTest, ARealClickOnAPointTicksItsRowAndTheListTicksShowInTheChart) {
     const std::string path = folder / "race.vcr";
     ASSERT_TRUE(ChartSession("Race").Save(path));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, path);
     dialog.Show();
     Choose(dialog.ViewChoice(), 1);

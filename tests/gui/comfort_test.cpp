@@ -80,6 +80,34 @@ TEST_F(ComfortTest, SynchronisationSortAndGeometryComeBackInTheNextRun) {
     EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "Bea", "alan"}));
 }
 
+// The sorts as the settings file of earlier runs keeps them: each list opens
+// sorted as it was left.
+TEST_F(ComfortTest, SortsKeptInAnEarlierSettingsFileComeBack) {
+    window->Destroy();
+    DeletePendingWindows();
+    const std::string settingsPath = folder / "kept.ini";
+    ASSERT_TRUE(WriteTextFile(settingsPath, "[Sort/LapTable]\nColumn=2\nAscending=0\n"
+                                            "[Sort/AddLapsList]\nColumn=3\nAscending=1\n"));
+    wxString notice;
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(settingsPath), notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+    window = new TestMainDialog;
+    window->Show();
+
+    const std::string path = folder / "three.vcr";
+    ASSERT_TRUE(ThreeDrivers().Save(path));
+    WithAddDialog(window, [&](AddDialog& dialog) {
+        PickFile(dialog, path);
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"})) << "\"Time\" ascending";
+        EXPECT_EQ(dialog.LapList()->GetSortIndicator(), 3);
+        EXPECT_TRUE(dialog.LapList()->IsAscendingSortIndicator());
+    });
+    AddLaps(path, {0, 1, 2});
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan", "Bea", "Zoe"})) << "\"Time\" descending";
+    EXPECT_EQ(window->LapTable()->GetSortIndicator(), 2);
+    EXPECT_FALSE(window->LapTable()->IsAscendingSortIndicator());
+}
+
 TEST_F(ComfortTest, AWindowLeftOnAScreenThatIsGoneComesBackOnScreen) {
     window->Destroy();
     DeletePendingWindows();
@@ -392,7 +420,7 @@ TEST_F(ComfortTest, EachRowNamesItsFileAndALapIsAddedOnce) {
                   ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.", "Quorvel",
                                 wxICON_INFORMATION));
     EXPECT_EQ(table->GetItemCount(), 4);
-    EXPECT_EQ(window->Replays().size(), 3u);
+    EXPECT_EQ(window->Held().Replays().size(), 3u);
 
     // A removed lap can come back.
     Select({2});
@@ -621,8 +649,10 @@ TEST_F(ComfortTest, ASettingsFileWithBadLinesIsReadWithoutAssertions) {
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
     EXPECT_EQ(Utf8(notice), "8 lines of the settings file " + path + " could not be used and were left out.");
     EXPECT_EQ(settings::SyncInterval(0), 42);
-    EXPECT_EQ(settings::SyncMode(0), 0) << "the entries of a broken group are left out with it";
-    EXPECT_EQ(settings::Sort("LapTable").column, 2);
+    EXPECT_EQ(settings::SyncModeChoice(0), 0) << "the entries of a broken group are left out with it";
+    LapListSort sort = LapListSort({LapSortKey::Owner, LapSortKey::LapNumber, LapSortKey::LapTime});
+    settings::LoadSort("LapTable", sort);
+    EXPECT_EQ(sort.Column(), 2);
     settings::RememberSync(1, 20);
     delete wxConfigBase::Set(nullptr);
     const std::string written = ReadTextFile(path);

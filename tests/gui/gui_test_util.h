@@ -24,6 +24,7 @@
 #include "gui/lap_list_ctrl.h"
 #include "gui/main_dialog.h"
 #include "gui/window_reporter.h"
+#include "gui/wx_text.h"
 #include "gui_test_app.h"
 #include "replay_builder.h"
 

@@ -163,6 +163,63 @@ TEST(LapRowModel, FilterHidesRowsButKeepsTheirTicksAndSortPlace) {
     EXPECT_EQ(rows.TickedCount(), 0u);
 }
 
+// The add-laps dialog's columns: the ticks, then the six of the table and the gap.
+LapListSort AddListSort() {
+    std::vector<LapSortKey> keys = {LapSortKey::None};
+    for (LapColumn column : {LapColumn::Owner, LapColumn::Lap, LapColumn::Time, LapColumn::Sector1,
+                             LapColumn::Sector2, LapColumn::Sector3, LapColumn::Gap})
+        keys.push_back(SortKeyOf(column));
+    return LapListSort(keys);
+}
+
+TEST(LapListSort, EachColumnAlternatesOnItsOwnStartingAscending) {
+    LapListSort sort = AddListSort();
+    EXPECT_EQ(sort.Column(), -1);
+    EXPECT_EQ(sort.Order().key, LapSortKey::None);
+
+    struct Step {
+        int column;
+        LapSortKey key;
+        bool ascending;
+    };
+    const Step steps[] = {
+        {3, LapSortKey::LapTime, true},   {3, LapSortKey::LapTime, false}, {1, LapSortKey::Owner, true},
+        {3, LapSortKey::LapTime, true},   {7, LapSortKey::LapTime, true},  // the gap sorts as the time, on its own
+        {7, LapSortKey::LapTime, false},  {2, LapSortKey::LapNumber, true}, {6, LapSortKey::Sector3, true},
+        {1, LapSortKey::Owner, false},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(sort.Click(step.column));
+        EXPECT_EQ(sort.Column(), step.column);
+        EXPECT_EQ(sort.Ascending(), step.ascending) << "column " << step.column;
+        EXPECT_EQ(sort.Order().key, step.key) << "column " << step.column;
+        EXPECT_EQ(sort.Order().ascending, step.ascending) << "column " << step.column;
+    }
+
+    // The ticks, and columns the list does not have, sort nothing and leave the sort alone.
+    for (int column : {0, 8, -1}) {
+        EXPECT_FALSE(sort.Click(column)) << column;
+        EXPECT_EQ(sort.Column(), 1);
+        EXPECT_FALSE(sort.Ascending());
+    }
+}
+
+TEST(LapListSort, ASortKeptFromBeforeGoesOnFromItsDirection) {
+    LapListSort sort = AddListSort();
+    EXPECT_FALSE(sort.Restore(0, true)) << "the ticks are never the sort";
+    EXPECT_FALSE(sort.Restore(8, true));
+    EXPECT_EQ(sort.Column(), -1);
+
+    EXPECT_TRUE(sort.Restore(3, false));
+    EXPECT_EQ(sort.Column(), 3);
+    EXPECT_EQ(sort.Order().key, LapSortKey::LapTime);
+    EXPECT_FALSE(sort.Order().ascending);
+    sort.Click(3);
+    EXPECT_TRUE(sort.Ascending()) << "the next click on the column goes on from the direction kept";
+    sort.Click(4);
+    EXPECT_TRUE(sort.Ascending()) << "other columns start ascending";
+}
+
 TEST(SuggestedReplayName, NamesTrackAndLapCountWithSafeCharacters) {
     const std::pair<const char*, const char*> cases[] = {
         {"Test Ring", "Test Ring 3 laps.vcr"},

@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, StartsEmptyWithOnlyAddAboutAndExitUsable) {
     EXPECT_EQ(table->GetItemCount(), 0);
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
     EXPECT_EQ(Utf8(window->GetModText()), "Mod : ");
-    EXPECT_TRUE(window->Replays().empty());
+    EXPECT_TRUE(window->Held().Replays().empty());
 
     const std::pair<int, bool> buttons[] = {
         {wxID_ADD, true}, {wxID_REMOVE, false}, {wxID_ABOUT, true}, {wxID_SAVE, false}, {wxID_CLOSE, true}};
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, AddedLapsAreListedWithTheFirstReplaysNames) {
     EXPECT_EQ(Utf8(window->GetModText()), "Mod : Test Series");
     EXPECT_TRUE(window->FindWindow(wxID_REMOVE)->IsEnabled());
     EXPECT_TRUE(window->FindWindow(wxID_SAVE)->IsEnabled());
-    ASSERT_EQ(window->Replays().size(), 1u);
+    ASSERT_EQ(window->Held().Replays().size(), 1u);
 
     // A second replay's rows come after the first one's; the labels keep the first.
     const std::string other = folder / "other.vcr";
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, CancellingTheAddDialogChangesNothing) {
                       Click(&dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(window->LapTable()->GetColumnCount(), 0);
-    EXPECT_TRUE(window->Replays().empty());
+    EXPECT_TRUE(window->Held().Replays().empty());
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
 
     AddLaps(path, {1});
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, CancellingTheAddDialogChangesNothing) {
                       Click(&dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan"}));
-    EXPECT_EQ(window->Replays().size(), 1u);
+    EXPECT_EQ(window->Held().Replays().size(), 1u);
 }
 
 TEST_F(MainWindowTest, RemoveDropsTheSelectedRowsAndEmptiesTheWindowWithTheLast) {
@@ -203,17 +203,17 @@ TEST_F(MainWindowTest, RemoveDropsTheSelectedRowsAndEmptiesTheWindowWithTheLast)
     Click(window, wxID_REMOVE);
     EXPECT_EQ(Column(table, 0), (Texts{"alan"}));
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : Test Ring");
-    EXPECT_EQ(window->Replays().size(), 1u);
+    EXPECT_EQ(window->Held().Replays().size(), 1u);
 
     Select({0});
     Click(window, wxID_REMOVE);
     EXPECT_EQ(table->GetItemCount(), 0);
     EXPECT_EQ(Headings(table).size(), 8u);
     EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Owner").x) << "the headings stay readable";
-    EXPECT_TRUE(window->Replays().empty());
+    EXPECT_TRUE(window->Held().Replays().empty());
     EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
     EXPECT_EQ(Utf8(window->GetModText()), "Mod : ");
-    EXPECT_TRUE(window->ShownTrackName().empty());
+    EXPECT_TRUE(window->Held().TrackName().empty());
     EXPECT_FALSE(window->FindWindow(wxID_REMOVE)->IsEnabled());
     EXPECT_FALSE(window->FindWindow(wxID_SAVE)->IsEnabled());
 }
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, LabelsKeepTheFirstReplayWhenItsLapsAreAllRemoved) {
     Click(window, wxID_REMOVE);
     EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan"}));
     EXPECT_EQ(Utf8(window->GetModText()), "Mod : Series A");
-    EXPECT_EQ(window->Replays().size(), 2u);
+    EXPECT_EQ(window->Held().Replays().size(), 2u);
 }
 
 TEST_F(MainWindowTest, EachColumnSortsAscendingThenDescending) {
@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {
     // The box names the file; nothing goes to the error log besides.
     wxTEST_DIALOG(Click(window, wxID_SAVE),
                   ExpectMessage("ERROR: unable to open file '" + unwritable + "'", "Quorvel", wxICON_EXCLAMATION));
-    EXPECT_TRUE(window->HasUnsavedLaps());
+    EXPECT_EQ(window->Held().UnsavedLaps(), 1u);
 }
 
 // The file the laps come from is never the merged replay's target, however
@@ -408,7 +408,7 @@ TEST_F(MainWindowTest, GenerateRefusesToReplaceAFileTheLapsComeFrom) {
                                     "; it cannot be replaced by the merged replay. Choose another file name.",
                                 "Quorvel", wxICON_EXCLAMATION));
     EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_TRUE(window->HasUnsavedLaps());
+    EXPECT_EQ(window->Held().UnsavedLaps(), 1u);
 }
 
 TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {

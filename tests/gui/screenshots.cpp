@@ -191,7 +191,7 @@ private:
 
         // The add-laps dialog with the practice loaded and the fastest laps ticked.
         {
-            AddDialog dialog(window);
+            AddDialog dialog(window, window->Held());
             dialog.Move(0, 0);
             dialog.Show();
             Pick(dialog, practice);
@@ -203,7 +203,7 @@ private:
         {
             const std::string chartRace = folder / "chart race.vcr";
             WriteChartRace(chartRace);
-            AddDialog dialog(window);
+            AddDialog dialog(window, window->Held());
             dialog.Move(0, 0);
             dialog.SetSize(dialog.FromDIP(wxSize(900, 680)));
             dialog.Show();

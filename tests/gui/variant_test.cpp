@@ -31,7 +31,7 @@ TEST(VariantTexts, TitlesNameTheSimulatorOfTheBuild) {
     auto* window = new MainDialog;
     EXPECT_EQ(Utf8(window->GetTitle()), expected->title);
     {
-        AddDialog dialog(window);
+        AddDialog dialog(window, window->Held());
         std::vector<std::string> boxes;
         for (wxWindow* child : dialog.GetChildren())
             if (auto* box = dynamic_cast<wxStaticBox*>(child)) boxes.push_back(Utf8(box->GetLabel()));

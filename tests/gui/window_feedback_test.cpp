@@ -77,7 +77,7 @@ TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
     const std::string path = folder / "stock car.vcr";
     ASSERT_TRUE(WriteTextFile(path, racegen::RaceBytes(request, racegen::Container::Gzip)));
 
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     int boxes = 0;
     wxTEST_DIALOG(PickFile(dialog, path), ExpectQuorvelBox([&](const std::string& text) {
                       ++boxes;
@@ -137,7 +137,7 @@ TEST_F(WindowFeedbackTest, ACancelledReadKeepsTheFileShown) {
     const std::string first = folder / "first.vcr", second = folder / "second.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(first));
     ASSERT_TRUE(ThreeDrivers("Other.rfm").Save(second));
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     PickFile(dialog, first);
     dialog.LapList()->Check(1, true);
     const cVCRfile* shown = dialog.LoadedReplay();
@@ -170,7 +170,7 @@ TEST_F(WindowFeedbackTest, ExitAsksBeforeDroppingLapsNotGenerated) {
     window->savePath = wxString::FromUTF8(folder / "merged.vcr");
     wxTEST_DIALOG(Click(window, wxID_SAVE),
                   ExpectMessage("Saved 2 laps to " + folder / "merged.vcr", "Quorvel", wxICON_INFORMATION));
-    EXPECT_FALSE(window->HasUnsavedLaps());
+    EXPECT_EQ(window->Held().UnsavedLaps(), 0u);
     Select({0});
     Click(window, wxID_REMOVE);  // a change again
     wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 1 laps in the list?", wxID_YES, true));
@@ -193,7 +193,7 @@ TEST_F(WindowFeedbackTest, ReadingALongRaceMovesTheBarAndCancelsAtOnce) {
     const std::string path = folder / "race.vcr";
     ASSERT_TRUE(WriteTextFile(path, racegen::RaceBytes(request, racegen::Container::Gzip)));
 
-    AddDialog dialog(window);
+    AddDialog dialog(window, window->Held());
     std::vector<int> shown;  // the values the bar showed, in steps of 1000
     bool pressed = false;
     std::chrono::steady_clock::time_point pressedAt;

@@ -1,0 +1,109 @@
+#pragma once
+
+// The laps the main window holds, kept apart from the widgets so that what
+// the windows decide about them can be checked without a display: the
+// replays the add-laps dialog handed over, the file each came from, which
+// laps are listed, which the user removed and whether the list changed since
+// it was last saved.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "replay/vcrfile.h"
+
+// The replays held, in the order they were added. Removing a replay deletes it
+// and every lap of it.
+using cVCRfilelist = std::vector<std::unique_ptr<cVCRfile>>;
+
+class HeldLaps {
+public:
+    // Takes over a replay the add-laps dialog assembled. `path` is the file its
+    // laps came from (UTF-8, made absolute and plain by the window, as files
+    // are told apart); `slots` the slot each of its participants had in that
+    // file, in order. Indexes the replay's laps without reporting anything: the
+    // dialog showed what they had to say with their file.
+    void Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vector<uint8_t> slots);
+
+    // Marks these laps (of the replays held) removed: they are listed no more.
+    // The laps stay in memory, with their replays, until Clear.
+    void Remove(const std::vector<const cLap*>& laps);
+
+    // Deletes every replay. Whatever shows their laps must let go of them first.
+    void Clear();
+
+    // The listed laps in their natural order: every lap of every replay,
+    // participant by participant, with a lap time above zero and not removed.
+    std::vector<const cLap*> Laps() const;
+    bool Empty() const { return replays_.empty(); }
+    const cVCRfilelist& Replays() const { return replays_; }
+    std::vector<const cVCRfile*> ReplayPointers() const;
+    // The file of each replay, by replay.
+    const std::vector<std::string>& SourcePaths() const { return paths_; }
+    // The file a lap came from; empty for a lap not held.
+    std::string SourcePath(const cLap* lap) const;
+
+    // Whether a listed lap is this lap of the file at `path` (as SourcePaths
+    // has it): the same file, the same participant of it (its slot, whatever
+    // the driver's name) and the same lap number. A removed lap is not held.
+    bool HoldsLap(const std::string& path, const cLap& lap) const;
+
+    // The header of the first replay, whose track every later file must share;
+    // nullptr while none is held.
+    const cVCRheader* FirstHeader() const { return replays_.empty() ? nullptr : replays_.front()->header.get(); }
+    // The first replay's track and mod as the windows show them (without the
+    // file extension), as replay bytes; empty while none is held.
+    std::string TrackName() const;
+    std::string ModName() const;
+
+    // The listed laps when the list changed (laps added or removed) since the
+    // last successful save, else 0.
+    size_t UnsavedLaps() const;
+    // The list as it is now was saved.
+    void MarkSaved() { changed_ = false; }
+
+private:
+    struct Source {
+        size_t replay;  // index into paths_
+        uint8_t slot;   // the participant's slot in that file
+    };
+
+    cVCRfilelist replays_;
+    std::vector<std::string> paths_;  // by replay
+    std::unordered_map<const cParticipant*, Source> sources_;
+    bool changed_ = false;
+};
+
+// What the add-laps dialog makes of a file it has read, against the laps held.
+struct LoadVerdict {
+    // The dialog shows the file: it was read and, when laps are held, comes
+    // from their track.
+    bool shown = false;
+    // Refused: its track is another than the held laps'. The names, as shown,
+    // for the message (replay bytes).
+    bool otherTrack = false;
+    std::string fileTrack;
+    std::string heldTrack;
+    // What the dialog says about the file is a warning (not read, refused or
+    // read with errors) rather than information.
+    bool warning = false;
+};
+// `replay` is the file as read (nullptr when it could not be read);
+// `readErrors` whether reading it reported an error.
+LoadVerdict JudgeLoadedFile(const HeldLaps& held, const cVCRfile* replay, bool readErrors);
+
+// What "Add" makes of the laps ticked in a file: which of them to add and
+// whether the list has room for them.
+struct AddVerdict {
+    std::vector<const cLap*> laps;  // to add: the ticked laps not held yet, in their order
+    size_t skipped = 0;             // ticked laps held already
+    size_t held = 0;                // laps listed now
+    size_t room = 0;                // laps the list can still take
+    // The laps to add do not fit: nothing is added.
+    bool TooMany() const { return laps.size() > room; }
+};
+// `path` is the file the ticked laps come from, as HeldLaps::Add takes it.
+AddVerdict JudgeTickedLaps(const HeldLaps& held, const std::string& path, const std::vector<const cLap*>& ticked);

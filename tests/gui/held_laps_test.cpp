@@ -1,0 +1,237 @@
+// The laps the main window holds and what the add-laps dialog decides about
+// a file and its ticked laps, without a window.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembly/assembly.h"
+#include "assembly/lap_pick.h"
+#include "gui/held_laps.h"
+#include "replay_builder.h"
+
+namespace {
+
+// Three drivers, one timed lap each, and an untimed out-lap of Zoe's.
+ReplayBuilder ThreeDrivers(const std::string& track = "Test Ring.gdb") {
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", track);
+    race.Participant(1, "Zoe").Participant(2, "alan").Participant(3, "Bea");
+    race.UntimedLap(1, 0.0f, 10.0f, 3);
+    race.Lap(1, 10.0f, 4, 90.0f, 30.0f, 35.0f);
+    race.Lap(2, 0.0f, 1, 94.0f, 28.0f, 33.0f);
+    race.Lap(3, 0.0f, 6, 92.0f, 29.0f, 28.0f);
+    return race;
+}
+
+// One driver with `laps` timed laps of 60 s.
+ReplayBuilder ManyLaps(int laps) {
+    ReplayBuilder race;
+    race.Participant(0, "Lapper");
+    for (int i = 0; i < laps; ++i) race.Lap(0, 60.0f * i, static_cast<uint8_t>(i), 60.0f, 20.0f, 20.0f);
+    return race;
+}
+
+std::vector<const cLap*> ListedLapsOf(const cVCRfile& replay) { return ListedLaps({&replay}); }
+
+std::vector<std::string> Drivers(const std::vector<const cLap*>& laps) {
+    std::vector<std::string> names;
+    for (const cLap* lap : laps) names.push_back(lap->participant->driverName);
+    return names;
+}
+
+// The laps of a replay as its file lists them, and the slot of each driver.
+std::vector<uint8_t> Slots(const cVCRfile& replay) {
+    std::vector<uint8_t> slots;
+    for (const auto& participant : replay.header->participants) slots.push_back(participant->slot);
+    return slots;
+}
+
+void AddWhole(HeldLaps& held, std::unique_ptr<cVCRfile> replay, const std::string& path) {
+    const std::vector<uint8_t> slots = Slots(*replay);
+    held.Add(std::move(replay), path, slots);
+}
+
+TEST(HeldLaps, ListsTimedLapsUntilRemovedAndForgetsEverythingOnClear) {
+    HeldLaps held;
+    EXPECT_TRUE(held.Laps().empty());
+    EXPECT_EQ(held.FirstHeader(), nullptr);
+    EXPECT_EQ(held.TrackName(), "");
+
+    AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
+    AddWhole(held, ThreeDrivers("Test Ring.trk").Build(), "/races/two.vcr");
+    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"Zoe", "alan", "Bea", "Zoe", "alan", "Bea"}))
+        << "natural order, the untimed out-lap left out";
+    EXPECT_EQ(held.TrackName(), "Test Ring");
+    EXPECT_EQ(held.ModName(), "Test Series");
+    EXPECT_EQ(held.SourcePath(held.Laps()[1]), "/races/one.vcr");
+    EXPECT_EQ(held.SourcePath(held.Laps()[4]), "/races/two.vcr");
+    EXPECT_EQ(held.SourcePaths(), (std::vector<std::string>{"/races/one.vcr", "/races/two.vcr"}));
+
+    // The mark is set on the lap of the replay held; the replay stays.
+    const cLap* alan = held.Laps()[1];
+    const cLap* bea = held.Laps()[5];
+    held.Remove({alan, bea});
+    EXPECT_TRUE(alan->removed);
+    EXPECT_TRUE(bea->removed);
+    EXPECT_FALSE(held.Laps()[0]->removed);
+    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"Zoe", "Bea", "Zoe", "alan"}));
+    EXPECT_EQ(held.Replays().size(), 2u);
+
+    held.Clear();
+    EXPECT_TRUE(held.Empty());
+    EXPECT_TRUE(held.Laps().empty());
+    EXPECT_TRUE(held.SourcePaths().empty());
+    EXPECT_EQ(held.TrackName(), "");
+}
+
+TEST(HeldLaps, UnsavedLapsCountsTheListAfterEveryChangeUntilSaved) {
+    HeldLaps held;
+    EXPECT_EQ(held.UnsavedLaps(), 0u);
+    AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
+    EXPECT_EQ(held.UnsavedLaps(), 3u);
+    held.MarkSaved();
+    EXPECT_EQ(held.UnsavedLaps(), 0u);
+    held.Remove({held.Laps()[0]});
+    EXPECT_EQ(held.UnsavedLaps(), 2u) << "a removal is a change too";
+    held.MarkSaved();
+    AddWhole(held, ThreeDrivers().Build(), "/races/two.vcr");
+    EXPECT_EQ(held.UnsavedLaps(), 5u);
+    held.Clear();
+    EXPECT_EQ(held.UnsavedLaps(), 0u);
+}
+
+// The add-laps dialog assembles the ticked laps into a replay of its own, whose
+// participants have new slots: the model knows each lap by the slot it had in
+// its file.
+TEST(HeldLaps, HoldsALapByItsFileItsDriversSlotThereAndItsNumber) {
+    ReplayBuilder race;
+    race.Participant(3, "Zoe").Participant(2, "alan");
+    race.Lap(3, 0.0f, 4, 90.0f, 30.0f, 35.0f);
+    race.Lap(2, 0.0f, 1, 94.0f, 28.0f, 33.0f).Lap(2, 94.0f, 2, 93.0f, 28.0f, 33.0f);
+    const std::unique_ptr<cVCRfile> source = race.Build();
+    const std::vector<const cLap*> laps = ListedLapsOf(*source);
+    ASSERT_EQ(laps.size(), 3u);
+    const cLap* first = laps[1];
+    const cLap* second = laps[2];
+
+    // Both of alan's laps, from slot 2: in the assembled replay the second
+    // one's driver needs another slot, the one Zoe had in the file.
+    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*source, {first, second});
+    ASSERT_EQ(assembled->header->participants.at(1)->slot, 3) << "the fixture shows nothing";
+    HeldLaps held;
+    held.Add(std::move(assembled), "/races/one.vcr", {2, 2});
+
+    cParticipant renamed;
+    renamed.slot = 2;
+    renamed.driverName = "Alan Renamed";
+    cParticipant zoe;
+    zoe.slot = 3;
+    zoe.driverName = "alan";
+    cLap sameSlotOtherName = *second;
+    sameSlotOtherName.participant = &renamed;
+    cLap sameNameOtherSlot = *second;
+    sameNameOtherSlot.participant = &zoe;
+    cLap otherNumber = *second;
+    otherNumber.lapNumber += 1;
+
+    struct Case {
+        const char* what;
+        std::string path;
+        const cLap* lap;
+        bool held;
+    };
+    const Case cases[] = {
+        {"the first lap", "/races/one.vcr", first, true},
+        {"the second lap", "/races/one.vcr", second, true},
+        {"the slot counts, not the name", "/races/one.vcr", &sameSlotOtherName, true},
+        {"the slot the lap has in the assembled replay", "/races/one.vcr", &sameNameOtherSlot, false},
+        {"another file", "/races/two.vcr", second, false},
+        {"another lap of the driver", "/races/one.vcr", &otherNumber, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(held.HoldsLap(c.path, *c.lap), c.held) << c.what;
+
+    held.Remove({held.Laps()[0]});
+    EXPECT_FALSE(held.HoldsLap("/races/one.vcr", *first)) << "a removed lap can be added again";
+    EXPECT_TRUE(held.HoldsLap("/races/one.vcr", *second));
+}
+
+TEST(JudgeLoadedFile, ShowsAFileOfTheHeldTrackAndRefusesAnother) {
+    HeldLaps none;
+    HeldLaps ring;
+    AddWhole(ring, ThreeDrivers("Test Ring.gdb").Build(), "/races/one.vcr");
+    const std::unique_ptr<cVCRfile> sameRing = ThreeDrivers("Test Ring.trk").Build();
+    const std::unique_ptr<cVCRfile> otherRing = ThreeDrivers("Test Ring 2.gdb").Build();
+    const std::unique_ptr<cVCRfile> capitals = ThreeDrivers("test ring.gdb").Build();
+
+    struct Case {
+        const char* what;
+        const HeldLaps& held;
+        const cVCRfile* file;
+        bool errors;
+        bool shown, otherTrack, warning;
+    };
+    const Case cases[] = {
+        {"nothing held", none, otherRing.get(), false, true, false, false},
+        {"the held track, another extension", ring, sameRing.get(), false, true, false, false},
+        {"another track", ring, otherRing.get(), false, false, true, true},
+        {"capitals count", ring, capitals.get(), false, false, true, true},
+        {"read with errors", ring, sameRing.get(), true, true, false, true},
+        {"not read", ring, nullptr, true, false, false, true},
+        {"not read, nothing held", none, nullptr, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const LoadVerdict verdict = JudgeLoadedFile(c.held, c.file, c.errors);
+        EXPECT_EQ(verdict.shown, c.shown) << c.what;
+        EXPECT_EQ(verdict.otherTrack, c.otherTrack) << c.what;
+        EXPECT_EQ(verdict.warning, c.warning) << c.what;
+    }
+    const LoadVerdict refused = JudgeLoadedFile(ring, otherRing.get(), false);
+    EXPECT_EQ(refused.fileTrack, "Test Ring 2");
+    EXPECT_EQ(refused.heldTrack, "Test Ring");
+}
+
+TEST(JudgeTickedLaps, SkipsLapsHeldAlreadyAndAddsNothingBeyondTheLimit) {
+    const std::unique_ptr<cVCRfile> source = ThreeDrivers().Build();
+    HeldLaps held;
+    AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
+    std::vector<const cLap*> ticked = ListedLapsOf(*source);
+    ASSERT_EQ(ticked.size(), 3u);
+
+    // The same file: every lap is held already.
+    AddVerdict verdict = JudgeTickedLaps(held, "/races/one.vcr", ticked);
+    EXPECT_TRUE(verdict.laps.empty());
+    EXPECT_EQ(verdict.skipped, 3u);
+    EXPECT_EQ(verdict.held, 3u);
+    EXPECT_EQ(verdict.room, static_cast<size_t>(kMaxAssembledLaps) - 3);
+    EXPECT_FALSE(verdict.TooMany());
+
+    // Another file: all of them, in the order ticked.
+    std::vector<const cLap*> reversed(ticked.rbegin(), ticked.rend());
+    verdict = JudgeTickedLaps(held, "/races/two.vcr", reversed);
+    EXPECT_EQ(verdict.laps, reversed);
+    EXPECT_EQ(verdict.skipped, 0u);
+
+    // The list takes 247 more: laps held already do not count against that.
+    const std::unique_ptr<cVCRfile> many = ManyLaps(248).Build();
+    std::vector<const cLap*> lots = ListedLapsOf(*many);
+    ASSERT_EQ(lots.size(), 248u);
+    verdict = JudgeTickedLaps(held, "/races/many.vcr", lots);
+    EXPECT_TRUE(verdict.TooMany());
+    lots.pop_back();
+    verdict = JudgeTickedLaps(held, "/races/many.vcr", lots);
+    EXPECT_FALSE(verdict.TooMany());
+    lots.insert(lots.begin(), ticked.begin(), ticked.end());
+    verdict = JudgeTickedLaps(held, "/races/one.vcr", lots);
+    EXPECT_EQ(verdict.skipped, 3u);
+    EXPECT_FALSE(verdict.TooMany()) << "250 laps in all";
+
+    held.Clear();
+    verdict = JudgeTickedLaps(held, "/races/many.vcr", ListedLapsOf(*many));
+    EXPECT_EQ(verdict.room, static_cast<size_t>(kMaxAssembledLaps));
+    EXPECT_FALSE(verdict.TooMany());
+}
+
+}  // namespace
