@@ -17,7 +17,13 @@ zip=$windir/Quorvel-$version-windows-x64.zip
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run() { bash "$display" run "$state" "$wine64" "$@"; }
-reg_has() { run reg query "$1" ${2:+/v "$2"} 2>/dev/null | tr -d '\r'; }
+# What reg query prints of a key (or one value), nothing when it is missing
+# (Wine's reg says so on standard output, and ends with 1).
+reg_has() {
+  local out
+  out=$(run reg query "$1" ${2:+/v "$2"} 2>/dev/null) || return 0
+  printf '%s\n' "$out" | tr -d '\r'
+}
 
 [ -f "$setup" ] || { echo "no $setup"; exit 1; }
 [ -f "$zip" ] || { echo "no $zip"; exit 1; }
