@@ -279,7 +279,8 @@ private:
         }
 
         if (!driver.empty()) {
-            ExtractOne(replay, options, driver, driverShown, options.output, storedLap);
+            SaveAtOnce atOnce(log_);
+            ExtractOne(replay, options, driver, driverShown, options.output, storedLap, atOnce);
             return;
         }
 
@@ -302,8 +303,8 @@ private:
         // The files are compressed on all cores; reports keep their order.
         SaveBatch batch;
         for (const auto& [name, output] : outputs)
-            ExtractOne(replay, options, *name, Cp1252ForDisplay(*name), output, storedLap, &batch);
-        FinishLapReplays(batch);
+            ExtractOne(replay, options, *name, Cp1252ForDisplay(*name), output, storedLap, batch);
+        FinishLapReplays(batch, log_);
     }
 
     // A driver found only when capitals are ignored has no lap of the name
@@ -318,11 +319,11 @@ private:
 
     void ExtractOne(const cVCRfile& replay, const CommandLineOptions& options, const std::string& driver,
                     const std::string& driverShown, const std::string& output, int storedLap,
-                    SaveBatch* batch = nullptr) {
+                    ReplayTarget& target) {
         if (options.fastest)
-            ExtractFastestLap(replay, driver, output, driverShown, batch);
+            ExtractFastestLap(replay, driver, output, driverShown, target);
         else
-            ExtractLapByNumber(driver, replay, output, storedLap, driverShown, batch);
+            ExtractLapByNumber(driver, replay, output, storedLap, driverShown, target);
     }
 
     CommandLineLog& log_;
