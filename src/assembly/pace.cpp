@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "assembly/lap_analysis.h"
 #include "assembly/lap_chart.h"
 #include "replay/participant.h"
+#include "replay/text.h"
 
 namespace {
 
@@ -124,4 +126,62 @@ SessionPace AnalysePace(const cVCRfile& replay) {
         if (!pace.laps.empty()) session.drivers.push_back(std::move(pace));
     }
     return session;
+}
+
+namespace {
+
+std::string TimeText(const std::optional<double>& seconds) { return seconds ? FormatLapTime(*seconds) : "-"; }
+
+std::string SpreadText(const std::optional<double>& seconds) {
+    if (!seconds) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", *seconds);
+    return text;
+}
+
+void FillFigures(std::string* cells, const PaceFigures& f) {
+    cells[1] = std::to_string(f.laps);
+    cells[2] = std::to_string(f.counted);
+    cells[3] = TimeText(f.average);
+    cells[4] = SpreadText(f.spread);
+    cells[5] = f.bestRun ? TimeText(f.bestRun) + " (laps " + std::to_string(f.bestRunFirstLap) + "-" +
+                               std::to_string(f.bestRunFirstLap + kRunLaps - 1) + ")"
+                         : "-";
+}
+
+}  // namespace
+
+const char* PaceColumnHeading(size_t column) {
+    static const char* const kHeadings[kPaceColumns] = {"Driver", "Best lap", "Laps", "Counted", "Pace",
+                                                        "Spread (s)", "Best 5 in a row", "Stints"};
+    return column < kPaceColumns ? kHeadings[column] : "";
+}
+
+std::vector<PaceTableRow> PaceTable(const SessionPace& pace) {
+    std::vector<const DriverPace*> order;
+    for (const DriverPace& driver : pace.drivers) order.push_back(&driver);
+    std::stable_sort(order.begin(), order.end(), [](const DriverPace* a, const DriverPace* b) {
+        return a->figures.average.value_or(HUGE_VAL) < b->figures.average.value_or(HUGE_VAL);
+    });
+    std::vector<PaceTableRow> rows;
+    for (const DriverPace* driver : order) {
+        PaceTableRow row;
+        row.name = driver->driverName;
+        row.cells[0] = driver->best ? FormatLapTime(*driver->best) : "-";
+        FillFigures(row.cells, driver->figures);
+        row.cells[6] = pace.race ? std::to_string(driver->stints.size()) : "-";
+        rows.push_back(row);
+        if (driver->stints.size() < 2) continue;
+        for (size_t i = 0; i < driver->stints.size(); ++i) {
+            const Stint& stint = driver->stints[i];
+            PaceTableRow line;
+            line.stint = true;
+            line.name = "Stint " + std::to_string(i + 1) + ", laps " + std::to_string(stint.firstLap) + "-" +
+                        std::to_string(stint.lastLap);
+            FillFigures(line.cells, stint.figures);
+            line.cells[0] = line.cells[6] = "";
+            rows.push_back(line);
+        }
+    }
+    return rows;
 }

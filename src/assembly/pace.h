@@ -72,3 +72,18 @@ SessionPace AnalysePace(const cVCRfile& replay);
 // The pace of one participant's laps (timed laps in any order; untimed ones
 // are left out). `race` splits the laps into stints.
 DriverPace PaceOfLaps(const cParticipant* participant, const std::vector<const cLap*>& laps, bool race);
+
+// The pace as a table, as the add-laps dialog lists it: one row per driver,
+// fastest pace first, and in a race under each driver of more than one stint
+// a row per stint.
+constexpr size_t kPaceColumns = 8;
+// "Driver", "Best lap", "Laps", "Counted", "Pace", "Spread (s)", "Best 5 in a row", "Stints".
+const char* PaceColumnHeading(size_t column);
+struct PaceTableRow {
+    bool stint = false;
+    // The first column: a driver row's name (Windows-1252, as in the replay),
+    // a stint row's "Stint 2, laps 21-40" (ASCII).
+    std::string name;
+    std::string cells[kPaceColumns - 1];  // the other columns (ASCII)
+};
+std::vector<PaceTableRow> PaceTable(const SessionPace& pace);
