@@ -48,7 +48,7 @@ td.pb{color:var(--pb);background:var(--pbbg);font-weight:700}
 .key span{display:inline-block;padding:0 6px;margin-right:8px;border-radius:3px;font-weight:700}
 .key .sb{color:var(--sb);background:var(--sbbg)}
 .key .pb{color:var(--pb);background:var(--pbbg)}
-figure{margin:12px 0 24px}
+figure{margin:12px 0 24px;overflow-x:auto}
 figure svg{display:block;width:100%;height:auto;max-width:1200px}
 figure svg>rect:first-of-type{fill:var(--bg)}
 figure svg text{fill:var(--fg)}
@@ -56,7 +56,7 @@ figure svg .axes line{stroke:var(--grid)}
 figure svg .axes rect{stroke:var(--muted)}
 figure svg circle[fill="#ffffff"]{fill:var(--bg)}
 @media (max-width:640px){html{font-size:14px}body{padding:10px 8px 24px}th,td{padding:3px 6px}
-dl.facts{grid-template-columns:1fr}dl.facts dd{margin-bottom:4px}}
+figure svg{min-width:720px}}
 @media print{:root{--bg:#fff;--fg:#000;--muted:#444;--line:#bbb;--head:#eee;--sb:#4a0072;--sbbg:#ead7f3;--pb:#0d4f12;
 --pbbg:#d8eed9;--grid:#ccc}html{font-size:10pt}body{max-width:none;padding:0}.scroll{overflow:visible}
 h2{break-after:avoid}figure{break-inside:avoid}tr{break-inside:avoid}thead{display:table-header-group}
