@@ -1,6 +1,7 @@
 #include "assembly/session_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -77,27 +78,11 @@ std::string Cell(const std::string& text, const char* cls = nullptr) {
     return cls && *cls ? "<td class=\"" + std::string(cls) + "\">" + text + "</td>" : "<td>" + text + "</td>";
 }
 
-std::string Optional(const std::optional<double>& value, bool time) {
-    if (!value) return "-";
-    return time ? Time(*value) : Seconds(*value, false);
-}
-
 const char* MarkClass(const LapMarks* marks, uint8_t bit) {
     if (!marks) return nullptr;
     if (marks->sessionBest & bit) return "sb";
     if (marks->personalBest & bit) return "pb";
     return nullptr;
-}
-
-std::string BestRunText(const PaceFigures& figures) {
-    if (!figures.bestRun) return "-";
-    return Time(*figures.bestRun) + " <span class=\"muted\">(laps " + std::to_string(figures.bestRunFirstLap) + "-" +
-           std::to_string(figures.bestRunFirstLap + kRunLaps - 1) + ")</span>";
-}
-
-std::string FiguresCells(const PaceFigures& figures) {
-    return Cell(std::to_string(figures.laps)) + Cell(std::to_string(figures.counted)) +
-           Cell(Optional(figures.average, true)) + Cell(Optional(figures.spread, false)) + Cell(BestRunText(figures));
 }
 
 void PaceSection(std::string& html, const SessionPace& pace) {
@@ -110,30 +95,21 @@ void PaceSection(std::string& html, const SessionPace& pace) {
         html += "<p>No lap of the session has a lap time.</p></section>\n";
         return;
     }
-    std::vector<const DriverPace*> order;
-    for (const DriverPace& driver : pace.drivers) order.push_back(&driver);
-    std::stable_sort(order.begin(), order.end(), [](const DriverPace* a, const DriverPace* b) {
-        return a->figures.average.value_or(1e300) < b->figures.average.value_or(1e300);
-    });
-    html += "<div class=\"scroll\"><table class=\"pace\"><thead><tr><th>#</th><th class=\"name\">Driver</th>"
-            "<th>Best lap</th><th>Laps</th><th>Counted</th><th>Pace</th><th>Spread (s)</th><th>Best 5 in a row</th>";
-    if (pace.race) html += "<th>Stints</th>";
+    // The table the add-laps dialog shows, with a rank; the stints only for a race.
+    const size_t columns = pace.race ? kPaceColumns : kPaceColumns - 1;
+    html += "<div class=\"scroll\"><table class=\"pace\"><thead><tr><th>#</th>";
+    for (size_t c = 0; c < columns; ++c)
+        html += std::string(c == 0 ? "<th class=\"name\">" : "<th>") + PaceColumnHeading(c) + "</th>";
     html += "</tr></thead>\n<tbody>\n";
     int rank = 0;
-    for (const DriverPace* driver : order) {
-        const std::string name = Text(driver->driverName);
-        html += "<tr class=\"driver\" data-driver=\"" + name + "\"><td>" + std::to_string(++rank) + "</td>" +
-                "<td class=\"name\">" + name + "</td>" + Cell(driver->best ? Time(*driver->best) : "-") +
-                FiguresCells(driver->figures);
-        if (pace.race) html += Cell(std::to_string(driver->stints.size()));
+    std::string driver;
+    for (const PaceTableRow& row : PaceTable(pace)) {
+        if (!row.stint) driver = Text(row.name);
+        html += std::string("<tr class=\"") + (row.stint ? "stint" : "driver") + "\" data-driver=\"" + driver + "\"><td>" +
+                (row.stint ? std::string() : std::to_string(++rank)) + "</td><td class=\"name\">" +
+                (row.stint ? HtmlText(row.name) : driver) + "</td>";
+        for (size_t c = 1; c < columns; ++c) html += Cell(HtmlText(row.cells[c - 1]));
         html += "</tr>\n";
-        if (driver->stints.size() < 2) continue;
-        for (size_t i = 0; i < driver->stints.size(); ++i) {
-            const Stint& stint = driver->stints[i];
-            html += "<tr class=\"stint\" data-driver=\"" + name + "\"><td></td><td class=\"name\">Stint " +
-                    std::to_string(i + 1) + ", laps " + std::to_string(stint.firstLap) + "-" +
-                    std::to_string(stint.lastLap) + "</td><td></td>" + FiguresCells(stint.figures) + "<td></td></tr>\n";
-        }
     }
     html += "</tbody></table></div></section>\n";
 }
