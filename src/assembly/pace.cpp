@@ -157,7 +157,7 @@ const char* PaceColumnHeading(size_t column) {
     return column < kPaceColumns ? kHeadings[column] : "";
 }
 
-std::vector<PaceTableRow> PaceTable(const SessionPace& pace) {
+std::vector<PaceTableRow> PaceTable(const SessionPace& pace, const std::set<const cParticipant*>& opened) {
     std::vector<const DriverPace*> order;
     for (const DriverPace& driver : pace.drivers) order.push_back(&driver);
     std::stable_sort(order.begin(), order.end(), [](const DriverPace* a, const DriverPace* b) {
@@ -166,20 +166,37 @@ std::vector<PaceTableRow> PaceTable(const SessionPace& pace) {
     std::vector<PaceTableRow> rows;
     for (const DriverPace* driver : order) {
         PaceTableRow row;
+        row.participant = driver->participant;
         row.name = driver->driverName;
         row.cells[0] = driver->best ? FormatLapTime(*driver->best) : "-";
         FillFigures(row.cells, driver->figures);
         row.cells[6] = pace.race ? std::to_string(driver->stints.size()) : "-";
         rows.push_back(row);
-        if (driver->stints.size() < 2) continue;
-        for (size_t i = 0; i < driver->stints.size(); ++i) {
+        for (size_t i = 0; driver->stints.size() > 1 && i < driver->stints.size(); ++i) {
             const Stint& stint = driver->stints[i];
             PaceTableRow line;
+            line.participant = driver->participant;
             line.stint = true;
             line.name = "Stint " + std::to_string(i + 1) + ", laps " + std::to_string(stint.firstLap) + "-" +
                         std::to_string(stint.lastLap);
             FillFigures(line.cells, stint.figures);
             line.cells[0] = line.cells[6] = "";
+            rows.push_back(line);
+        }
+        if (!opened.count(driver->participant)) continue;
+        for (const PaceLap& lap : driver->laps) {
+            PaceTableRow line;
+            line.participant = driver->participant;
+            line.lap = true;
+            line.name = "Lap " + std::to_string(lap.number);
+            line.cells[0] = FormatLapTime(lap.lap->lapTime);
+            line.cells[2] = lap.counted ? "yes" : "no";
+            if (lap.againstPace) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%+.3f", *lap.againstPace);
+                line.cells[3] = text;
+            }
+            if (pace.race) line.cells[6] = std::to_string(lap.stint);
             rows.push_back(line);
         }
     }

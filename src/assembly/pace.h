@@ -6,6 +6,7 @@
 // the average, and for a race the stints between pit stops.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,19 @@ DriverPace PaceOfLaps(const cParticipant* participant, const std::vector<const c
 
 // The pace as a table, as the add-laps dialog lists it: one row per driver,
 // fastest pace first, and in a race under each driver of more than one stint
-// a row per stint.
+// a row per stint; under each driver in `opened` a row per timed lap, with
+// the lap time in the "Best lap" column, whether it counts under "Counted",
+// its time against the driver's pace under "Pace" and its stint under "Stints".
 constexpr size_t kPaceColumns = 8;
 // "Driver", "Best lap", "Laps", "Counted", "Pace", "Spread (s)", "Best 5 in a row", "Stints".
 const char* PaceColumnHeading(size_t column);
 struct PaceTableRow {
     bool stint = false;
+    bool lap = false;
+    const cParticipant* participant = nullptr;  // whose row it is
     // The first column: a driver row's name (Windows-1252, as in the replay),
-    // a stint row's "Stint 2, laps 21-40" (ASCII).
+    // a stint row's "Stint 2, laps 21-40", a lap row's "Lap 7" (ASCII).
     std::string name;
     std::string cells[kPaceColumns - 1];  // the other columns (ASCII)
 };
-std::vector<PaceTableRow> PaceTable(const SessionPace& pace);
+std::vector<PaceTableRow> PaceTable(const SessionPace& pace, const std::set<const cParticipant*>& opened = {});

@@ -73,6 +73,24 @@ TEST_F(PaceReportTest, PaceViewListsDriversByPaceWithTheirStintsAndFollowsTheFil
     dialog.FilterField()->SetValue("");
     EXPECT_EQ(pace->ShownCount(), 4u);
 
+    // Activating Ben's row lists his laps against his pace (91.333 s: the stop
+    // does not count), with their stints; again folds them away.
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, pace->GetId());
+    activate.SetEventObject(pace);
+    activate.m_itemIndex = 1;
+    pace->GetEventHandler()->ProcessEvent(activate);
+    EXPECT_EQ(Column(pace, 0), (std::vector<std::string>{"Ana Ruiz", "Ben <Ortiz>", "    Stint 1, laps 2-4",
+                                                         "    Stint 2, laps 5-5", "        Lap 2", "        Lap 3",
+                                                         "        Lap 4", "        Lap 5"}));
+    EXPECT_EQ(Column(pace, 1)[6], "2:10.000");
+    EXPECT_EQ(Column(pace, 3)[6], "no");
+    EXPECT_EQ(Column(pace, 4)[4], "-2.333");
+    EXPECT_EQ(Column(pace, 4)[6], "+38.667");
+    EXPECT_EQ(Column(pace, 7)[7], "2");
+    EXPECT_EQ(SelectedRows(pace), std::vector<long>{1});
+    pace->ToggleLaps(5);  // a lap's row folds its driver's laps
+    EXPECT_EQ(pace->ShownCount(), 4u);
+
     Choose(views, 0);
     EXPECT_TRUE(dialog.LapList()->IsShown());
     EXPECT_FALSE(pace->IsShown());
