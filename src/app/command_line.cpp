@@ -17,6 +17,7 @@
 #include "app/merge_mode.h"
 #include "app/option_text.h"
 #include "app/options.h"
+#include "app/report_mode.h"
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
 #include "assembly/save_batch.h"
@@ -113,7 +114,12 @@ public:
             case CommandLineOptions::Stop::None: break;
         }
         if (!CheckRepeats(options)) return;
+        if (options.merge.label && !options.Given(OptionId::Merge)) {
+            Fail("Invalid parameters ('-label' needs '-merge')");
+            return;
+        }
         switch (options.mode) {
+            case RunMode::Report: RunReportOptions(options); break;
             case RunMode::Chart: RunChartOptions(options); break;
             case RunMode::Merge:
                 if (options.Given(OptionId::List)) {
@@ -239,6 +245,24 @@ private:
             return;
         }
         RunChart(request, log_);
+    }
+
+    // "-report": one input, nothing of the other modes.
+    void RunReportOptions(const CommandLineOptions& options) {
+        const char* other = options.Given(OptionId::Merge) ? "-merge"
+                            : options.Given(OptionId::Chart) ? "-chart"
+                            : options.Given(OptionId::List)  ? "-list"
+                            : !options.output.empty()        ? "-output"
+                            : options.fastest                ? "-fastest"
+                            : options.lap != -1              ? "-lap"
+                            : options.Given(OptionId::Driver) ? "-driver"
+                            : GivenMergeOnly(options)        ? "-sync"
+                                                             : nullptr;
+        if (other) {
+            Fail(Format("Invalid parameters (cannot specify both '-report' and '%s')", other));
+            return;
+        }
+        RunReport(options.input, options.reportPath, log_);
     }
 
     bool CheckExtractionOptions(const CommandLineOptions& options) {

@@ -17,6 +17,7 @@ const std::array<OptionSpec, kOptionCount> kOptions = {{
     {OptionId::Sync, "-sync", nullptr, "lap|sector2|sector3|end|stagger",
      "Invalid parameters (missing synchronisation)", 0},
     {OptionId::Interval, "-interval", nullptr, "<seconds>", "Invalid parameters (missing interval)", 0},
+    {OptionId::Report, "-report", nullptr, "<html filename>", "Invalid parameters (missing report filename)", 0},
     // A merge takes one group of picks per input.
     {OptionId::Input, "-input", nullptr, "<input filename>", "Invalid parameters (missing input filename)",
      Bit(OptionId::Merge)},
@@ -30,6 +31,7 @@ const std::array<OptionSpec, kOptionCount> kOptions = {{
     {OptionId::Json, "-json", nullptr, nullptr, nullptr, 0},
     {OptionId::Csv, "-csv", nullptr, nullptr, nullptr, 0},
     {OptionId::Merge, "-merge", nullptr, nullptr, nullptr, 0},
+    {OptionId::Label, "-label", nullptr, nullptr, nullptr, 0},
     {OptionId::Chart, "-chart", nullptr, "laptimes|positions|gaps",
      "Invalid parameters (missing chart: laptimes, positions or gaps)", kLastCounts},
     {OptionId::Log, "-log", nullptr, "<log filename>", "Invalid parameters (missing log filename)", kLastCounts},
@@ -64,6 +66,7 @@ const std::vector<ModeUsage>& ModeUsages() {
           {I::Optional, {OptionId::Driver}},
           {I::Optional, {OptionId::Lap, OptionId::Fastest}},
           {I::Repeatable, {OptionId::Input}},
+          {I::Optional, {OptionId::Label}},
           {I::Optional, {OptionId::Log}}}},
         {RunMode::Chart,
          {{I::Required, {OptionId::Chart}},
@@ -71,6 +74,8 @@ const std::vector<ModeUsage>& ModeUsages() {
           {I::Required, {OptionId::Output}, "<svg filename>"},
           {I::Repeatable, {OptionId::Driver}},
           {I::Optional, {OptionId::Log}}}},
+        {RunMode::Report,
+         {{I::Required, {OptionId::Input}}, {I::Required, {OptionId::Report}}, {I::Optional, {OptionId::Log}}}},
     };
     return usages;
 }
@@ -95,6 +100,7 @@ std::string UsageLine(const ModeUsage& usage) {
 }
 
 RunMode ModeOf(const CommandLineOptions& options) {
+    if (options.Given(OptionId::Report)) return RunMode::Report;
     if (options.Given(OptionId::Chart)) return RunMode::Chart;
     if (options.Given(OptionId::Merge)) return RunMode::Merge;
     if (options.Given(OptionId::List)) return RunMode::List;
@@ -130,6 +136,8 @@ void Take(CommandLineOptions& options, const OptionSpec& option, const std::stri
             options.merge.intervalGiven = true;
             break;
         case OptionId::Chart: options.chartKind = value; break;
+        case OptionId::Report: options.reportPath = value; break;
+        case OptionId::Label: options.merge.label = true; break;
         case OptionId::Help:
         case OptionId::List:
         case OptionId::Json:

@@ -11,10 +11,13 @@
 
 #include "app/merge_mode.h"
 
-// What a run does. The extraction is what a run without -list, -merge or -chart does.
-enum class RunMode { Extract, List, Merge, Chart };
+// What a run does. The extraction is what a run without -list, -merge, -chart
+// or -report does.
+enum class RunMode { Extract, List, Merge, Chart, Report };
 
-enum class OptionId { Output, Sync, Interval, Input, Lap, Driver, Fastest, Help, List, Json, Csv, Merge, Chart, Log };
+enum class OptionId {
+    Output, Sync, Interval, Report, Input, Lap, Driver, Fastest, Help, List, Json, Csv, Merge, Label, Chart, Log
+};
 constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Log) + 1;
 
 struct OptionSpec {
@@ -62,11 +65,11 @@ struct CommandLineOptions {
     RunMode mode = RunMode::Extract;
     bool Given(OptionId id) const { return given[static_cast<size_t>(id)]; }
     // The latest value of each option; -lap as its number, -1 when not given.
-    std::string input, output, driver, chartKind;
+    std::string input, output, driver, chartKind, reportPath;
     bool fastest = false;
     int lap = -1;
-    // -input, -driver, -lap and -fastest in command-line order, with -sync
-    // and -interval: the merge's groups.
+    // -input, -driver, -lap and -fastest in command-line order, with -sync,
+    // -interval and -label: the merge's groups.
     MergeRequest merge;
 
     std::array<bool, kOptionCount> given{};
@@ -79,6 +82,6 @@ CommandLineOptions ReadCommandLine(int argc, char** argv);
 // digits), held within the range of int instead of overflowing.
 int LapNumberValue(const std::string& text);
 
-// The usage text: the extraction's line, then the lines of the list, merge and
-// chart modes, then the note on files per driver.
+// The usage text: the extraction's line, then the lines of the list, merge,
+// chart and report modes, then the note on files per driver.
 const std::string& UsageText();
