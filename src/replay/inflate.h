@@ -20,8 +20,9 @@ public:
     ReadyBuffer(const ReadyBuffer&) = delete;
     ReadyBuffer& operator=(const ReadyBuffer&) = delete;
     // Finishes the work on this thread too and hands the buffer over; empty
-    // when it is not of `size` bytes.
+    // when it holds fewer than `size` bytes.
     BigBytes Take(size_t size);
+    size_t Capacity() const { return size_; }
 
 private:
     void Touch();
@@ -32,9 +33,9 @@ private:
     std::thread worker_;
 };
 
-// A buffer made ready for the whole-buffer inflate of the gzip file that
-// `start` begins, when that path will take it and it is large enough to be
-// worth another core; nullptr otherwise.
+// A buffer made ready for the inflate of the gzip file that `start` begins
+// (the size its trailer gives, and a little room beyond), when that size is
+// plausible and large enough to be worth another core; nullptr otherwise.
 std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start);
 
 enum class InflateResult {

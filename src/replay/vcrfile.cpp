@@ -48,8 +48,7 @@ bool cVCRfile::Load(const std::string& path) {
             uint8_t signature[kSignatureSize];
             const size_t got = InflatePrefix(start.head, start.headSize, signature, sizeof signature);
             if (!SignatureMatches(signature, got, true)) return false;
-            // Only the one-call inflate takes it, and only where no one watches.
-            if (!ProgressWatched()) ready = PrepareGzipOutput(start);
+            ready = PrepareGzipOutput(start);
             return true;
         };
         {
