@@ -182,7 +182,7 @@ bool CompressWhole(const uint8_t* data, size_t size, GzipBytes& out) {
 
 bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipProducer& produce) {
     const size_t cores = platform::UsableProcessors();
-    if (cores < 2 || size < 2 * kMinPiece) {
+    if (size < 2 * kMinPiece) {
         if (produce) produce([](size_t) {});
         const bool ok = CompressWhole(data, size, out);
         ReportProgress(size, size);

@@ -259,6 +259,18 @@ TEST(LoadProgress, LargeGzipFileReadsTheSameWithItsBufferMadeReadyMeanwhile) {
         EXPECT_EQ(read.reports, file.reports);
         EXPECT_TRUE(read.replay.Serialize() == expectedBytes);
 
+        // Watched, as the add-laps dialog reads, the inflate goes in pieces
+        // into the same ready buffer, and finds the same fault in the trailer.
+        Recorder watching;
+        Read watched;
+        {
+            ScopedProgress observed(&watching);
+            LoadPath(watched, path);
+        }
+        ASSERT_TRUE(watched.loaded);
+        EXPECT_EQ(watched.reports, file.reports);
+        EXPECT_TRUE(watched.replay.Serialize() == expectedBytes);
+
         // The second report comes after the first piece, with the work started.
         Recorder stopping;
         stopping.stopAfter = 2;
