@@ -15,10 +15,6 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
 }
 
-namespace {
-constexpr size_t kTouchAtOnce = size_t(4) << 20;
-}
-
 ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
                          const std::function<bool(const ReadStart&)>& onStart) {
     bool notRegular = false;
@@ -41,8 +37,6 @@ ReadResult ReadWholeFile(const std::string& path, ByteBuffer& out,
         if (sized) {
             try {
                 out.data = AllocateBig(capacity);
-                // Backed in one go: far cheaper than a page fault per page as the read fills it.
-                if (capacity >= kTouchAtOnce) platform::TouchPages(out.data.get(), capacity);
                 // In pieces, so a slow disk shows how far it is and can be left.
                 constexpr size_t kStep = size_t(8) << 20;
                 out.size = 0;
