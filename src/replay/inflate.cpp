@@ -208,6 +208,8 @@ bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuff
 
 }  // namespace
 
+bool GzipSizePlausible(uint64_t fileSize, uint32_t isize) { return FastPathTakes(fileSize, isize); }
+
 size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 32) != Z_OK) return 0;
@@ -283,3 +285,41 @@ std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start) {
     return nullptr;
 #endif
 }
+
+#ifdef QUORVEL_HAVE_ISAL
+struct PieceInflater::State {
+    inflate_state z;
+};
+
+PieceInflater::PieceInflater(uint8_t* out, size_t capacity)
+    : state_(std::make_unique<State>()), out_(out), capacity_(capacity) {
+    isal_inflate_init(&state_->z);
+    state_->z.crc_flag = ISAL_GZIP;
+}
+
+PieceInflater::~PieceInflater() = default;
+
+PieceInflater::Result PieceInflater::Feed(const uint8_t* in, size_t n, size_t writable, size_t& taken) {
+    inflate_state& z = state_->z;
+    writable = std::min(writable, capacity_);
+    taken = 0;
+    for (;;) {
+        if (produced_ >= capacity_) return Result::Full;
+        if (produced_ >= writable) return Result::More;
+        z.next_in = const_cast<uint8_t*>(in + taken);
+        z.avail_in = static_cast<uint32_t>(std::min<size_t>(n - taken, 1u << 30));
+        z.next_out = out_ + produced_;
+        z.avail_out = static_cast<uint32_t>(std::min(writable - produced_, kInflateStep));
+        const uint32_t availOut = z.avail_out, availIn = z.avail_in;
+        const int rc = isal_inflate(&z);
+        produced_ += availOut - z.avail_out;
+        taken += availIn - z.avail_in;
+        consumed_ += availIn - z.avail_in;
+        if (produced_ > InflateBound(consumed_)) return Result::TooLarge;
+        if (rc < 0) return Result::Damaged;
+        if (z.block_state == ISAL_BLOCK_FINISH) return taken == n ? Result::Finished : Result::Trailing;
+        if (taken == n && z.avail_out > 0) return Result::More;  // wants more input
+    }
+}
+#endif
+
