@@ -231,7 +231,8 @@ InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, Ready
     if (!ProgressWatched() && InflateWholeGzip(in, size, out, ready)) return InflateResult::Complete;
 #endif
 #ifdef QUORVEL_HAVE_ISAL
-    // Watched, the stream goes in pieces at the same speed.
+    // Watched, or a zlib stream (no size to inflate into in one go): in
+    // pieces, nearly as fast.
     const InflateResult fast = InflateStreamingIsal(in, size, out, ready);
     if (fast != InflateResult::Damaged) return fast;
     out = ByteBuffer();
