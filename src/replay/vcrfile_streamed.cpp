@@ -79,6 +79,7 @@ struct Reader {
     SliceReadState state;
     size_t position = 0;  // where the next slice starts
     bool headerRead = false;
+    bool gaveUp = false;  // the header is not one this reader takes
 
     // Out of memory here is thrown again on the loading thread.
     std::exception_ptr failure;
@@ -112,7 +113,7 @@ struct Reader {
             }
             // Whatever is left when the inflate is over, the loading thread reads.
             if (done) return;
-            const bool progressed = !state.tooLarge && ReadWhatIsWhole(inflated, lock);
+            const bool progressed = !gaveUp && !state.tooLarge && ReadWhatIsWhole(inflated, lock);
             if (!progressed) shared.changed.wait(lock);
         }
     }
@@ -121,7 +122,7 @@ struct Reader {
     // false when there was nothing to read. Called and returns locked.
     bool ReadWhatIsWhole(size_t inflated, std::unique_lock<std::mutex>& lock) {
         if (!headerRead) {
-            if (inflated < kHeaderRoom || header) return false;
+            if (inflated < kHeaderRoom) return false;
             lock.unlock();
             auto h = std::make_unique<cVCRheader>();
             ByteReader in(bytes, inflated);
@@ -129,7 +130,7 @@ struct Reader {
             lock.lock();
             if (!ok) {
                 // Not a header this reader can take: the ordinary reading does it all.
-                state.tooLarge = true;
+                gaveUp = true;
                 reports.held.clear();
                 return false;
             }
@@ -282,9 +283,10 @@ cVCRfile::Streamed cVCRfile::LoadStreamed(const std::string& path) {
         if (!Continue(kLoadInflated)) return Streamed::Stopped;
         return LoadBody(std::move(body), path) ? Streamed::Done : Streamed::Failed;
     }
-    // The rest of the slices, then as the ordinary load goes on.
-    reader.reports.Replay();
+    // The rest of the slices, then as the ordinary load goes on. A stop asked
+    // for here reports nothing, as the ordinary load would not have yet.
     if (!Continue(kLoadInflated)) return Streamed::Stopped;
+    reader.reports.Replay();
     header = std::move(reader.header);
     slices = std::move(reader.slices);
     ByteReader in(buffer.get(), size);
