@@ -38,6 +38,7 @@
 
 #include "assembly/assembly.h"
 #include "assembly/lap_pick.h"
+#include "assembly/session_report.h"
 #include "race_gen.h"
 #include "replay/file_io.h"
 #include "replay/platform.h"
@@ -498,7 +499,8 @@ int main(int argc, char** argv) {
     for (const racegen::DriverPlan& d : plan.drivers)
         timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
                                     [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions, loadPlain, loadWatched;
+    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions, loadPlain, loadWatched, report;
+    size_t reportBytes = 0;
     // Each workload paired with the inflate of its own round, for the ratios.
     Paired listPair, extractPair, mergePair, groupsPair, watchedPair;
     std::vector<double> listPeak, extractPeak, mergePeak;
@@ -524,6 +526,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
             load.Add(t1 - t0, c1 - c0);
+            // The session report of the file read, made in memory.
+            const double t2 = Now(), c2 = CpuNow();
+            reportBytes = SessionReportHtml(*f, "race.vcr").size();
+            report.Add(Now() - t2, CpuNow() - c2);
         }
 
         // The add-laps dialog's read (progress watched, a stop possible)
@@ -738,6 +744,8 @@ int main(int argc, char** argv) {
         row("-chart laptimes (SVG)", chart, "");
         row("-chart positions (SVG)", chartPositions, "");
     }
+    row("session report (HTML, in memory)", report, "");
+    std::printf("%-36s %s\n", "  size of the report", Mb(reportBytes).c_str());
     if (saveSeconds >= 0) {
         std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "",
                     Secs(saveCpu).c_str(), 3, Mb(savedBytes).c_str());
