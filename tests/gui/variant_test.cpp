@@ -1,13 +1,18 @@
 // The texts that name the simulator, in the windows of each program (the table
-// behind them, for every variant: variant_texts_test.cpp).
+// behind them, for every variant: variant_texts_test.cpp), and a replay of
+// the program's game taken through both windows and written back.
 
 #include <gtest/gtest.h>
 
 #include <wx/statbox.h>
 
 #include "gui/add_dialog.h"
+#include "gui/file_types.h"
 #include "gui/main_dialog.h"
 #include "gui_test_app.h"
+#include "gui_test_util.h"
+#include "collecting_reporter.h"
+#include "lap_fixtures.h"
 
 namespace qtestgui {
 namespace {
@@ -16,16 +21,22 @@ struct VariantTexts {
     int variant;
     const char* title;
     const char* sourceBox;
+    const char* wildcard;  // the first entry of both file dialogs
 };
 constexpr VariantTexts kTexts[] = {
-    {0, "Quorvel - rFactor 1", "Source file (rFactor or ARCA)"},
-    {1, "Quorvel - Game Stock Car", "Source file (Game Stock Car)"},
+    {0, "Quorvel - rFactor 1", "Source file (rFactor or ARCA)", "rFactor replay files (*.vcr)"},
+    {1, "Quorvel - Game Stock Car", "Source file (Game Stock Car)", "GSC replay files (*.vcr)"},
+    {4, "Quorvel - rFactor 2", "Source file (rFactor 2)", "rFactor 2 replay files (*.vcr)"},
 };
 
-TEST(VariantTexts, TitlesNameTheSimulatorOfTheBuild) {
-    const VariantTexts* expected = nullptr;
+const VariantTexts* OfThisProgram() {
     for (const VariantTexts& t : kTexts)
-        if (t.variant == gameVariant) expected = &t;
+        if (t.variant == gameVariant) return &t;
+    return nullptr;
+}
+
+TEST(VariantTexts, TitlesNameTheSimulatorOfTheBuild) {
+    const VariantTexts* expected = OfThisProgram();
     ASSERT_NE(expected, nullptr) << "no texts for variant " << gameVariant;
 
     auto* window = new MainDialog;
@@ -37,8 +48,51 @@ TEST(VariantTexts, TitlesNameTheSimulatorOfTheBuild) {
             if (auto* box = dynamic_cast<wxStaticBox*>(child)) boxes.push_back(Utf8(box->GetLabel()));
         EXPECT_EQ(boxes, (std::vector<std::string>{expected->sourceBox, "File summary"}));
     }
+    // The add-laps dialog's browse dialog and "Generate..." share the wildcard.
+    const wxArrayString parts = wxSplit(ReplayWildcard(), '|');
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(Utf8(parts[0]), expected->wildcard);
     window->Destroy();
     DeletePendingWindows();
+}
+
+// A replay written the way this program's game writes it is read, its laps
+// added and merged, and the merged file reads back cleanly in the same game.
+using VariantRoundTrip = MainWindowTest;
+
+TEST_F(VariantRoundTrip, AReplayOfTheGameIsAddedMergedAndReadBack) {
+    const TwoDrivers race("Series A.rfm", 7);
+    const std::string input = folder / "race.vcr", output = folder / "merged.vcr";
+    ASSERT_TRUE(race.builder.Save(input));
+
+    AddLaps(input);  // "Fastest Laps": Alex's lap 2, Ben's lap 1
+    ASSERT_EQ(Column(window->LapTable(), 0), (std::vector<std::string>{"Alex Marlow", "Ben Ortiz"}));
+    window->savePath = wxString::FromUTF8(output);
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("Saved 2 laps to " + output, "Quorvel", wxICON_INFORMATION));
+
+    qtest::CollectingReporter reports;
+    std::unique_ptr<cVCRfile> merged;
+    {
+        ScopedReporter collect(&reports);
+        merged = LoadReplay(output);
+    }
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front();
+    const cVCRheader& header = *merged->header;
+    EXPECT_EQ(header.trackName, "Test Ring.gdb");
+    ASSERT_EQ(header.participants.size(), 2u);
+    const char* names[] = {"Alex Marlow", "Ben Ortiz"};
+    const float times[] = {92.0f, 96.0f};
+    for (size_t i = 0; i < 2; ++i) {
+        const cParticipant& p = *header.participants[i];
+        EXPECT_EQ(p.driverName, names[i]);
+        const cLap* lap = nullptr;
+        ASSERT_TRUE(p.laps) << names[i];
+        for (const auto& l : *p.laps)
+            if (l->lapTime > 0) lap = l.get();
+        ASSERT_NE(lap, nullptr) << names[i];
+        EXPECT_FLOAT_EQ(lap->lapTime, times[i]);
+    }
 }
 
 }  // namespace
