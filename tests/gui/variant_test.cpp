@@ -13,6 +13,8 @@
 #include "gui_test_util.h"
 #include "collecting_reporter.h"
 #include "lap_fixtures.h"
+#include "compression.h"
+#include "replay_file_builder.h"
 
 namespace qtestgui {
 namespace {
@@ -93,6 +95,55 @@ TEST_F(VariantRoundTrip, AReplayOfTheGameIsAddedMergedAndReadBack) {
         ASSERT_NE(lap, nullptr) << names[i];
         EXPECT_FLOAT_EQ(lap->lapTime, times[i]);
     }
+}
+
+// A "Quorvel" box whose text ends with `end`, answered with OK; counts itself.
+class ExpectBoxEndingWith : public wxExpectModalBase<wxMessageDialog, ExpectBoxEndingWith> {
+public:
+    ExpectBoxEndingWith(std::string end, int& count) : end_(std::move(end)), count_(count) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        ++count_;
+        const std::string text = Utf8(dialog->GetMessage());
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_TRUE(text.size() > end_.size() && text.compare(text.size() - end_.size(), end_.size(), end_) == 0)
+            << text;
+        return wxID_OK;
+    }
+
+private:
+    std::string end_;
+    int& count_;
+};
+
+// A replay of any other game costs one box, which ends naming the program
+// that reads it.
+TEST_F(VariantRoundTrip, AnotherGamesReplayNamesItsProgram) {
+    const struct {
+        int variant;
+        const char* hint;
+    } games[] = {
+        {0, "This looks like an rFactor replay: open it with quorvel."},
+        {1, "This looks like a Game Stock Car replay: open it with quorvel-gsc."},
+        {4, "This looks like an rFactor 2 replay: open it with quorvel-rf2."},
+    };
+    AddDialog dialog(window, window->Held());
+    int others = 0;
+    for (const auto& game : games) {
+        if (game.variant == gameVariant) continue;
+        ++others;
+        SCOPED_TRACE(game.variant);
+        // Payload sizes up to the game's largest, so that the other layouts go astray.
+        qtest::ReplayFileBuilder race = qtest::GenerateRace(game.variant, 4, 6);
+        race.MarkCompressed();
+        const std::string path = folder / ("game " + std::to_string(game.variant) + ".vcr");
+        ASSERT_TRUE(WriteTextFile(path, qtest::Gzip(race.Bytes())));
+        int boxes = 0;
+        wxTEST_DIALOG(PickFile(dialog, path), ExpectBoxEndingWith("\n\n" + std::string(game.hint), boxes));
+        EXPECT_EQ(boxes, 1);
+    }
+    EXPECT_EQ(others, 2);
 }
 
 }  // namespace
