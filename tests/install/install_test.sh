@@ -22,6 +22,7 @@ expected=(
   share/icons/hicolor/48x48/apps/quorvel.png
   share/icons/hicolor/128x128/apps/quorvel.png
   share/mime/packages/quorvel.xml
+  share/man/man1/quorvel.1.gz
 )
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "not installed: $file"
@@ -55,6 +56,12 @@ cp "$root/share/mime/packages/quorvel.xml" "$mimedir/packages/"
 update-mime-database "$mimedir" >/dev/null 2>&1 || fail "update-mime-database refuses the package"
 grep -q "application/x-vcr-replay:\*\.vcr" "$mimedir/globs2" 2>/dev/null || fail "globs2 lacks *.vcr"
 grep -q "application/x-vcr-replay:\*\.vcr:cs" "$mimedir/globs2" 2>/dev/null && fail "*.vcr is case-sensitive"
+
+# One manual page for the three programs.
+for page in quorvel-gsc quorvel-rf2; do
+  [ "$(readlink "$root/share/man/man1/$page.1.gz")" = quorvel.1.gz ] || fail "$page.1.gz does not lead to quorvel.1.gz"
+done
+zcat "$root/share/man/man1/quorvel.1.gz" | grep -q '^quorvel, quorvel-gsc, quorvel-rf2 ' || fail "quorvel.1 does not name the three programs"
 
 # Each menu entry has a name of its own.
 names=$(grep -h '^Name=' "$root"/share/applications/quorvel*.desktop | sort | uniq -d)
