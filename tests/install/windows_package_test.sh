@@ -54,6 +54,8 @@ for exe in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe; do
 done
 
 # --- Install, look, start, uninstall, look again; for the user, then for all users.
+# The programs' settings start empty, so that each program's key is seen to come from it.
+run reg delete 'HKCU\Software\Quorvel' /f >/dev/null 2>&1 || true
 user_dir=$WINEPREFIX/drive_c/users/$(id -un)
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -path '*/Temp' -prune -o -print | sort) >"$1"
@@ -101,6 +103,12 @@ for mode in user machine; do
     fail "the installed quorvel-gsc.exe did not show its window"
   bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel-rf2.exe" "Quorvel - rFactor 2" ||
     fail "the installed quorvel-rf2.exe did not show its window"
+  if [ $mode = user ]; then
+    # Each program closed its window into a settings key of its own.
+    for name in Quorvel quorvel-gsc quorvel-rf2; do
+      [ -n "$(reg_has "HKCU\\Software\\Quorvel\\$name")" ] || fail "no settings key HKCU\\Software\\Quorvel\\$name"
+    done
+  fi
   if [ $mode = machine ]; then
     # Wine reads the machine's file types (not the user's): a replay opened the
     # way a double-click opens it starts quorvel.exe with its add-laps dialog.
