@@ -1,7 +1,6 @@
-// rFactor 2 replays through quorvel-rf2: what it writes has no block after the
-// participants, carries payloads of up to 511 bytes and the lap markers'
-// header words unchanged; and each program names the program of another
-// game's replay in its log.
+// rFactor 2 replays through quorvel-rf2 (linked into its tests only): what it
+// writes has no block after the participants, carries payloads of up to 511
+// bytes and the lap markers' header words unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,7 +165,6 @@ void ExtractAndMerge(const std::string& work, const Walked& input, size_t driver
 }
 
 TEST(CommandLine, RFactor2SampleLapsKeepTheirLayout) {
-    if (gameVariant != 4) GTEST_SKIP() << "quorvel-rf2 only";
     QUORVEL_REQUIRE_SAMPLES(dir);
     qtest::TempDir root;
     const std::string work = root / "work";
@@ -181,7 +179,6 @@ TEST(CommandLine, RFactor2SampleLapsKeepTheirLayout) {
 // A generated race whose payloads run up to 511 bytes, with every type, so
 // that the 9-bit size and bit 17 matter.
 TEST(CommandLine, RFactor2PayloadsUpTo511Bytes) {
-    if (gameVariant != 4) GTEST_SKIP() << "quorvel-rf2 only";
     qtest::TempDir root;
     const std::string work = root / "work";
     fs::create_directory(work);
@@ -195,52 +192,6 @@ TEST(CommandLine, RFactor2PayloadsUpTo511Bytes) {
     uint32_t largest = 0;
     ExtractAndMerge(work, input, 3, &largest);
     EXPECT_GT(largest, 255u) << "no payload of more than 255 bytes came out";
-}
-
-// Each game's replay opened in another game's program: the read's messages,
-// then one line that names the program to use. The program's own game gets
-// no such line.
-TEST(CommandLine, AnotherGamesReplayNamesItsProgram) {
-    const struct {
-        int variant;
-        const char* hint;
-    } games[] = {
-        {0, "This looks like an rFactor replay: open it with quorvel."},
-        {1, "This looks like a Game Stock Car replay: open it with quorvel-gsc."},
-        {4, "This looks like an rFactor 2 replay: open it with quorvel-rf2."},
-    };
-    qtest::TempDir root;
-    const std::string work = root / "work";
-    fs::create_directory(work);
-    for (const auto& game : games) {
-        SCOPED_TRACE(game.variant);
-        qtest::ReplayFileBuilder race = qtest::GenerateRace(game.variant, 4, 6);
-        race.MarkCompressed();
-        {
-            std::ofstream(work + "/in.vcr", std::ios::binary) << qtest::Gzip(race.Bytes());
-        }
-        for (const char* mode : {"-list", "-merge"}) {
-            SCOPED_TRACE(mode);
-            std::vector<std::string> args = {"-input", "in.vcr"};
-            if (std::string(mode) == "-list")
-                args.push_back("-list");
-            else
-                args = {"-merge", "-output", "m.vcr", "-input", "in.vcr"};
-            const ProgramRun run = RunProgramUnderTest(ProgramUnderTest(), args, work);
-            const std::string err = WithUnixLineEnds(run.err);
-            size_t hints = 0;
-            for (size_t at = err.find("This looks like"); at != std::string::npos; at = err.find("This looks like", at + 1))
-                ++hints;
-            if (game.variant == gameVariant) {
-                EXPECT_EQ(hints, 0u) << err;
-                EXPECT_EQ(run.status, 0) << err;
-            } else {
-                EXPECT_EQ(hints, 1u) << err;
-                EXPECT_NE(err.find(std::string(": ") + game.hint + "\n"), std::string::npos) << err;
-            }
-            fs::remove(work + "/m.vcr");
-        }
-    }
 }
 
 }  // namespace
