@@ -156,7 +156,7 @@ SectionEnd
   WriteRegStr SHCTX "Software\Classes\.vcr\OpenWithProgids" "${ID}" ""
 !macroend
 
-Section "Open replay files (.vcr) with Quorvel" SecAssociation
+Section "Replay file type (.vcr)" SecAssociation
   !insertmacro ProgId "${PROGID}" "Replay (rFactor, ARCA)" "quorvel.exe"
   !insertmacro ProgId "${PROGID_GSC}" "Replay (Game Stock Car)" "quorvel-gsc.exe"
   !insertmacro ProgId "${PROGID_RF2}" "Replay (rFactor 2)" "quorvel-rf2.exe"
@@ -172,10 +172,10 @@ SectionEnd
     ${EndIf}
   SectionEnd
 !macroend
-SectionGroup /e "Double-click on a replay opens" SecDoubleClick
-  !insertmacro DoubleClickSection "quorvel (rFactor, ARCA)" SecOpenRFactor "${PROGID}" ""
-  !insertmacro DoubleClickSection "quorvel-gsc (Game Stock Car)" SecOpenGSC "${PROGID_GSC}" "/o"
-  !insertmacro DoubleClickSection "quorvel-rf2 (rFactor 2)" SecOpenRF2 "${PROGID_RF2}" "/o"
+SectionGroup /e "Double-click opens" SecDoubleClick
+  !insertmacro DoubleClickSection "quorvel" SecOpenRFactor "${PROGID}" ""
+  !insertmacro DoubleClickSection "quorvel-gsc" SecOpenGSC "${PROGID_GSC}" "/o"
+  !insertmacro DoubleClickSection "quorvel-rf2" SecOpenRF2 "${PROGID_RF2}" "/o"
 SectionGroupEnd
 
 Function .onSelChange
@@ -188,14 +188,17 @@ FunctionEnd
 
 LangString DESC_SecProgram ${LANG_ENGLISH} "The three programs, the README and the licences."
 LangString DESC_SecAssociation ${LANG_ENGLISH} "Replays (.vcr) get an $\"Open with$\" entry for each program."
-LangString DESC_SecDoubleClick ${LANG_ENGLISH} "The program a double-click on a replay (.vcr) starts, with the replay in its add-laps dialog."
+LangString DESC_SecDoubleClick ${LANG_ENGLISH} "The program a double-click on a replay (.vcr) starts, with the replay in its add-laps dialog (with the file type only)."
+LangString DESC_SecOpenRFactor ${LANG_ENGLISH} "A double-click on a replay opens it in quorvel (rFactor, ARCA)."
+LangString DESC_SecOpenGSC ${LANG_ENGLISH} "A double-click on a replay opens it in quorvel-gsc (Game Stock Car)."
+LangString DESC_SecOpenRF2 ${LANG_ENGLISH} "A double-click on a replay opens it in quorvel-rf2 (rFactor 2)."
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} $(DESC_SecProgram)
   !insertmacro MUI_DESCRIPTION_TEXT ${SecAssociation} $(DESC_SecAssociation)
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDoubleClick} $(DESC_SecDoubleClick)
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecOpenRFactor} $(DESC_SecDoubleClick)
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecOpenGSC} $(DESC_SecDoubleClick)
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecOpenRF2} $(DESC_SecDoubleClick)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecOpenRFactor} $(DESC_SecOpenRFactor)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecOpenGSC} $(DESC_SecOpenGSC)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecOpenRF2} $(DESC_SecOpenRF2)
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
