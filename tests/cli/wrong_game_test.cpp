@@ -37,13 +37,18 @@ TEST(CommandLine, AnotherGamesReplayNamesItsProgram) {
         {
             std::ofstream(work + "/in.vcr", std::ios::binary) << qtest::Gzip(race.Bytes());
         }
-        for (const char* mode : {"-list", "-merge"}) {
-            SCOPED_TRACE(mode);
-            std::vector<std::string> args = {"-input", "in.vcr"};
-            if (std::string(mode) == "-list")
-                args.push_back("-list");
-            else
-                args = {"-merge", "-output", "m.vcr", "-input", "in.vcr"};
+        // Every mode that reads a replay.
+        const std::vector<std::vector<std::string>> modes = {
+            {"-input", "in.vcr", "-list"},
+            {"-input", "in.vcr", "-output", "m.vcr", "-fastest"},
+            {"-merge", "-output", "m.vcr", "-input", "in.vcr"},
+            {"-input", "in.vcr", "-chart", "laptimes", "-output", "m.svg"},
+            {"-input", "in.vcr", "-report", "m.html"},
+        };
+        for (const std::vector<std::string>& args : modes) {
+            std::string shown;
+            for (const std::string& a : args) shown += a + " ";
+            SCOPED_TRACE(shown);
             const ProgramRun run = RunProgramUnderTest(ProgramUnderTest(), args, work);
             const std::string err = WithUnixLineEnds(run.err);
             size_t hints = 0;
@@ -56,7 +61,8 @@ TEST(CommandLine, AnotherGamesReplayNamesItsProgram) {
                 EXPECT_EQ(hints, 1u) << err;
                 EXPECT_NE(err.find(std::string(": ") + game.hint + "\n"), std::string::npos) << err;
             }
-            fs::remove(work + "/m.vcr");
+            for (const auto& entry : fs::directory_iterator(work))
+                if (entry.path().filename() != "in.vcr") fs::remove(entry.path());
         }
     }
 }
