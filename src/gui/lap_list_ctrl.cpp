@@ -286,6 +286,10 @@ bool LapListView::SortBy(int column) {
                 list_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
     list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
+    // The rows moved under the scroll position: the selected row stays in
+    // view, or without one the top of the list comes into view.
+    const long first = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (list_->GetItemCount() > 0) list_->EnsureVisible(first >= 0 ? first : 0);
     list_->Refresh();
     return true;
 }
@@ -310,14 +314,18 @@ wxString LapListView::Text(long row, long column) const {
 }
 
 wxItemAttr* LapListView::Attr(long row, long column) const {
+    // The list only reads the attribute; its callbacks are const. Every cell
+    // gets one: the native list of Windows paints a cell given none in the
+    // colours of the cell before it, so a best time's colours would run on
+    // through the rest of the row.
+    auto* plain = const_cast<wxItemAttr*>(&plain_);
     LapColumn shown;
-    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return nullptr;
+    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return plain;
     const uint8_t bit = BitOf(shown);
     const LapMarks& marks = rows_.Marks(row);
-    // The list only reads the attribute; its callbacks are const.
     if (marks.sessionBest & bit) return const_cast<wxItemAttr*>(&sessionBest_);
     if (marks.personalBest & bit) return const_cast<wxItemAttr*>(&personalBest_);
-    return nullptr;
+    return plain;
 }
 
 int LapListView::Image(long row, long column) const {
