@@ -267,6 +267,14 @@ void AddDialog::OnRecentFile(wxCommandEvent& event) {
         return;
     }
     LoadFile(path);
+    // The list of recent files keeps Enter and Escape to itself under GTK:
+    // the work goes on in the laps, and so does the keyboard.
+    if (loadedPath_ == path) {
+        if (lapList_->IsShown())
+            lapList_->SetFocus();
+        else
+            chartPanel_->DrawingArea()->SetFocus();
+    }
 }
 
 void AddDialog::OnFilter(wxCommandEvent&) {

@@ -153,5 +153,58 @@ TEST_F(DesktopTest, BestTimeColoursStayInTheirCellsOnTheScreen) {
     }
 }
 
+// A real key press (and release) sent to the window that has the focus.
+void TypeKey(int key, int modifiers = wxMOD_NONE) {
+    wxUIActionSimulator keyboard;
+    keyboard.Char(key, modifiers);
+}
+
+// Shows the dialog on the screen (the modal-dialog hook runs it unshown).
+void ShowOnScreen(AddDialog& dialog) {
+    dialog.Show();
+    dialog.Raise();
+    ASSERT_TRUE(WaitFor([&] { return dialog.IsShownOnScreen() && dialog.IsActive(); }));
+    Settle(&dialog);
+}
+
+// The recent file picked with the keyboard, as a player does who tabs to the
+// list of recent files; then Escape closes the dialog and Enter adds, as
+// anywhere else in it.
+TEST_F(DesktopTest, EnterAndEscapeWorkAfterARecentFileIsPicked) {
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(AnnTwiceBobAndCidOnce().Save(path));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      PickFile(dialog, path);
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+
+    auto pickRecent = [&](AddDialog& dialog) {
+        ShowOnScreen(dialog);
+        wxChoice* recent = dialog.RecentChoice();
+        ASSERT_EQ(recent->GetCount(), 2u);
+        recent->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != nullptr; }));
+        Choose(recent, 1);
+        ASSERT_TRUE(WaitFor([&] { return dialog.LapList()->GetItemCount() == 4; }));
+        Settle(&dialog);
+    };
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      pickRecent(dialog);
+                      TypeKey(WXK_ESCAPE);
+                      EXPECT_TRUE(WaitFor([&] { return !dialog.IsShown(); })) << "Escape did not close the dialog";
+                      EXPECT_EQ(dialog.GetReturnCode(), 0);
+                  }));
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 0);
+
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      pickRecent(dialog);
+                      dialog.LapList()->Check(2, true);
+                      TypeKey(WXK_RETURN);
+                      EXPECT_TRUE(WaitFor([&] { return !dialog.IsShown(); })) << "Enter did not add";
+                      EXPECT_EQ(dialog.GetReturnCode(), 1);
+                  }));
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Bob"}));
+}
+
 }  // namespace
 }  // namespace qtestgui
