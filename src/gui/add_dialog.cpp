@@ -430,8 +430,13 @@ void AddDialog::FillViews() {
 void AddDialog::OnView(wxCommandEvent&) {
     const int view = viewChoice_->GetSelection();
     const bool chart = view > 0;
-    if (chart)
+    if (chart) {
         chartPanel_->ShowKind(view == 1 ? ChartKind::LapTimes : view == 2 ? ChartKind::Positions : ChartKind::Gaps);
+        // The driver of the row selected in the list comes to the front.
+        const long row = lapList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (row >= 0 && static_cast<size_t>(row) < lapList_->Rows().Count())
+            chartPanel_->PickDriver(lapList_->Rows().Lap(static_cast<size_t>(row))->participant);
+    }
     lapList_->Show(!chart);
     chartPanel_->Show(chart);
     Layout();

@@ -25,6 +25,39 @@ wxColour Blend(const wxColour& a, const wxColour& b, double f) {
     return wxColour(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()));
 }
 
+wxPenStyle PenStyleOf(SeriesDash dash) {
+    switch (dash) {
+        case SeriesDash::Dashed: return wxPENSTYLE_LONG_DASH;
+        case SeriesDash::Dotted: return wxPENSTYLE_DOT;
+        case SeriesDash::DashDot: return wxPENSTYLE_DOT_DASH;
+        case SeriesDash::Solid: break;
+    }
+    return wxPENSTYLE_SOLID;
+}
+
+// A series' marker of radius `r` around (x, y), filled with the brush set.
+void DrawMarker(wxGraphicsContext& gc, SeriesMarker marker, double x, double y, double r) {
+    wxGraphicsPath path = gc.CreatePath();
+    switch (marker) {
+        case SeriesMarker::Circle: path.AddCircle(x, y, r); break;
+        case SeriesMarker::Square: path.AddRectangle(x - r * 0.9, y - r * 0.9, r * 1.8, r * 1.8); break;
+        case SeriesMarker::Triangle:
+            path.MoveToPoint(x, y - r * 1.2);
+            path.AddLineToPoint(x + r * 1.1, y + r * 0.8);
+            path.AddLineToPoint(x - r * 1.1, y + r * 0.8);
+            path.CloseSubpath();
+            break;
+        case SeriesMarker::Diamond:
+            path.MoveToPoint(x, y - r * 1.3);
+            path.AddLineToPoint(x + r * 1.1, y);
+            path.AddLineToPoint(x, y + r * 1.3);
+            path.AddLineToPoint(x - r * 1.1, y);
+            path.CloseSubpath();
+            break;
+    }
+    gc.DrawPath(path);
+}
+
 }  // namespace
 
 LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel(parent, wxID_ANY), list_(list) {
@@ -48,6 +81,8 @@ void LapChartPanel::SetReplay(const cVCRfile* replay) {
     replay_ = replay;
     charts_.clear();
     hits_.clear();
+    legendHits_.clear();
+    picked_ = nullptr;
     hover_ = -1;
     hoverText_.clear();
     canvas_->UnsetToolTip();
@@ -127,6 +162,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     hits_.clear();
+    legendHits_.clear();
 
     const wxSize size = canvas_->GetClientSize();
     const LapChart* chart = Chart();
@@ -222,10 +258,24 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     const wxColour sessionBest = LapListView::SessionBestColour();
     const wxColour personalBest = LapListView::PersonalBestColour();
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-    for (size_t i : shown) {
+    // The driver picked in the legend is drawn last, over the others, which
+    // fade towards the background.
+    const long picked = PickedSeries();
+    std::vector<size_t> drawOrder;
+    for (size_t i : shown)
+        if (static_cast<long>(i) != picked) drawOrder.push_back(i);
+    for (size_t i : shown)
+        if (static_cast<long>(i) == picked) drawOrder.push_back(i);
+    auto seriesColour = [&](size_t i) {
+        const wxColour own = Rgb(SeriesColour(i));
+        return picked >= 0 && static_cast<long>(i) != picked ? Blend(own, background, 0.75) : own;
+    };
+    for (size_t i : drawOrder) {
         const ChartSeries& s = chart->series[i];
-        const wxColour colour = Rgb(SeriesColour(i));
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.5))));
+        const SeriesLook look = SeriesLookOf(i);
+        const wxColour colour = seriesColour(i);
+        const double lineWidth = static_cast<long>(i) == picked ? dip(2.5) : dip(1.5);
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(lineWidth).Style(PenStyleOf(look.dash))));
         for (const std::vector<size_t>& run : ChartRuns(s, values)) {
             if (run.size() < 2) continue;
             std::vector<wxPoint2DDouble> line;
@@ -255,7 +305,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
             } else {
                 gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
                 gc->SetBrush(p.outlier ? wxBrush(background) : wxBrush(colour));
-                gc->DrawEllipse(x - radius, y - radius, radius * 2, radius * 2);
+                DrawMarker(*gc, look.marker, x, y, radius);
             }
             if (ticked.count(p.source)) {
                 gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.5))));
@@ -273,14 +323,28 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     }
 
     // Legend.
+    // Legend: each driver's line and marker; a click on one picks that driver.
+    const wxColour dimmedText = Blend(text, background, 0.6);
     for (size_t n = 0; n < listed; ++n) {
+        const size_t i = shown[n];
         const double x = right + pad + double(n / perColumn) * columnWidth;
         const double y = pad / 2 + double(n % perColumn) * rowHeight;
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(wxBrush(Rgb(SeriesColour(shown[n]))));
-        gc->DrawRectangle(x, y + rowHeight / 2 - FromDIP(2), swatch, FromDIP(4));
-        gc->DrawText(FromReplayText(chart->series[shown[n]].driverName), x + swatch + pad / 2, y);
+        const SeriesLook look = SeriesLookOf(i);
+        const wxColour colour = seriesColour(i);
+        const double mid = y + rowHeight / 2;
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(2)).Style(PenStyleOf(look.dash))));
+        gc->StrokeLine(x, mid, x + swatch, mid);
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
+        gc->SetBrush(wxBrush(colour));
+        DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
+        const bool dimmed = picked >= 0 && static_cast<long>(i) != picked;
+        gc->SetFont(font, dimmed ? dimmedText : text);
+        gc->DrawText(FromReplayText(chart->series[i].driverName), x + swatch + pad / 2, y);
+        legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
+                                      wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
+                               chart->series[i].participant});
     }
+    gc->SetFont(font, text);
     if (listed < shown.size()) {
         const size_t n = listed;
         gc->DrawText(wxString::Format("and %zu more", shown.size() - listed),
@@ -329,8 +393,36 @@ void LapChartPanel::OnLeave(wxMouseEvent&) {
     canvas_->Refresh();
 }
 
+long LapChartPanel::PickedSeries() const {
+    const LapChart* chart = Chart();
+    if (!chart || !picked_) return -1;
+    for (size_t i = 0; i < chart->series.size(); ++i)
+        if (chart->series[i].participant == picked_ && SeriesShown(chart->series[i])) return static_cast<long>(i);
+    return -1;
+}
+
+void LapChartPanel::PickDriver(const cParticipant* participant) {
+    picked_ = participant;
+    canvas_->Refresh();
+}
+
+bool LapChartPanel::LegendEntry(const cParticipant* participant, wxRect& at) const {
+    for (const LegendHit& hit : legendHits_)
+        if (hit.participant == participant) {
+            at = hit.rect;
+            return true;
+        }
+    return false;
+}
+
 void LapChartPanel::OnLeftDown(wxMouseEvent& event) {
     canvas_->SetFocus();
+    for (const LegendHit& entry : legendHits_)
+        if (entry.rect.Contains(event.GetPosition())) {
+            // A second click on the driver picked puts everyone back.
+            PickDriver(entry.participant == picked_ ? nullptr : entry.participant);
+            return;
+        }
     const Hit* hit = HitAt(event.GetPosition());
     const LapChart* chart = Chart();
     if (!hit || !chart) return;

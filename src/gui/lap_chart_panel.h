@@ -49,6 +49,16 @@ public:
     bool PointPosition(const cLap* lap, wxPoint& at) const;
     const wxString& HoverText() const { return hoverText_; }
 
+    // The driver brought to the front (the others dimmed), by a click on the
+    // legend or from the list's selected row; null: none, all drawn alike.
+    void PickDriver(const cParticipant* participant);
+    const cParticipant* PickedDriver() const { return picked_; }
+    // The series of the picked driver; -1 when none is picked or it is hidden.
+    long PickedSeries() const;
+    // Where the legend names a participant (client coordinates of
+    // DrawingArea), as last drawn; false when it does not.
+    bool LegendEntry(const cParticipant* participant, wxRect& at) const;
+
 private:
     struct Hit {
         double x, y;
@@ -72,7 +82,13 @@ private:
     mutable std::map<ChartKind, std::unique_ptr<LapChart>> charts_;  // built when first shown
     wxString filter_;
     std::function<void()> ticksChanged_;
+    struct LegendHit {
+        wxRect rect;
+        const cParticipant* participant;
+    };
     std::vector<Hit> hits_;  // as last drawn
+    std::vector<LegendHit> legendHits_;  // as last drawn
+    const cParticipant* picked_ = nullptr;
     long hover_ = -1;  // index in hits_
     wxString hoverText_;
 };

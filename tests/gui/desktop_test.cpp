@@ -6,8 +6,12 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/uiaction.h>
 
+#include "assembly/lap_chart.h"
+#include "gui/lap_chart_panel.h"
 #include "gui_test_util.h"
 
 namespace qtestgui {
@@ -21,10 +25,13 @@ void Settle(wxWindow* window) {
     WaitFor([] { return false; }, 0.2);
 }
 
-// What the screen shows of `window`'s client area.
+// What the screen shows of `window`'s client area. Windows' screen DC reads
+// the screen as it is; the GTK one serves the first picture it took again, so
+// there the X server's root window is read through ImageMagick's `import`.
 wxImage ReadBack(wxWindow* window) {
     const wxSize size = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+#ifdef __WXMSW__
     wxBitmap bitmap(size.x, size.y, 24);
     {
         wxScreenDC screen;
@@ -32,6 +39,17 @@ wxImage ReadBack(wxWindow* window) {
         memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
     }
     return bitmap.ConvertToImage();
+#else
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const qtest::TempDir scratch;
+    const std::string file = scratch / "screen.png";
+    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", size.x, size.y,
+                                              origin.x, origin.y, wxString::FromUTF8(file));
+    EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << command;
+    wxImage image;
+    EXPECT_TRUE(image.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) << "no picture from import";
+    return image;
+#endif
 }
 
 // Pixels of `colour` (within a few steps of it) inside `rect`, clipped to the image.
@@ -85,7 +103,7 @@ protected:
             std::string cells;
             for (int column = 2; column <= 5; ++column) {
                 const wxItemAttr* attr = table->View().Attr(row, column);
-                cells += attr == &table->View().PlainAttr()                                ? '.'
+                cells += !attr || attr == &table->View().PlainAttr()                      ? '.'
                          : attr->GetBackgroundColour() == LapListView::SessionBestColour() ? 'P'
                          : attr->GetBackgroundColour() == LapListView::PersonalBestColour() ? 'G'
                                                                                            : '?';
@@ -204,6 +222,121 @@ TEST_F(DesktopTest, EnterAndEscapeWorkAfterARecentFileIsPicked) {
                       EXPECT_EQ(dialog.GetReturnCode(), 1);
                   }));
     EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Bob"}));
+}
+
+// Ctrl+A and Delete empty the list in one key press: Ctrl+Z and "Undo" bring
+// the laps back, the last removal first, and the merge takes them again.
+TEST_F(DesktopTest, UndoBringsBackWhatRemoveAndDeleteTook) {
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(AnnTwiceBobAndCidOnce().Save(path));
+    AddLaps(path, {0, 1, 2, 3});
+    LapTableCtrl* table = window->LapTable();
+    wxWindow* undo = window->FindWindow(wxID_UNDO);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(Utf8(undo->GetLabel()), "&Undo");
+    EXPECT_FALSE(undo->IsEnabled()) << "nothing to undo yet";
+
+    Select({1});
+    Click(window, wxID_REMOVE);
+    ASSERT_EQ(Column(table, 2), (Texts{"1:35.000", "1:34.000", "1:37.000"}));
+    EXPECT_TRUE(undo->IsEnabled());
+
+    table->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return table->HasFocus() || wxWindow::FindFocus() == table; }));
+    TypeKey('A', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return SelectedRows(table).size() == 3; }));
+    TypeKey(WXK_DELETE);
+    ASSERT_TRUE(WaitFor([&] { return table->GetItemCount() == 0; })) << "Delete removed nothing";
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : ");
+    EXPECT_FALSE(window->FindWindow(wxID_SAVE)->IsEnabled());
+    Settle(window);
+
+    // Back with Ctrl+Z, selected and with the names of their file; then the
+    // first removal with the button.
+    table->SetFocus();
+    TypeKey('Z', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return table->GetItemCount() == 3; })) << "Ctrl+Z brought nothing back";
+    EXPECT_EQ(SelectedRows(table), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(Utf8(window->GetTrackText()), "Track : Test Ring");
+    Click(window, wxID_UNDO);
+    EXPECT_EQ(Column(table, 2), (Texts{"1:35.000", "1:33.000", "1:34.000", "1:37.000"}));
+    EXPECT_EQ(SelectedRows(table), (std::vector<long>{1}));
+    EXPECT_FALSE(undo->IsEnabled());
+    Settle(window);
+
+    // The laps brought back are merged as any others.
+    window->savePath = wxString::FromUTF8(folder / "merged.vcr");
+    wxTEST_DIALOG(Click(window, wxID_SAVE),
+                  ExpectMessage("Saved 4 laps to " + Utf8(window->savePath), "Quorvel", wxICON_INFORMATION));
+    cVCRfile merged;
+    ASSERT_TRUE(merged.Load(folder / "merged.vcr"));
+    EXPECT_EQ(merged.header->participants.size(), 4u);
+}
+
+// A field of twelve: no two drivers look alike in the chart, and a click on a
+// legend entry brings that driver to the front and fades the others (read back
+// from the screen); a second click puts them back. The driver of the row
+// selected in the list comes to the front when the chart is shown.
+TEST_F(DesktopTest, TheLegendPicksOneDriverOutOfABigField) {
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);
+    for (uint8_t slot = 0; slot < 12; ++slot) {
+        race.Participant(slot, "Driver " + std::to_string(slot + 1));
+        for (uint8_t lap = 1; lap <= 4; ++lap)
+            race.Lap(slot, (lap - 1) * 95.0f, lap, 90.0f + slot * 0.3f + lap * 0.2f, 30.0f, 30.0f);
+    }
+    const std::string path = folder / "field.vcr";
+    ASSERT_TRUE(race.Save(path));
+
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      dialog.SetSize(wxSize(1000, 700));
+                      ShowOnScreen(dialog);
+                      PickFile(dialog, path);
+                      Choose(dialog.ViewChoice(), 1);
+                      LapChartPanel* chart = dialog.ChartPanel();
+                      wxWindow* area = chart->DrawingArea();
+                      ASSERT_TRUE(WaitFor([&] { return area->IsShownOnScreen() && area->GetClientSize().y > 200; }));
+                      Settle(&dialog);
+                      const LapChart* shown = chart->Chart();
+                      ASSERT_NE(shown, nullptr);
+                      ASSERT_EQ(shown->series.size(), 12u);
+
+                      // Series 1 (orange) and 11 share a colour; series 5 (brown) is picked.
+                      const wxColour orange(0xFF, 0x7F, 0x0E), brown(0x8C, 0x56, 0x4B);
+                      ASSERT_EQ(SeriesColour(1), 0xFF7F0Eu);
+                      ASSERT_EQ(SeriesColour(5), 0x8C564Bu);
+                      wxImage before = ReadBack(area);
+                      const wxRect all(wxPoint(0, 0), area->GetClientSize());
+                      EXPECT_GT(PixelsOf(before, all, orange), 20);
+                      EXPECT_GT(PixelsOf(before, all, brown), 20);
+
+                      wxRect entry;
+                      ASSERT_TRUE(chart->LegendEntry(shown->series[5].participant, entry));
+                      wxUIActionSimulator mouse;
+                      mouse.MouseMove(area->ClientToScreen(entry.GetPosition() + wxPoint(4, entry.height / 2)));
+                      wxYield();
+                      mouse.MouseClick();
+                      ASSERT_TRUE(WaitFor([&] { return chart->PickedSeries() == 5; })) << "the legend click picked nothing";
+                      Settle(&dialog);
+                      wxImage picked = ReadBack(area);
+                      EXPECT_EQ(PixelsOf(picked, all, orange), 0) << "the others are not faded";
+                      EXPECT_GT(PixelsOf(picked, all, brown), PixelsOf(before, all, brown)) << "the pick is not drawn bolder";
+
+                      // Long enough after the first click not to count as a double-click.
+                      WaitFor([] { return false; }, 0.8);
+                      mouse.MouseMove(area->ClientToScreen(entry.GetPosition() + wxPoint(4, entry.height / 2 + 1)));
+                      wxYield();
+                      mouse.MouseClick();
+                      ASSERT_TRUE(WaitFor([&] { return chart->PickedSeries() == -1; })) << "the second click kept the pick";
+
+                      // From the list: a selected row's driver.
+                      Choose(dialog.ViewChoice(), 0);
+                      dialog.LapList()->SetItemState(9, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                      Choose(dialog.ViewChoice(), 1);
+                      EXPECT_EQ(chart->PickedDriver(), dialog.LapList()->Rows().Lap(9)->participant);
+                      Settle(&dialog);
+                      dialog.Hide();
+                  }));
 }
 
 }  // namespace
