@@ -74,6 +74,8 @@ LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel
     canvas_->Bind(wxEVT_PAINT, &LapChartPanel::OnPaint, this);
     canvas_->Bind(wxEVT_MOTION, &LapChartPanel::OnMotion, this);
     canvas_->Bind(wxEVT_LEFT_DOWN, &LapChartPanel::OnLeftDown, this);
+    // A quick second click comes as a double-click; it counts as a click too.
+    canvas_->Bind(wxEVT_LEFT_DCLICK, &LapChartPanel::OnLeftDown, this);
     canvas_->Bind(wxEVT_LEAVE_WINDOW, &LapChartPanel::OnLeave, this);
 }
 

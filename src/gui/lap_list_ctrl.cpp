@@ -40,18 +40,20 @@ constexpr bool kCellColours = true;
 constexpr bool kCellColours = false;
 #endif
 
-constexpr int kPictureSize = 16;
+constexpr int kPictureSize = 16;  // in DIPs
 
-// A filled square in the middle of a transparent picture, with a white rim so
-// that it stands out on dark rows too.
-wxBitmap Square(const wxColour& colour) {
-    wxImage image(kPictureSize, kPictureSize);
+// A filled square in the middle of a transparent picture `size` pixels wide,
+// with a white rim so that it stands out on dark rows too.
+wxBitmap Square(const wxColour& colour, int size) {
+    wxImage image(size, size);
     image.InitAlpha();
-    for (int y = 0; y < kPictureSize; ++y) {
-        for (int x = 0; x < kPictureSize; ++x) {
-            const bool inside = x >= 3 && x <= 12 && y >= 3 && y <= 12;
-            const bool rim = inside && (x == 3 || x == 12 || y == 3 || y == 12);
-            const wxColour& c = rim ? *wxWHITE : colour;
+    const int low = size * 3 / 16, high = size - 1 - low;
+    const int rim = std::max(1, size / 16);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool inside = x >= low && x <= high && y >= low && y <= high;
+            const bool edge = inside && (x < low + rim || x > high - rim || y < low + rim || y > high - rim);
+            const wxColour& c = edge ? *wxWHITE : colour;
             image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
             image.SetAlpha(x, y, inside ? 255 : 0);
         }
@@ -96,8 +98,8 @@ LapListView::LapListView(wxListCtrl* list, bool tickColumn, wxImageList& images)
       sort_(ColumnKeys(tickColumn)),
       sessionBest_(*wxWHITE, SessionBestColour(), wxNullFont),
       personalBest_(*wxWHITE, PersonalBestColour(), wxNullFont),
-      sessionBestImage_(images.Add(Square(SessionBestColour()))),
-      personalBestImage_(images.Add(Square(PersonalBestColour()))) {
+      sessionBestImage_(images.Add(Square(SessionBestColour(), list->FromDIP(kPictureSize)))),
+      personalBestImage_(images.Add(Square(PersonalBestColour(), list->FromDIP(kPictureSize)))) {
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyDown(event); });
     list_->Bind(wxEVT_LIST_COL_CLICK, &LapListView::OnColumnClick, this);
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
@@ -194,7 +196,8 @@ void LapListView::FitColumns() {
     auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
-    if (tickColumn_) list_->SetColumnWidth(c++, std::max(kPictureSize, textWidth("Select")) + margin);
+    const int pictureSize = list_->FromDIP(kPictureSize);
+    if (tickColumn_) list_->SetColumnWidth(c++, std::max(pictureSize, textWidth("Select")) + margin);
 
     int owner = textWidth("Owner");
     for (const DriverBests& driver : rows_.Analysis().drivers)
@@ -213,7 +216,7 @@ void LapListView::FitColumns() {
     list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
 
     // Room for a best-time square where the list draws one.
-    const int picture = kCellColours ? 0 : kPictureSize + 4;
+    const int picture = kCellColours ? 0 : pictureSize + list_->FromDIP(4);
     const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
     int time = 0;
     for (int i = 0; i < 4; ++i) {
@@ -436,7 +439,7 @@ void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES | wxLC_VIRTUAL),
-      images_(kPictureSize, kPictureSize, true, 2),
+      images_(FromDIP(kPictureSize), FromDIP(kPictureSize), true, 2),
       view_(this, false, images_) {
     SetImageList(&images_, wxIMAGE_LIST_SMALL);
 }
