@@ -137,7 +137,8 @@ Section "Quorvel" SecProgram
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
-Section "Open replay files (.vcr) with Quorvel" SecAssociation
+; The components page shows about 25 characters of a name; the description says the rest.
+Section "Open .vcr replays" SecAssociation
   WriteRegStr SHCTX "Software\Classes\${PROGID}" "" "Replay"
   WriteRegStr SHCTX "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\quorvel.exe,0"
   WriteRegStr SHCTX "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\quorvel.exe" "%1"'
@@ -224,4 +225,11 @@ Section "Uninstall"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+
+  ; The window settings are the user's own: asked about, and kept by a silent
+  ; uninstall.
+  MessageBox MB_YESNO|MB_ICONQUESTION "Also remove your Quorvel settings (recent files, folders, window sizes)?" \
+    /SD IDNO IDNO keep_settings
+  DeleteRegKey HKCU "Software\Quorvel"
+  keep_settings:
 SectionEnd

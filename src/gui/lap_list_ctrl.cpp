@@ -434,6 +434,15 @@ void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const
     const int display = wxDisplay::GetFromWindow(screenOf);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     window->SetSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height));
+    // Placed by the program, wholly inside the work area: over the middle of
+    // the window it belongs to (the main window: of the work area). Left to
+    // the window manager, the window came up partly below a 1024-pixel screen.
+    const wxRect over = screenOf && screenOf != window ? screenOf->GetScreenRect() : screen;
+    const wxSize size = window->GetSize();
+    wxPoint at(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    window->Move(at);
     settings::RestoreGeometry(window, key);
 }
 

@@ -146,9 +146,11 @@ private:
 // column that `view` fitted.
 void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view);
 
-// The first size of a window holding a lap list: `wanted`, within the screen
-// that shows `screenOf`; then the size and place the window was left at
-// (kept under `key`, "MainWindow").
+// The first size and place of a window holding a lap list: `wanted`, within
+// the work area of the screen that shows `screenOf`, over the middle of
+// `screenOf` (of the work area when that is the window itself) and wholly
+// inside the work area; then the size and place the window was left at (kept
+// under `key`, "MainWindow").
 void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key);
 
 // The main window's lap table.

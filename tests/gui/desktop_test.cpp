@@ -6,6 +6,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/uiaction.h>
@@ -289,7 +290,7 @@ TEST_F(DesktopTest, TheLegendPicksOneDriverOutOfABigField) {
     ASSERT_TRUE(race.Save(path));
 
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
-                      dialog.SetSize(wxSize(1000, 700));
+                      dialog.SetSize(wxRect(0, 0, 1000, 700));
                       ShowOnScreen(dialog);
                       PickFile(dialog, path);
                       Choose(dialog.ViewChoice(), 1);
@@ -336,6 +337,28 @@ TEST_F(DesktopTest, TheLegendPicksOneDriverOutOfABigField) {
                       EXPECT_EQ(chart->PickedDriver(), dialog.LapList()->Rows().Lap(9)->participant);
                       Settle(&dialog);
                       dialog.Hide();
+                  }));
+}
+
+// Both windows open wholly inside the work area of their screen (the test
+// display is 1280 x 1024), the add-laps dialog over the main window.
+TEST_F(DesktopTest, BothWindowsOpenInsideTheWorkArea) {
+    Reopen();
+    ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+    Settle(window);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect main = window->GetScreenRect();
+    EXPECT_TRUE(area.Contains(main)) << "main window at " << main.x << "," << main.y << " " << main.width << "x"
+                                     << main.height << " in " << area.width << "x" << area.height;
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      ShowOnScreen(dialog);
+                      const wxRect rect = dialog.GetScreenRect();
+                      EXPECT_TRUE(area.Contains(rect)) << "dialog at " << rect.x << "," << rect.y << " " << rect.width
+                                                       << "x" << rect.height;
+                      EXPECT_TRUE(rect.Contains(main.GetPosition() + wxPoint(main.width / 2, main.height / 2)) ||
+                                  !area.Contains(wxRect(main.GetPosition(), rect.GetSize())))
+                          << "the dialog is not over the main window";
+                      Click(&dialog, wxID_CANCEL);
                   }));
 }
 

@@ -3,7 +3,7 @@
 # need no DLL beside them, a silent install (for the user, then for all users)
 # puts both programs, the Start menu entries, the "Apps" entry and the file
 # type where it says, the installed programs start, and the silent uninstall
-# leaves nothing behind.
+# leaves nothing behind but the user's window settings.
 #
 #   windows_package_test.sh STATE WINE64 WINDOWS_DIR VERSION REPLAY
 # (WINEPREFIX set; STATE is the shared virtual display, REPLAY a replay with 4 laps)
@@ -97,6 +97,10 @@ for mode in user machine; do
   fi
 
   echo "--- uninstall for the $mode"
+  # The window settings are the user's: a silent uninstall keeps them (one
+  # with a window asks).
+  settings='HKCU\Software\Quorvel\Quorvel'
+  run reg add "$settings" /v PackageTest /t REG_SZ /d kept /f >/dev/null 2>&1 || fail "cannot write $settings"
   # The uninstaller copies itself away and returns at once: wait for its work,
   # the files first, the keys last.
   run "$instdir/uninstall.exe" /S || fail "the uninstaller ended with $?"
@@ -110,6 +114,8 @@ for mode in user machine; do
   [ -z "$(reg_has "$key")" ] || fail "the \"Apps\" entry is left"
   [ -z "$(reg_has "$hive\\Software\\Classes\\Quorvel.Replay")" ] || fail "Quorvel.Replay is left in $hive"
   [ -z "$(reg_has "$hive\\Software\\Classes\\.vcr")" ] || fail ".vcr is left in $hive"
+  reg_has "$settings" PackageTest | grep -q kept || fail "the silent uninstall took the settings"
+  run reg delete 'HKCU\Software\Quorvel' /f >/dev/null 2>&1 || true
   snapshot "$work/after"
   left=$(comm -13 "$work/before" "$work/after")
   [ -z "$left" ] || fail "files left behind: $left"
