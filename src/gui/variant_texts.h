@@ -11,6 +11,9 @@ struct Texts {
     const char* sourceSuffix;  // of the add-laps dialog's "Source file" box
     // Said when a file this program reads badly reads cleanly as the other game's replay.
     const char* otherGameHint;
+    // The program that hint names (without ".exe"), offered to open the file
+    // when it is installed beside this one.
+    const char* otherProgram;
 };
 
 // The texts of game variant `variant` (an unknown one gets variant 0's).

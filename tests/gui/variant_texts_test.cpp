@@ -17,14 +17,15 @@ TEST(VariantTexts, EachVariantNamesItsSimulator) {
         const char* gameName;
         const char* sourceSuffix;
         const char* hint;
+        const char* otherProgram;
     };
     const char* const toGsc = "This looks like a Game Stock Car replay: open it with quorvel-gsc.";
     const char* const toRFactor = "This looks like an rFactor replay: open it with quorvel.";
     const Case cases[] = {
-        {0, "Quorvel - rFactor 1", "rFactor", " (rFactor or ARCA)", toGsc},
-        {1, "Quorvel - Game Stock Car", "GSC", " (Game Stock Car)", toRFactor},
-        {3, "Quorvel - rFactor 1", "rFactor", " (rFactor or ARCA)", toRFactor},
-        {4, "Quorvel - rFactor 2", "rFactor 2", " (rFactor 2)", toRFactor},
+        {0, "Quorvel - rFactor 1", "rFactor", " (rFactor or ARCA)", toGsc, "quorvel-gsc"},
+        {1, "Quorvel - Game Stock Car", "GSC", " (Game Stock Car)", toRFactor, "quorvel"},
+        {3, "Quorvel - rFactor 1", "rFactor", " (rFactor or ARCA)", toRFactor, "quorvel"},
+        {4, "Quorvel - rFactor 2", "rFactor 2", " (rFactor 2)", toRFactor, "quorvel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -33,6 +34,7 @@ TEST(VariantTexts, EachVariantNamesItsSimulator) {
         EXPECT_STREQ(t.gameName, c.gameName);
         EXPECT_STREQ(t.sourceSuffix, c.sourceSuffix);
         EXPECT_STREQ(t.otherGameHint, c.hint);
+        EXPECT_STREQ(t.otherProgram, c.otherProgram);
     }
     // This program is linked with variant 0.
     EXPECT_EQ(&variant_texts::OfProgram(), &variant_texts::For(gameVariant));
