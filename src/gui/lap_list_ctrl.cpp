@@ -15,6 +15,7 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include "gui/header_arrow.h"
 #include "gui/settings.h"
 #include "gui/wx_text.h"
 #include "replay/file_io.h"
@@ -155,9 +156,9 @@ void LapListView::ShowRows(std::vector<const cLap*> laps) {
     rows_.Assign(std::move(laps));
     if (sort_.Column() >= 0 && sort_.Column() < list_->GetColumnCount()) {
         rows_.Sort(sort_.Order());
-        list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
+        ShowHeaderSortArrow(*list_, sort_.Column(), sort_.Ascending());
     } else {
-        list_->RemoveSortIndicator();
+        ShowHeaderSortArrow(*list_, -1, true);
     }
     RowsChanged();
     FitColumns();
@@ -288,7 +289,7 @@ bool LapListView::SortBy(int column) {
             if (selected.count(rows_.Lap(row)))
                 list_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
-    list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
+    ShowHeaderSortArrow(*list_, sort_.Column(), sort_.Ascending());
     // The rows moved under the scroll position: the selected row stays in
     // view, or without one the top of the list comes into view.
     const long first = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);

@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 
 #include "assembly/lap_chart.h"
+#include "gui/header_arrow.h"
 #include "gui/lap_chart_panel.h"
 #include "gui_test_util.h"
 
@@ -360,6 +361,56 @@ TEST_F(DesktopTest, BothWindowsOpenInsideTheWorkArea) {
                           << "the dialog is not over the main window";
                       Click(&dialog, wxID_CANCEL);
                   }));
+}
+
+// After a click on a heading the list shows its top, or the selected row
+// where it went; the heading shows the arrow of the sort.
+TEST_F(DesktopTest, ASortShowsTheTopOrTheSelectedRowAndItsArrow) {
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);
+    for (uint8_t slot = 0; slot < 6; ++slot) {
+        race.Participant(slot, "Driver " + std::to_string(slot + 1));
+        for (uint8_t lap = 1; lap <= 10; ++lap)
+            race.Lap(slot, (lap - 1) * 95.0f, lap, 90.0f + lap * 0.37f - slot * 0.11f, 30.0f, 30.0f);
+    }
+    const std::string path = folder / "sixty.vcr";
+    ASSERT_TRUE(race.Save(path));
+    AddLaps(path, [] {
+        std::vector<long> all;
+        for (long row = 0; row < 60; ++row) all.push_back(row);
+        return all;
+    }());
+    LapTableCtrl* table = window->LapTable();
+    ASSERT_EQ(table->GetItemCount(), 60);
+    Settle(window);
+    auto inView = [&](long row) {
+        const long top = table->GetTopItem();
+        return row >= top && row < top + table->GetCountPerPage();
+    };
+    ASSERT_LT(table->GetCountPerPage(), 60) << "the list must scroll for this test";
+
+    table->EnsureVisible(59);
+    Settle(window);
+    ASSERT_FALSE(inView(0));
+    ClickColumn(table, 2);  // Time
+    Settle(window);
+    EXPECT_TRUE(inView(0)) << "the top is out of view, first row shown " << table->GetTopItem();
+    EXPECT_EQ(HeaderSortArrow(*table, 2), 1);
+    EXPECT_EQ(HeaderSortArrow(*table, 0), 0);
+
+    // A row near the top, selected, goes to the bottom with the sort reversed.
+    Select({1});
+    const cLap* chosen = table->Rows().Lap(1);
+    ClickColumn(table, 2);
+    Settle(window);
+    const long now = SelectedRows(table).at(0);
+    EXPECT_EQ(table->Rows().Lap(static_cast<size_t>(now)), chosen);
+    EXPECT_EQ(now, 58);
+    EXPECT_TRUE(inView(now)) << "the selected row is out of view";
+    EXPECT_EQ(HeaderSortArrow(*table, 2), -1);
+    ClickColumn(table, 0);  // Owner
+    EXPECT_EQ(HeaderSortArrow(*table, 2), 0);
+    EXPECT_EQ(HeaderSortArrow(*table, 0), 1);
 }
 
 }  // namespace
