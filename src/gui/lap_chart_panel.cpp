@@ -222,23 +222,35 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     frame.width = std::max(10.0, size.x - frame.left - legendWidth - pad * 2);
     const double right = frame.left + frame.width, bottom = frame.top + frame.height;
 
-    // Grid, frame and tick labels.
+    // Grid, frame and tick labels. Where the chart is small (a short window, a
+    // large font) a label that would run into the one before is left out; the
+    // grid line stays.
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
+    auto label = [&](const wxString& text, double x, double y, double angle = 0) {
+        double w, h;
+        gc->GetTextExtent(text, &w, &h);
+        const wxRect2DDouble box = angle == 0 ? wxRect2DDouble(x, y, w, h) : wxRect2DDouble(x, y - w, h, w);
+        for (const wxRect2DDouble& other : labels_)
+            if (other.Intersects(box)) return;
+        labels_.push_back(box);
+        gc->DrawText(text, x, y, angle);
+    };
+    labels_.clear();
     for (double t : chart->laps.ticks) {
         const double x = frame.X(chart->laps, t);
         gc->StrokeLine(x, frame.top, x, bottom);
-        const wxString label = wxString::Format("%lld", std::llround(t));
+        const wxString text = wxString::Format("%lld", std::llround(t));
         double w, h;
-        gc->GetTextExtent(label, &w, &h);
-        gc->DrawText(label, x - w / 2, bottom + FromDIP(3));
+        gc->GetTextExtent(text, &w, &h);
+        label(text, x - w / 2, bottom + FromDIP(3));
     }
     for (double t : values.ticks) {
         const double y = frame.Y(values, chart->valuesDown, t);
         gc->StrokeLine(frame.left, y, right, y);
-        const wxString label = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
+        const wxString text = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
         double w, h;
-        gc->GetTextExtent(label, &w, &h);
-        gc->DrawText(label, frame.left - pad - w, y - h / 2);
+        gc->GetTextExtent(text, &w, &h);
+        label(text, frame.left - pad - w, y - h / 2);
     }
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
@@ -246,10 +258,11 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     {
         double w, h;
         gc->GetTextExtent("Lap", &w, &h);
-        gc->DrawText("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
+        label("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
+        // The caption along the value axis, where the axis is long enough for it.
         const wxString caption = ChartValueCaption(chart->kind);
         gc->GetTextExtent(caption, &w, &h);
-        gc->DrawText(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
+        if (w <= frame.height) label(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
     }
 
     // The ticks of the list, to show on the points.

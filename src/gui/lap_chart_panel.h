@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/geometry.h>
 #include <wx/panel.h>
 
 #include "assembly/lap_chart.h"
@@ -58,6 +59,9 @@ public:
     // Where the legend names a participant (client coordinates of
     // DrawingArea), as last drawn; false when it does not.
     bool LegendEntry(const cParticipant* participant, wxRect& at) const;
+    // Where the axis labels and captions were last drawn (the value caption
+    // standing on its end), none overlapping another.
+    const std::vector<wxRect2DDouble>& LabelBoxes() const { return labels_; }
 
 private:
     struct Hit {
@@ -88,6 +92,7 @@ private:
     };
     std::vector<Hit> hits_;  // as last drawn
     std::vector<LegendHit> legendHits_;  // as last drawn
+    std::vector<wxRect2DDouble> labels_;  // the axis labels and captions, as last drawn
     const cParticipant* picked_ = nullptr;
     long hover_ = -1;  // index in hits_
     wxString hoverText_;

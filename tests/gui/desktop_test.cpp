@@ -413,5 +413,42 @@ TEST_F(DesktopTest, ASortShowsTheTopOrTheSelectedRowAndItsArrow) {
     EXPECT_EQ(HeaderSortArrow(*table, 0), 1);
 }
 
+// However little room the chart gets (a small screen at a large scale, a
+// large font), its axis labels never overprint: those that would are left
+// out, and so is the value caption where the axis is shorter than it.
+TEST_F(DesktopTest, TheChartsLabelsNeverOverprint) {
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(AnnTwiceBobAndCidOnce().Save(path));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      ShowOnScreen(dialog);
+                      PickFile(dialog, path);
+                      Choose(dialog.ViewChoice(), 1);
+                      dialog.ChartPanel()->SetZoomed(false);
+                      wxWindow* area = dialog.ChartPanel()->DrawingArea();
+                      for (const int points : {0, 20, 30}) {
+                          SCOPED_TRACE(points);
+                          if (points > 0) {
+                              wxFont font = dialog.ChartPanel()->GetFont();
+                              font.SetPointSize(points);
+                              dialog.ChartPanel()->SetFont(font);
+                          }
+                          dialog.SetSize(wxRect(0, 0, 700, 480));
+                          Settle(&dialog);
+                          ASSERT_GT(area->GetClientSize().y, 60) << "no room for the chart at all";
+                          ASSERT_TRUE(WaitFor([&] { return !dialog.ChartPanel()->LabelBoxes().empty(); }));
+                          const std::vector<wxRect2DDouble> boxes = dialog.ChartPanel()->LabelBoxes();
+                          const wxSize size = area->GetClientSize();
+                          for (size_t a = 0; a < boxes.size(); ++a) {
+                              EXPECT_GE(boxes[a].m_x, -1);
+                              EXPECT_GE(boxes[a].m_y, -1);
+                              EXPECT_LE(boxes[a].GetRight(), size.x + 1);
+                              for (size_t b = a + 1; b < boxes.size(); ++b)
+                                  EXPECT_FALSE(boxes[a].Intersects(boxes[b])) << "labels " << a << " and " << b;
+                          }
+                      }
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+}
+
 }  // namespace
 }  // namespace qtestgui
