@@ -74,8 +74,11 @@ LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel
     canvas_->Bind(wxEVT_PAINT, &LapChartPanel::OnPaint, this);
     canvas_->Bind(wxEVT_MOTION, &LapChartPanel::OnMotion, this);
     canvas_->Bind(wxEVT_LEFT_DOWN, &LapChartPanel::OnLeftDown, this);
-    // A quick second click comes as a double-click; it counts as a click too.
+#ifdef __WXMSW__
+    // Windows sends a quick second click as a double-click only (GTK sends
+    // the click as well): it counts as a click.
     canvas_->Bind(wxEVT_LEFT_DCLICK, &LapChartPanel::OnLeftDown, this);
+#endif
     canvas_->Bind(wxEVT_LEAVE_WINDOW, &LapChartPanel::OnLeave, this);
 }
 
@@ -174,12 +177,45 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (!gc) return;
     const wxFont font = GetFont();
-    gc->SetFont(font, text);
+    // Texts are measured and drawn by the DC, after the graphics context is
+    // done: GDI+ under Wine draws no text in the dialog's font at all.
+    dc.SetFont(font);
+    struct Text {
+        wxString text;
+        double x, y, angle;  // angle in degrees
+        wxColour colour;
+    };
+    std::vector<Text> texts;
+    wxColour textColour = text;
+    auto extent = [&dc](const wxString& s, double* w, double* h) {
+        const wxSize size = dc.GetTextExtent(s);
+        *w = size.x;
+        *h = size.y;
+    };
+    auto drawText = [&](const wxString& s, double x, double y, double angle = 0) {
+        texts.push_back({s, x, y, angle * 90 / kQuarterTurn, textColour});
+    };
+    struct DrawTexts {
+        std::unique_ptr<wxGraphicsContext>& gc;
+        wxDC& dc;
+        std::vector<Text>& texts;
+        ~DrawTexts() {
+            gc.reset();
+            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            for (const Text& t : texts) {
+                dc.SetTextForeground(t.colour);
+                if (t.angle != 0)
+                    dc.DrawRotatedText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))), t.angle);
+                else
+                    dc.DrawText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))));
+            }
+        }
+    } drawTextsAtTheEnd{gc, dc, texts};
     if (!chart) {
         const wxString none = replay_ ? "Nothing to chart: no lap of this file has a lap time." : "No file loaded.";
         double w, h;
-        gc->GetTextExtent(none, &w, &h);
-        gc->DrawText(none, (size.x - w) / 2, (size.y - h) / 2);
+        extent(none, &w, &h);
+        drawText(none, (size.x - w) / 2, (size.y - h) / 2);
         return;
     }
     const bool zoomed = chart->kind == ChartKind::LapTimes && zoom_->GetValue();
@@ -192,14 +228,14 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     double nameWidth = 0, lineHeight = 0;
     for (size_t i : shown) {
         double w, h;
-        gc->GetTextExtent(FromReplayText(chart->series[i].driverName), &w, &h);
+        extent(FromReplayText(chart->series[i].driverName), &w, &h);
         nameWidth = std::max(nameWidth, w);
         lineHeight = std::max(lineHeight, h);
     }
     double labelWidth = 0, labelHeight = 0;
     for (double t : values.ticks) {
         double w, h;
-        gc->GetTextExtent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
+        extent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
         labelWidth = std::max(labelWidth, w);
         labelHeight = std::max(labelHeight, h);
     }
@@ -228,12 +264,12 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
     auto label = [&](const wxString& text, double x, double y, double angle = 0) {
         double w, h;
-        gc->GetTextExtent(text, &w, &h);
+        extent(text, &w, &h);
         const wxRect2DDouble box = angle == 0 ? wxRect2DDouble(x, y, w, h) : wxRect2DDouble(x, y - w, h, w);
         for (const wxRect2DDouble& other : labels_)
             if (other.Intersects(box)) return;
         labels_.push_back(box);
-        gc->DrawText(text, x, y, angle);
+        drawText(text, x, y, angle);
     };
     labels_.clear();
     for (double t : chart->laps.ticks) {
@@ -241,7 +277,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         gc->StrokeLine(x, frame.top, x, bottom);
         const wxString text = wxString::Format("%lld", std::llround(t));
         double w, h;
-        gc->GetTextExtent(text, &w, &h);
+        extent(text, &w, &h);
         label(text, x - w / 2, bottom + FromDIP(3));
     }
     for (double t : values.ticks) {
@@ -249,7 +285,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         gc->StrokeLine(frame.left, y, right, y);
         const wxString text = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
         double w, h;
-        gc->GetTextExtent(text, &w, &h);
+        extent(text, &w, &h);
         label(text, frame.left - pad - w, y - h / 2);
     }
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
@@ -257,11 +293,11 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     gc->DrawRectangle(frame.left, frame.top, frame.width, frame.height);
     {
         double w, h;
-        gc->GetTextExtent("Lap", &w, &h);
+        extent("Lap", &w, &h);
         label("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
         // The caption along the value axis, where the axis is long enough for it.
         const wxString caption = ChartValueCaption(chart->kind);
-        gc->GetTextExtent(caption, &w, &h);
+        extent(caption, &w, &h);
         if (w <= frame.height) label(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
     }
 
@@ -353,16 +389,16 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         gc->SetBrush(wxBrush(colour));
         DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
         const bool dimmed = picked >= 0 && static_cast<long>(i) != picked;
-        gc->SetFont(font, dimmed ? dimmedText : text);
-        gc->DrawText(FromReplayText(chart->series[i].driverName), x + swatch + pad / 2, y);
+        textColour = dimmed ? dimmedText : text;
+        drawText(FromReplayText(chart->series[i].driverName), x + swatch + pad / 2, y);
         legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
                                       wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
                                chart->series[i].participant});
     }
-    gc->SetFont(font, text);
+    textColour = text;
     if (listed < shown.size()) {
         const size_t n = listed;
-        gc->DrawText(wxString::Format("and %zu more", shown.size() - listed),
+        drawText(wxString::Format("and %zu more", shown.size() - listed),
                      right + pad + double(n / perColumn) * columnWidth, pad / 2 + double(n % perColumn) * rowHeight);
     }
 }

@@ -91,7 +91,7 @@ class DesktopTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        window->SetSize(wxSize(1000, 640));
+        window->SetSize(wxRect(0, 0, 1000, 640));
         window->Raise();
         ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
         Settle(window);
