@@ -450,5 +450,60 @@ TEST_F(DesktopTest, TheChartsLabelsNeverOverprint) {
                   }));
 }
 
+// At any scale the windows give the lists and the chart the room they have at
+// 100 %: sizes are in DIPs, the tick pictures are 16 DIPs, the chart's
+// margins and fonts grow with the scale. The plain run checks 100 %; ctest
+// runs this case again at GTK scale 2 and, under Wine, at 144 DPI, with the
+// scale it is to find in QUORVEL_EXPECT_SCALE.
+TEST_F(DesktopTest, TheListsAndTheChartGetTheirRoomAtAnyScale) {
+    wxString expected;
+    if (wxGetEnv("QUORVEL_EXPECT_SCALE", &expected)) {
+        double scale = 0;
+        ASSERT_TRUE(expected.ToCDouble(&scale));
+#ifdef __WXMSW__
+        EXPECT_DOUBLE_EQ(window->GetDPIScaleFactor(), scale);
+#else
+        EXPECT_DOUBLE_EQ(window->GetContentScaleFactor(), scale);
+#endif
+    }
+    const std::string path = folder / "sixty.vcr";
+    ReplayBuilder race;
+    race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);
+    for (uint8_t slot = 0; slot < 3; ++slot) {
+        race.Participant(slot, "Driver " + std::to_string(slot + 1));
+        for (uint8_t lap = 1; lap <= 20; ++lap)
+            race.Lap(slot, (lap - 1) * 95.0f, lap, 90.0f + lap * 0.37f - slot * 0.11f, 30.0f, 30.0f);
+    }
+    ASSERT_TRUE(race.Save(path));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      ShowOnScreen(dialog);
+                      PickFile(dialog, path);
+                      Settle(&dialog);
+                      const wxSize size = dialog.ToDIP(dialog.GetSize());
+                      EXPECT_GE(size.x, 600);
+                      EXPECT_GE(size.y, 590);
+                      LapCheckListCtrl* list = dialog.LapList();
+                      EXPECT_EQ(list->PictureSize(), list->FromDIP(16));
+                      EXPECT_GE(list->GetCountPerPage(), 6) << "rows in view";
+                      const wxRect tick = list->PictureRect(0);
+                      EXPECT_EQ(tick.width, list->FromDIP(16));
+
+                      Choose(dialog.ViewChoice(), 1);
+                      wxWindow* area = dialog.ChartPanel()->DrawingArea();
+                      ASSERT_TRUE(WaitFor([&] { return area->IsShownOnScreen(); }));
+                      Settle(&dialog);
+                      EXPECT_GE(area->ToDIP(area->GetClientSize()).y, 180) << "room for the chart";
+                      ASSERT_TRUE(WaitFor([&] { return !dialog.ChartPanel()->LabelBoxes().empty(); }));
+                      // Labels in the window's font at its scale (a label is one line high,
+                      // the value caption stands on its end), and none lost for want of room.
+                      const int fontHeight = dialog.ChartPanel()->GetCharHeight();
+                      for (const wxRect2DDouble& box : dialog.ChartPanel()->LabelBoxes())
+                          EXPECT_TRUE(std::abs(box.m_height - fontHeight) <= 3 || std::abs(box.m_width - fontHeight) <= 3)
+                              << box.m_width << "x" << box.m_height << ", font " << fontHeight;
+                      EXPECT_GE(dialog.ChartPanel()->LabelBoxes().size(), 8u);
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+}
+
 }  // namespace
 }  // namespace qtestgui
