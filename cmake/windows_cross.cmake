@@ -1,4 +1,4 @@
-# Both programs cross-built for 64-bit Windows with MinGW-w64, windows and
+# The three programs cross-built for 64-bit Windows with MinGW-w64, windows and
 # command line, with the window tests, for the test runs under Wine (tests/cli,
 # tests/gui) and the Windows packages. wxWidgets for Windows comes from
 # scripts/build-wxmsw.sh, which builds it once per machine into a cache outside
@@ -19,8 +19,11 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                    -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
     endif()
-    set(windows_targets quorvel quorvel-gsc)
-    set(windows_byproducts ${QUORVEL_WINDOWS_DIR}/quorvel.exe ${QUORVEL_WINDOWS_DIR}/quorvel-gsc.exe)
+    set(windows_targets ${QUORVEL_PROGRAM_NAMES})
+    set(windows_byproducts "")
+    foreach(program ${QUORVEL_PROGRAM_NAMES})
+      list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/${program}.exe)
+    endforeach()
     set(windows_gui -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF)
     set(windows_depends "")
     set(QUORVEL_WINDOWS_HAS_GUI OFF)
@@ -39,7 +42,7 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         set(windows_depends DEPENDS quorvel_wxmsw)
         set(windows_gui -DQUORVEL_GUI=ON -DQUORVEL_TESTS=ON
                         -DwxWidgets_CONFIG_EXECUTABLE=${QUORVEL_WXMSW_PREFIX}/bin/wx-config)
-        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 window_probe)
+        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 gui_variant_tests_v4 window_probe)
         # The setup and the zip (dist/windows), built and tested when NSIS is there.
         find_program(QUORVEL_MAKENSIS makensis)
         if(QUORVEL_MAKENSIS)
@@ -49,10 +52,34 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
           message(STATUS "Windows packages: not built (needs makensis, Debian package nsis)")
         endif()
         list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_window_tests.exe
-                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe)
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v4.exe)
       else()
         message(STATUS "Windows window mode: not built (scripts/build-wxmsw.sh --print-prefix failed)")
       endif()
+    endif()
+    # libdeflate for Windows from Debian's source package, the version the
+    # Linux build links (scripts/build-libdeflate-mingw.sh, cached like wxMSW),
+    # so both builds write the same bytes.
+    set(windows_deflate -DQUORVEL_LIBDEFLATE=OFF)
+    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-libdeflate-mingw.sh --print-prefix
+                    OUTPUT_VARIABLE QUORVEL_DEFLATE_MINGW_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE deflate_result)
+    if(deflate_result EQUAL 0 AND QUORVEL_DEFLATE_MINGW_PREFIX AND QUORVEL_HAVE_LIBDEFLATE)
+      add_custom_target(quorvel_deflate_mingw
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-libdeflate-mingw.sh
+        COMMENT "libdeflate for Windows (cached in ${QUORVEL_DEFLATE_MINGW_PREFIX})"
+        USES_TERMINAL VERBATIM)
+      if(windows_depends)
+        list(APPEND windows_depends quorvel_deflate_mingw)
+      else()
+        set(windows_depends DEPENDS quorvel_deflate_mingw)
+      endif()
+      set(windows_deflate -DQUORVEL_LIBDEFLATE=ON -DQUORVEL_LIBDEFLATE_ROOT=${QUORVEL_DEFLATE_MINGW_PREFIX})
+      set(QUORVEL_WINDOWS_HAS_LIBDEFLATE ON)
+    else()
+      message(STATUS "Windows build: zlib alone (scripts/build-libdeflate-mingw.sh --print-prefix failed, or no libdeflate here)")
+      set(QUORVEL_WINDOWS_HAS_LIBDEFLATE OFF)
     endif()
     ExternalProject_Add(quorvel_windows
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -61,7 +88,7 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
         -DCMAKE_BUILD_TYPE=Release ${windows_gui} -DQUORVEL_BENCH=OFF
-        -DQUORVEL_LIBDEFLATE=OFF ${launcher}
+        ${windows_deflate} ${launcher}
       BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${windows_targets}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON

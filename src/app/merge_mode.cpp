@@ -93,7 +93,7 @@ public:
         std::vector<const cVCRfile*> replays;
         for (const auto& replay : added) replays.push_back(replay.get());
         const std::string& output = request_.output;
-        switch (MergeLapsToFile(replays, ListedLaps(replays), mode, interval, output)) {
+        switch (MergeLapsToFile(replays, ListedLaps(replays), mode, interval, output, request_.label)) {
             case MergeOutcome::Saved: break;
             case MergeOutcome::TooManyLaps: Fail(kTooManyLapsText); break;
             case MergeOutcome::NothingToMerge:
@@ -187,7 +187,7 @@ private:
     // merged from it.
     std::unique_ptr<cVCRfile> Read(const Group& group) {
         auto source = std::make_unique<cVCRfile>();
-        if (!source->Load(group.input) || !source->header || log_.Failed()) {
+        if (!LoadInput(*source, group.input, log_) || !source->header || log_.Failed()) {
             Fail(Format("Failed to read input file ('%s')", ArgumentForDisplay(group.input).c_str()));
             return nullptr;
         }
