@@ -505,5 +505,41 @@ TEST_F(DesktopTest, TheListsAndTheChartGetTheirRoomAtAnyScale) {
                   }));
 }
 
+// The tick boxes are the theme's check boxes: a ticked row and an unticked
+// one look clearly apart on the screen, on a light theme and (ctest runs this
+// case again with GTK_THEME=Adwaita:dark) on a dark one.
+TEST_F(DesktopTest, TickedAndUntickedRowsLookApartInAnyTheme) {
+    const std::string path = folder / "race.vcr";
+    ASSERT_TRUE(AnnTwiceBobAndCidOnce().Save(path));
+    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      ShowOnScreen(dialog);
+                      PickFile(dialog, path);
+                      LapCheckListCtrl* list = dialog.LapList();
+                      list->Check(1, true);
+                      Settle(&dialog);
+                      wxWindow* rows = list;
+                      for (wxWindow* child : list->GetChildren())
+                          if (child->GetSize().y > list->GetSize().y / 2) rows = child;
+                      const wxImage shown = ReadBack(rows);
+                      const wxRect unticked = list->PictureRect(0), ticked = list->PictureRect(1);
+                      ASSERT_EQ(unticked.GetSize(), ticked.GetSize());
+                      int differing = 0;
+                      for (int y = 0; y < ticked.height; ++y)
+                          for (int x = 0; x < ticked.width; ++x) {
+                              const int ux = unticked.x + x, uy = unticked.y + y, tx = ticked.x + x, ty = ticked.y + y;
+                              if (ux >= shown.GetWidth() || tx >= shown.GetWidth() || uy >= shown.GetHeight() ||
+                                  ty >= shown.GetHeight())
+                                  continue;
+                              const int d = std::abs(shown.GetRed(ux, uy) - shown.GetRed(tx, ty)) +
+                                            std::abs(shown.GetGreen(ux, uy) - shown.GetGreen(tx, ty)) +
+                                            std::abs(shown.GetBlue(ux, uy) - shown.GetBlue(tx, ty));
+                              if (d > 120) ++differing;
+                          }
+                      EXPECT_GT(differing, ticked.width * ticked.height / 20)
+                          << "the ticked box looks like the unticked one";
+                      Click(&dialog, wxID_CANCEL);
+                  }));
+}
+
 }  // namespace
 }  // namespace qtestgui
