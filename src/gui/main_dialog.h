@@ -72,6 +72,9 @@ private:
     void OnRowFocused(wxListEvent& event);
     void OnTableKey(wxKeyEvent& event);
     void RemoveSelectedLaps();
+    // Brings back the laps of the last removal, selected.
+    void UndoRemove();
+    void OnCharHook(wxKeyEvent& event);
 
     void RunAddDialog(const wxString& path);
     void ShowNames(const std::string& track, const std::string& mod);
@@ -92,6 +95,7 @@ private:
     wxCheckBox* labelCheck_ = nullptr;
     wxButton* generateButton_ = nullptr;
     wxButton* removeButton_ = nullptr;
+    wxButton* undoButton_ = nullptr;
     wxWindow* panel_ = nullptr;
     HeldLaps held_;
 };
