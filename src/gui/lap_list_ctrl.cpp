@@ -5,8 +5,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/display.h>
-#include <wx/toplevel.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -150,13 +148,10 @@ void LapListView::RowsChanged(const std::unordered_set<const cLap*>& selected) {
 void LapListView::ShowRows(std::vector<const cLap*> laps) {
     EmptyList();
     if (list_->GetColumnCount() == 0) InsertColumns();
+    // New rows come in their natural order; the columns keep their directions.
     rows_.Assign(std::move(laps));
-    if (sort_.Column() >= 0 && sort_.Column() < list_->GetColumnCount()) {
-        rows_.Sort(sort_.Order());
-        list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
-    } else {
-        list_->RemoveSortIndicator();
-    }
+    sort_.Unsort();
+    list_->RemoveSortIndicator();
     RowsChanged();
     FitColumns();
     if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
@@ -203,12 +198,20 @@ void LapListView::FitColumns() {
 
     long long highest = 0;
     float longest[4] = {0, 0, 0, 0};
+    // A time never measured shows as FormatLapTime counts it back from the hour ("59:59.000").
+    wxString unmeasured[4];
     for (size_t row = 0; row < rows_.Count(); ++row) {
         const cLap& lap = *rows_.Lap(row);
         highest = std::max(highest, static_cast<long long>(lap.lapNumber) + 1);
         const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
-        for (int i = 0; i < 4; ++i)
-            if (IsMeasured(times[i])) longest[i] = std::max(longest[i], times[i]);
+        for (int i = 0; i < 4; ++i) {
+            if (IsMeasured(times[i])) {
+                longest[i] = std::max(longest[i], times[i]);
+            } else {
+                const wxString text = LapListTimeText(times[i]);
+                if (text.length() > unmeasured[i].length()) unmeasured[i] = text;
+            }
+        }
     }
     list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
 
@@ -217,7 +220,8 @@ void LapListView::FitColumns() {
     const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
     int time = 0;
     for (int i = 0; i < 4; ++i) {
-        const int width = std::max(textWidth(headings[i]), textWidth(LapTimeText(longest[i])) + picture);
+        const int width = std::max({textWidth(headings[i]), textWidth(LapListTimeText(longest[i])) + picture,
+                                    textWidth(unmeasured[i])});
         if (i == 0) time = width;
         list_->SetColumnWidth(c++, width + margin);
     }
@@ -244,14 +248,6 @@ int LapListView::NeededWidth() const {
     for (int w : fitted_) width += w;
     // The list's frame and a vertical scroll bar.
     return width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_) + 8;
-}
-
-int LapListView::HeadingsWidth() {
-    list_->ClearAll();
-    ShowRows({});
-    const int width = NeededWidth();
-    list_->ClearAll();
-    return width;
 }
 
 void LapListView::Stretch() {
@@ -290,14 +286,7 @@ bool LapListView::SortBy(int column) {
     return true;
 }
 
-void LapListView::KeepSortAs(const wxString& name) {
-    sortName_ = name;
-    settings::LoadSort(name, sort_);
-}
-
-void LapListView::OnColumnClick(wxListEvent& event) {
-    if (SortBy(event.GetColumn()) && !sortName_.empty()) settings::SaveSort(sortName_, sort_);
-}
+void LapListView::OnColumnClick(wxListEvent& event) { SortBy(event.GetColumn()); }
 
 wxString LapListView::Text(long row, long column) const {
     LapColumn shown;
@@ -306,7 +295,7 @@ wxString LapListView::Text(long row, long column) const {
     if (!ColumnOf(column, shown)) return wxString();
     const cLap& lap = *rows_.Lap(row);
     if (shown == LapColumn::Owner) return FromReplayText(lap.participant->driverName);
-    return wxString(LapCellText(lap, &rows_.Marks(row), shown));  // ASCII
+    return wxString(LapListCellText(lap, &rows_.Marks(row), shown));  // ASCII
 }
 
 wxItemAttr* LapListView::Attr(long row, long column) const {
@@ -405,25 +394,6 @@ void LapListView::AskAndExport() {
     settings::RememberFolder(settings::Folder::Export, path);
     if (!ExportCsv(ToFileSystemPath(path)))
         wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
-}
-
-void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view) {
-    const int missing = view.NeededWidth() - list.GetClientSize().x;
-    if (missing <= 0 || window->IsMaximized()) return;
-    const int display = wxDisplay::GetFromWindow(window);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    wxRect rect = window->GetRect();
-    rect.width = std::min(rect.width + missing, screen.width);
-    rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
-    window->SetSize(rect);
-    window->Layout();
-}
-
-void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key) {
-    const int display = wxDisplay::GetFromWindow(screenOf);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    window->SetSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height));
-    settings::RestoreGeometry(window, key);
 }
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)

@@ -8,7 +8,6 @@
 #include "gui/held_laps.h"
 
 class wxButton;
-class wxCloseEvent;
 class wxChoice;
 class LapTableCtrl;
 class wxListEvent;
@@ -54,8 +53,9 @@ public:
 
 protected:
     // Where "Generate..." writes; empty when the user cancels. The dialog
-    // opens in `folder` with `name` filled in. A seam for tests: the GTK file
-    // dialog cannot be answered from a modal-dialog hook.
+    // opens in `folder` with `name` filled in (both empty: "Generate..." gives
+    // neither). A seam for tests: the GTK file dialog cannot be answered from
+    // a modal-dialog hook.
     virtual wxString AskOutputPath(const wxString& folder, const wxString& name);
 
 private:
@@ -64,7 +64,6 @@ private:
     void OnRemoveLaps(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
     void MergeLaps(wxCommandEvent& event);
     void OnRowFocused(wxListEvent& event);
     void OnTableKey(wxKeyEvent& event);

@@ -89,8 +89,8 @@ TEST_F(EndToEndTest, LapsFromTwoReplaysAreMergedInEveryMode) {
         if (m.mode == StaggeredStart) window->IntervalSpin()->SetValue(m.interval);
         const std::string path = folder / ("merged-" + std::to_string(m.mode) + ".vcr");
         window->savePath = wxString::FromUTF8(path);
-        const std::string saved = "Saved " + std::to_string(window->LapTable()->GetItemCount()) + " laps to " + path;
-        wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage(saved, "Quorvel", wxICON_INFORMATION));
+        wxTEST_DIALOG(Click(window, wxID_SAVE),
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
         const std::unique_ptr<cVCRfile> merged = LoadReplay(path);
         ASSERT_NE(merged, nullptr);
@@ -195,9 +195,8 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
         window->IntervalSpin()->SetValue(m.interval);
         const std::string windowPath = folder / (std::string("window-") + m.sync + ".vcr");
         window->savePath = wxString::FromUTF8(windowPath);
-        const std::string saved =
-            "Saved " + std::to_string(window->LapTable()->GetItemCount()) + " laps to " + windowPath;
-        wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage(saved, "Quorvel", wxICON_INFORMATION));
+        wxTEST_DIALOG(Click(window, wxID_SAVE),
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
         const std::string cliPath = folder / (std::string("cli-") + m.sync + ".vcr");
         std::vector<std::string> args = {"-merge", "-output", cliPath, "-sync", m.sync,
