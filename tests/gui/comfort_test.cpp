@@ -634,16 +634,18 @@ TEST_F(ComfortTest, ASettingsFileWithBadLinesIsReadWithoutAssertions) {
         << "the entries of a broken group are left out with it";
     EXPECT_EQ(settings::LastFolder(settings::Folder::Export), "/tmp");
     settings::RememberRecentFile("/races/d.vcr");
+    const wxString remembered = settings::RecentFiles().at(0);  // made absolute: Z:\races\d.vcr under Wine
     delete wxConfigBase::Set(nullptr);
     const std::string written = ReadTextFile(path);
     EXPECT_EQ(written.find("=5"), std::string::npos) << written;
     EXPECT_EQ(written.find("no equals"), std::string::npos) << written;
-    EXPECT_NE(written.find("File1=/races/d.vcr"), std::string::npos) << written;
+    EXPECT_NE(written.find("d.vcr"), std::string::npos) << written;
+    EXPECT_NE(written.find("File2=/races/a.vcr"), std::string::npos) << written;
 
     // Read again: nothing left to complain about.
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
     EXPECT_TRUE(notice.empty()) << notice;
-    EXPECT_EQ(settings::RecentFiles(), (std::vector<wxString>{"/races/d.vcr", "/races/a.vcr"}));
+    EXPECT_EQ(settings::RecentFiles(), (std::vector<wxString>{remembered, "/races/a.vcr"}));
 
     // Far above any real settings file: not read, quickly.
     const std::string huge = folder / "huge.conf";

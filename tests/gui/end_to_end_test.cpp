@@ -159,7 +159,8 @@ std::string Inflated(const std::string& path) {
 #endif
 
 // The same laps picked in the add-laps dialog and merged with "Generate...",
-// and picked and merged by the command line, give the same replay.
+// and picked and merged by the command line, give the same replay; laps
+// added a second time are merged twice in both.
 TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
 #ifdef _WIN32
     GTEST_SKIP() << "starts the command-line program the POSIX way; under Wine the Windows command line is "
@@ -176,11 +177,13 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
     AddLaps(firstPath);  // "Fastest Laps": Alex 3 and Ben 2
     AddLaps(secondPath, {2, 0});
     AddLaps(firstPath, {0});
-    ASSERT_EQ(Column(window->LapTable(), 0),
-              (Texts{"Alex Marlow", "Ben Ortiz", "Cara Diaz", "Dan Ek", "Alex Marlow"}));
+    AddLaps(firstPath);  // the fastest laps again
+    ASSERT_EQ(Column(window->LapTable(), 0), (Texts{"Alex Marlow", "Ben Ortiz", "Cara Diaz", "Dan Ek", "Alex Marlow",
+                                                    "Alex Marlow", "Ben Ortiz"}));
     const std::vector<std::string> picks = {"-input",  firstPath,   "-input", secondPath,    "-driver", "Dan Ek",
                                             "-lap",    "1",         "-driver", "Cara Diaz",  "-lap",    "2",
-                                            "-input",  firstPath,   "-driver", "Alex Marlow", "-lap",   "2"};
+                                            "-input",  firstPath,   "-driver", "Alex Marlow", "-lap",   "2",
+                                            "-input",  firstPath};
 
     const std::string cliFolder = folder / "cli";
     std::filesystem::create_directory(cliFolder);
@@ -210,7 +213,7 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
         EXPECT_TRUE(windowBytes == Inflated(cliPath)) << "the two merged replays differ";
         const std::unique_ptr<cVCRfile> merged = LoadReplay(cliPath);
         ASSERT_NE(merged, nullptr);
-        EXPECT_EQ(merged->header->participants.size(), 5u);
+        EXPECT_EQ(merged->header->participants.size(), 7u);
         EXPECT_EQ(merged->header->modName, "ANY_DEV_ONLY");
     }
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,22 @@ TEST(FormatLapTime, FormatsMinutesHoursNegativesAndCarries) {
         {3.0e38, "--:--.---"},
     };
     for (const TimeCase& c : cases) EXPECT_EQ(FormatLapTime(c.value), c.text) << "value " << c.value;
+}
+
+// The windows' lists show every number as FormatLapTime writes it, also a
+// time never measured; the command line's own outputs keep "-" for those.
+TEST(LapListTimeText, ShowsUnmeasuredTimesCountedBackFromTheHour) {
+    const std::pair<float, const char*> cases[] = {
+        {83.456f, "1:23.456"},
+        {-1.0f, "59:59.000"},
+        {-0.5f, "59:59.500"},
+        {0.0f, "0:00.000"},
+        {std::numeric_limits<float>::quiet_NaN(), "-"},
+        {std::numeric_limits<float>::infinity(), "-"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(LapListTimeText(value), text) << value;
+    EXPECT_EQ(LapTimeText(-1.0f), "-");
+    EXPECT_EQ(LapTimeText(0.0f), "-");
 }
 
 // Laps for the comparator; they refer to these participants.

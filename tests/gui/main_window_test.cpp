@@ -54,8 +54,9 @@ TEST_F(MainWindowTest, StartsEmptyWithOnlyAddAboutAndExitUsable) {
     EXPECT_EQ(Utf8(window->SecondsLabel()->GetLabel()), "  seconds");
 
     EXPECT_TRUE(window->GetIcon().IsOk());
-    EXPECT_GE(window->GetMinSize().x, 400);
-    EXPECT_GE(window->GetMinSize().y, 400);
+    // Fitted to the smallest size the controls can be laid out in, which is
+    // also the least size it takes.
+    EXPECT_EQ(window->GetClientSize(), window->GetMinClientSize());
 }
 
 TEST_F(MainWindowTest, StartEveryRowIsEnabledOnlyForStaggeredStart) {
