@@ -217,10 +217,8 @@ void AddDialog::Load(const wxString& path) {
         wxMessageBox(reported, "Message", wxOK | wxCENTRE | (verdict.warning ? wxICON_EXCLAMATION : wxICON_INFORMATION),
                      nullptr);
     }
-    if (!verdict.shown) {
-        RestorePicker();
-        return;
-    }
+    // Not shown: the file shown before stays, and the picker the path picked.
+    if (!verdict.shown) return;
 
     lapList_->View().ClearRows();  // the rows point into the replay being replaced
     chartPanel_->SetReplay(nullptr);

@@ -190,7 +190,7 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
                           ExpectMessage("Selected file is from a different track to the laps that have already "
                                         "been loaded.",
                                         "Quorvel", wxICON_EXCLAMATION));
-            EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), held) << "the picker names the file shown";
+            EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), path) << "the picker keeps the path picked";
             EXPECT_EQ(dialog.LoadedReplay(), shown);
             EXPECT_EQ(Column(dialog.LapList(), 1), owners) << "rows and their order stay";
             EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{1}));
@@ -217,7 +217,7 @@ TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
     ASSERT_TRUE(WriteTextFile(garbage, "this is not a replay file at all, just some text"));
     wxTEST_DIALOG(PickFile(dialog, garbage),
                   ExpectMessage("garbage.vcr:\nERROR: Header data error", "Message", wxICON_EXCLAMATION));
-    EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), good) << "the picker names the file shown";
+    EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), garbage) << "the picker keeps the path picked";
 
     // Text typed into the picker's field is not read while it is typed (it
     // names no file, or a folder, on the way): nothing is read, no box opens.

@@ -110,7 +110,7 @@ TEST_F(WindowFeedbackTest, TheTrackCheckHoldsWhateverTheModIsCalled) {
                                                   "already been loaded.",
                                                   "Quorvel", wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.LoadedReplay(), nullptr);
-                      EXPECT_TRUE(Utf8(dialog.FilePicker()->GetPath()).empty());
+                      EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), other);
                       wxTEST_DIALOG(PickFile(dialog, odd),
                                     ExpectMessage("Selected file is from a different track to the laps that have "
                                                   "already been loaded.\n\nodd.vcr:\nUnexpected sector number",
