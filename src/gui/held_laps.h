@@ -6,7 +6,6 @@
 // laps are listed and which the user removed.
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -1,6 +1,5 @@
 #include "gui/main_dialog.h"
 
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-// What the window mode remembers between runs (only what the windows do not
-// start with of their own: the recent files, the export's folder), kept in the toolkit's config
+// What the window mode remembers between runs, kept in the toolkit's config
 // object (wxConfigBase::Get: ~/.config/Quorvel on Linux, the registry on
-// Windows). Without a config object nothing is read or written and every
-// value is its default.
+// Windows): the recent files and the export's folder, nothing the windows
+// start with of their own. Without a config object nothing is read or written
+// and every value is its default.
 
 #include <vector>
 
