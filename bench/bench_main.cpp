@@ -34,6 +34,7 @@
 
 #include "assembly/assembly.h"
 #include "assembly/lap_pick.h"
+#include "assembly/session_report.h"
 #include "race_gen.h"
 #include "replay/file_io.h"
 #include "replay/report.h"
@@ -446,7 +447,8 @@ int main(int argc, char** argv) {
     for (const racegen::DriverPlan& d : plan.drivers)
         timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
                                     [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions;
+    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions, report;
+    size_t reportBytes = 0;
     std::string extractError, mergeError, groupsError, chartError;
     int extractedFiles = 0;
     // Rounds interleave the measurements, so a busy machine slows all of them alike.
@@ -467,6 +469,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
             load.Add(t1 - t0, c1 - c0);
+            // The session report of the file read, made in memory.
+            const double t2 = Now(), c2 = CpuNow();
+            reportBytes = SessionReportHtml(*f, "race.vcr").size();
+            report.Add(Now() - t2, CpuNow() - c2);
         }
 
         if (r < 3) {
@@ -652,6 +658,8 @@ int main(int argc, char** argv) {
         row("-chart laptimes (SVG)", chart, "");
         row("-chart positions (SVG)", chartPositions, "");
     }
+    row("session report (HTML, in memory)", report, "");
+    std::printf("%-36s %s\n", "  size of the report", Mb(reportBytes).c_str());
     if (saveSeconds >= 0) {
         std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "",
                     Secs(saveCpu).c_str(), 3, Mb(savedBytes).c_str());

@@ -18,6 +18,7 @@
 #include "app/merge_mode.h"
 #include "app/option_text.h"
 #include "app/output_names.h"
+#include "app/report_mode.h"
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
 #include "assembly/save_batch.h"
@@ -34,9 +35,10 @@ const char* const kUsageText =
     "\t-input <input filename> -list [-json | -csv] [-log <log filename>]\n"
     "\t-merge -output <output filename> [-sync lap|sector2|sector3|end|stagger] [-interval <seconds>] "
     "-input <input filename> [-driver \"<driver name>\"] [-lap <lap number> | -fastest] "
-    "[-input <input filename> ...] [-log <log filename>]\n"
+    "[-input <input filename> ...] [-label] [-log <log filename>]\n"
     "\t-chart laptimes|positions|gaps -input <input filename> -output <svg filename> "
     "[-driver \"<driver name>\" ...] [-log <log filename>]\n"
+    "\t-input <input filename> -report <html filename> [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will "
     "be appended to the output filename for every driver.";
 
@@ -79,7 +81,7 @@ Glance GlanceAt(int argc, char** argv) {
         else if ((SameIgnoringCase(arg, "-output") || SameIgnoringCase(arg, "-driver") ||
                   SameIgnoringCase(arg, "-lap") || SameIgnoringCase(arg, "-log") ||
                   SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval") ||
-                  SameIgnoringCase(arg, "-chart")) &&
+                  SameIgnoringCase(arg, "-chart") || SameIgnoringCase(arg, "-report")) &&
                  hasValue)
             ++i;
         else if (SameIgnoringCase(arg, "-list") || SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?"))
@@ -128,6 +130,9 @@ struct Options {
     MergeRequest mergeRequest;  // -input, -driver, -lap and -fastest also go here, in order
     bool chart = false;
     std::string chartKind;
+    bool report = false;
+    std::string reportPath;
+    Repeated reports;
 };
 
 class Run {
@@ -168,7 +173,11 @@ public:
         Options options;
         if (!ReadOptions(argc, argv, options)) return;
         if (!CheckRepeats(options)) return;
-        if (options.chart) {
+        if (options.mergeRequest.label && !options.merge) {
+            Fail("Invalid parameters ('-label' needs '-merge')");
+        } else if (options.report) {
+            RunReportOptions(options);
+        } else if (options.chart) {
             RunChartOptions(options);
         } else if (options.merge && options.list) {
             Fail("Invalid parameters (cannot specify both '-merge' and '-list')");
@@ -199,12 +208,12 @@ private:
     }
     static std::string Shown(const std::string& text) { return ArgumentForDisplay(text); }
 
-    // In the merge, chart and list modes an option that counts once, given
-    // twice, is refused naming both. The extraction takes the last value of
+    // In the merge, chart, list and report modes an option that counts once,
+    // given twice, is refused naming both. The extraction takes the last value of
     // each of its options, as it always has.
     bool CheckRepeats(const Options& options) {
-        std::vector<const Repeated*> once = {&options.syncs, &options.intervals};
-        const bool extraction = !options.merge && !options.chart && !options.list;
+        std::vector<const Repeated*> once = {&options.syncs, &options.intervals, &options.reports};
+        const bool extraction = !options.merge && !options.chart && !options.list && !options.report;
         if (!extraction) once.push_back(&options.outputs);
         // The merge takes several of these, one group each; a chart any number of drivers.
         if (!options.merge && !extraction) once.insert(once.end(), {&options.inputs, &options.laps});
@@ -269,6 +278,13 @@ private:
                 if (!hasValue) return Refuse("Invalid parameters (missing chart: laptimes, positions or gaps)");
                 options.chart = true;
                 options.chartKind = argv[++i];
+            } else if (SameIgnoringCase(arg, "-label")) {
+                options.mergeRequest.label = true;
+            } else if (SameIgnoringCase(arg, "-report")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing report filename)");
+                options.report = true;
+                options.reportPath = argv[++i];
+                options.reports.Add(arg, options.reportPath);
             } else if (SameIgnoringCase(arg, "-log")) {
                 ++i;  // taken by the first pass
             } else {
@@ -342,6 +358,19 @@ private:
             return;
         }
         RunChart(request, log_);
+    }
+
+    // "-report": one input, nothing of the other modes.
+    void RunReportOptions(const Options& options) {
+        const char* other = options.merge ? "-merge" : options.chart ? "-chart" : options.list ? "-list"
+                            : !options.output.empty() ? "-output" : options.fastest ? "-fastest"
+                            : options.lap != -1 ? "-lap" : options.drivers.count ? "-driver"
+                            : options.mergeOnly ? "-sync" : nullptr;
+        if (other) {
+            Fail(Format("Invalid parameters (cannot specify both '-report' and '%s')", other));
+            return;
+        }
+        RunReport(options.input, options.reportPath, log_);
     }
 
     bool CheckExtractionOptions(const Options& options) {

@@ -26,6 +26,13 @@ wxString FolderKey(Folder which) {
     return "/Folders/Other";
 }
 
+long ReadLong(const wxString& key, long fallback) {
+    wxConfigBase* config = Config();
+    long value = fallback;
+    if (config) config->Read(key, &value, fallback);
+    return value;
+}
+
 // Longer lines are no setting of this program (a path is far shorter).
 constexpr size_t kMaxSettingsLine = 8192;
 
@@ -168,6 +175,12 @@ void RememberFolder(Folder which, const wxString& path) {
     wxFileName file(path);
     file.MakeAbsolute();
     config->Write(FolderKey(which), file.GetPath());
+}
+
+bool LabelCars() { return ReadLong("/Options/LabelCars", 0) == 1; }
+
+void RememberLabelCars(bool on) {
+    if (wxConfigBase* config = Config()) config->Write("/Options/LabelCars", on ? 1L : 0L);
 }
 
 std::vector<wxString> RecentFiles() {

@@ -2,9 +2,9 @@
 
 // What the window mode remembers between runs, kept in the toolkit's config
 // object (wxConfigBase::Get: ~/.config/Quorvel on Linux, the registry on
-// Windows): the recent files and the export's folder, nothing the windows
-// start with of their own. Without a config object nothing is read or written
-// and every value is its default.
+// Windows): the recent files, the export's folder and "Name each car after
+// its lap", nothing the windows start with of their own. Without a config
+// object nothing is read or written and every value is its default.
 
 #include <vector>
 
@@ -33,6 +33,10 @@ enum class Folder { Export };
 wxString LastFolder(Folder which);
 // Remembers the folder of `path` (a file chosen in that dialog).
 void RememberFolder(Folder which, const wxString& path);
+
+// "Name each car after its lap": off unless it was turned on.
+bool LabelCars();
+void RememberLabelCars(bool on);
 
 // The replay files opened last, the newest first, at most kRecentFiles.
 constexpr size_t kRecentFiles = 8;
