@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
 set -euo pipefail
-packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libgtest-dev nlohmann-json3-dev libexpat1-dev
+packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libisal-dev libgtest-dev nlohmann-json3-dev libexpat1-dev
           libwxgtk3.2-dev xvfb xauth
           desktop-file-utils shared-mime-info file
           # the Windows cross build (make windows; wxWidgets for Windows is built from

@@ -22,16 +22,21 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
             if (!e.IsLapMarker()) continue;
             const cEvent::LapMarker m = e.DecodeLapMarker();
             switch (m.sector) {
-                case 1:
+                case 1: {
                     lap->lapTime = m.elapsed;
                     lap->lapNumber = m.lapNumber;
                     lap->endTime = m.crossing;
                     lap->sector3 = m.elapsed > 0.0f ? static_cast<float>(double(m.elapsed) - double(lap->sector2) -
                                                                           double(lap->sector1))
                                                     : m.elapsed;
+                    // Laps of one car hold about as many events each: room for
+                    // what the lap before held, and an eighth more.
+                    const size_t before = lap->events.size();
                     lap = &p->AddLap();
+                    lap->events.reserve(before + before / 8);
                     lap->startTime = m.crossing;
                     break;
+                }
                 case 2:
                     lap->sector1 = m.elapsed;
                     break;
