@@ -186,7 +186,7 @@ private:
     // merged from it.
     std::unique_ptr<cVCRfile> Read(const Group& group) {
         auto source = std::make_unique<cVCRfile>();
-        if (!source->Load(group.input) || !source->header || log_.Failed()) {
+        if (!LoadInput(*source, group.input, log_) || !source->header || log_.Failed()) {
             Fail(Format("Failed to read input file ('%s')", ArgumentForDisplay(group.input).c_str()));
             return nullptr;
         }

@@ -205,12 +205,14 @@ void AddDialog::Load(const wxString& path) {
     std::unique_ptr<cVCRfile> replay;
     CountingReporter reports;
     bool loaded = false, otherGame = false;
+    Game game = Game::RFactor;
     const bool finished = RunWithProgress(this, "Quorvel", "Reading " + name + "...", true, [&] {
         ScopedReporter collect(&reports);
         replay = std::make_unique<cVCRfile>();
         loaded = replay->Load(ToFileSystemPath(path)) && replay->header;
-        // A second walk through the bytes, only for a file that read with warnings.
-        otherGame = loaded && !reports.Empty() && LooksLikeOtherLayout(*replay);
+        // A second read of the bytes, only for a file that read with warnings
+        // or could not be read: are they another game's replay?
+        otherGame = !reports.Empty() && LooksLikeOtherGame(ToFileSystemPath(path), game);
     });
     if (!finished) {  // cancelled: the file shown before stays
         RestorePicker();
@@ -222,7 +224,7 @@ void AddDialog::Load(const wxString& path) {
     // bytes are the other game's), or the track refusal followed by that.
     const LoadVerdict verdict = JudgeLoadedFile(held_, replay.get(), reports.HasErrors());
     wxString reported = FromReportText(reports.Lines());
-    if (otherGame) reported += wxString("\n\n") + variant_texts::OfProgram().otherGameHint;
+    if (otherGame) reported += wxString("\n\n") + OpenWithHint(game);
     if (!reported.empty()) reported = FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + reported;
     if (verdict.otherTrack) {
         wxString text = "Selected file is from a different track to the laps that have already been loaded.";
