@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <string>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "app/lap_listing.h"
 #include "app/merge_mode.h"
 #include "app/option_text.h"
+#include "app/output_names.h"
 #include "app/report_mode.h"
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
@@ -63,38 +63,6 @@ int LapNumberValue(const std::string& text) {
     if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
 }
-
-// Output names of the one-file-per-driver run. Two drivers whose names differ
-// only in what file names cannot hold ("a/b" and "a_b"), only in capitals, or
-// only in trailing dots and spaces (one file on Windows) would write one file;
-// the later one gets a numbered suffix on every system, and the log says so. Drivers of exactly the same name get the same
-// lap, so they keep sharing their name as they always did.
-class OutputNames {
-public:
-    std::string For(const std::string& driver, const std::string& stem, const std::string& extension) {
-        const std::string key = Folded(stem + extension);
-        auto it = taken_.find(key);
-        if (it == taken_.end() || it->second == driver) {
-            taken_.emplace(key, driver);
-            return stem + extension;
-        }
-        for (int n = 2;; ++n) {
-            const std::string candidate = stem + "_" + std::to_string(n) + extension;
-            const auto [slot, isNew] = taken_.emplace(Folded(candidate), driver);
-            if (!isNew && slot->second == driver) return candidate;
-            if (isNew) {
-                ReportMessage(Format("Output file name '%s' is already used by another driver; driver '%s' is written to '%s'",
-                                     ShownInMessage(stem + extension).c_str(), Cp1252ForDisplay(driver).c_str(),
-                                     ShownInMessage(candidate).c_str()));
-                return candidate;
-            }
-        }
-    }
-
-private:
-    static std::string Folded(const std::string& text) { return FileNameKey(text); }
-    std::map<std::string, std::string> taken_;  // file name as the file system compares it -> driver
-};
 
 // What a run will do, seen before the log is opened: its input paths and
 // whether it only lists laps or shows the usage text.
@@ -240,13 +208,16 @@ private:
     }
     static std::string Shown(const std::string& text) { return ArgumentForDisplay(text); }
 
-    // An option that counts once, given twice, is refused naming both: the
-    // later one would otherwise quietly win.
+    // In the merge, chart, list and report modes an option that counts once,
+    // given twice, is refused naming both. The extraction takes the last value of
+    // each of its options, as it always has.
     bool CheckRepeats(const Options& options) {
-        std::vector<const Repeated*> once = {&options.outputs, &options.syncs, &options.intervals, &options.reports};
+        std::vector<const Repeated*> once = {&options.syncs, &options.intervals, &options.reports};
+        const bool extraction = !options.merge && !options.chart && !options.list && !options.report;
+        if (!extraction) once.push_back(&options.outputs);
         // The merge takes several of these, one group each; a chart any number of drivers.
-        if (!options.merge) once.insert(once.end(), {&options.inputs, &options.laps});
-        if (!options.merge && !options.chart) once.push_back(&options.drivers);
+        if (!options.merge && !extraction) once.insert(once.end(), {&options.inputs, &options.laps});
+        if (!options.merge && !options.chart && !extraction) once.push_back(&options.drivers);
         for (const Repeated* r : once)
             if (r->count > 1 && r->first != r->latest)
                 return Fail(Format("Invalid parameters (cannot specify both '%s' and '%s')", Shown(r->first).c_str(),
@@ -433,14 +404,16 @@ private:
                 Fail(Format("Named driver not found ('%s')", driverShown.c_str()));
                 return;
             }
-            if (!CheckCapitals(header, driver, driverShown)) return;
         } else if (header.participantCount == 1 && header.FirstParticipant()) {
             driver = header.FirstParticipant()->driverName;
             driverShown = Cp1252ForDisplay(driver);
         }
 
         if (!driver.empty()) {
-            ExtractOne(replay, options, driver, driverShown, options.output, storedLap);
+            // A name found only when capitals are ignored finds no lap (the
+            // laps are taken by the name exactly as written); the hint says why.
+            if (!ExtractOne(replay, options, driver, driverShown, options.output, storedLap))
+                HintAtCapitals(header, driver);
             return;
         }
 
@@ -451,7 +424,7 @@ private:
             extension = options.output.substr(options.output.size() - 4);
             base = options.output.substr(0, options.output.size() - 4);
         }
-        OutputNames names;
+        DriverFileNames names([&] { return platform::FolderIgnoresCase(options.output); });
         std::vector<std::pair<const std::string*, std::string>> outputs;  // driver, file
         for (const auto& participant : header.participants) {
             const std::string& name = participant->driverName;
@@ -467,23 +440,20 @@ private:
         FinishLapReplays(batch);
     }
 
-    // A driver found only when capitals are ignored has no lap of the name
-    // given: say so instead of finding no lap.
-    bool CheckCapitals(const cVCRheader& header, const std::string& driver, const std::string& driverShown) {
+    // Logs the replay's spelling of a driver named with other capitals than it has.
+    void HintAtCapitals(const cVCRheader& header, const std::string& driver) {
         for (const auto& participant : header.participants)
-            if (participant->driverName == driver) return true;
-        const cParticipant* found = header.FindParticipantByName(driver);
-        return Fail(Format("Named driver not found ('%s'); the replay has '%s' (capitals count)", driverShown.c_str(),
-                           Cp1252ForDisplay(found ? found->driverName : std::string()).c_str()));
+            if (participant->driverName == driver) return;
+        if (const cParticipant* found = header.FindParticipantByName(driver))
+            log_.Message(Format("Hint: the replay spells the driver '%s' (capitals count)",
+                                Cp1252ForDisplay(found->driverName).c_str()));
     }
 
-    void ExtractOne(const cVCRfile& replay, const Options& options, const std::string& driver,
+    bool ExtractOne(const cVCRfile& replay, const Options& options, const std::string& driver,
                     const std::string& driverShown, const std::string& output, int storedLap,
                     SaveBatch* batch = nullptr) {
-        if (options.fastest)
-            ExtractFastestLap(replay, driver, output, driverShown, batch);
-        else
-            ExtractLapByNumber(driver, replay, output, storedLap, driverShown, batch);
+        if (options.fastest) return ExtractFastestLap(replay, driver, output, driverShown, batch);
+        return ExtractLapByNumber(driver, replay, output, storedLap, driverShown, batch);
     }
 
     CommandLineLog& log_;

@@ -9,7 +9,6 @@
 
 class wxButton;
 class wxCheckBox;
-class wxCloseEvent;
 class wxChoice;
 class LapTableCtrl;
 class wxListEvent;
@@ -57,8 +56,9 @@ public:
 
 protected:
     // Where "Generate..." writes; empty when the user cancels. The dialog
-    // opens in `folder` with `name` filled in. A seam for tests: the GTK file
-    // dialog cannot be answered from a modal-dialog hook.
+    // opens in `folder` with `name` filled in (both empty: "Generate..." gives
+    // neither). A seam for tests: the GTK file dialog cannot be answered from
+    // a modal-dialog hook.
     virtual wxString AskOutputPath(const wxString& folder, const wxString& name);
 
 private:
@@ -67,7 +67,6 @@ private:
     void OnRemoveLaps(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
     void MergeLaps(wxCommandEvent& event);
     void OnRowFocused(wxListEvent& event);
     void OnTableKey(wxKeyEvent& event);

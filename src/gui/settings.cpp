@@ -5,13 +5,11 @@
 #include <string>
 
 #include <wx/config.h>
-#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/tokenzr.h>
-#include <wx/toplevel.h>
 
 #include "replay/file_io.h"
 
@@ -23,8 +21,6 @@ wxConfigBase* Config() { return wxConfigBase::Get(false); }
 
 wxString FolderKey(Folder which) {
     switch (which) {
-        case Folder::Replays: return "/Folders/Replays";
-        case Folder::Output: return "/Folders/Output";
         case Folder::Export: return "/Folders/Export";
     }
     return "/Folders/Other";
@@ -35,23 +31,6 @@ long ReadLong(const wxString& key, long fallback) {
     long value = fallback;
     if (config) config->Read(key, &value, fallback);
     return value;
-}
-
-// The client area of the display that shows most of `rect`, or of the first
-// display when none shows any of it.
-wxRect ScreenFor(const wxRect& rect) {
-    wxRect best;
-    long bestArea = -1;
-    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
-        const wxRect area = wxDisplay(i).GetClientArea();
-        const wxRect common = area.Intersect(rect);
-        const long shown = common.IsEmpty() ? 0 : static_cast<long>(common.width) * common.height;
-        if (shown > bestArea) {
-            best = area;
-            bestArea = shown;
-        }
-    }
-    return best;
 }
 
 // Longer lines are no setting of this program (a path is far shorter).
@@ -198,86 +177,10 @@ void RememberFolder(Folder which, const wxString& path) {
     config->Write(FolderKey(which), file.GetPath());
 }
 
-void RestoreGeometry(wxTopLevelWindow* window, const wxString& key) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    long x = 0, y = 0, width = 0, height = 0;
-    const wxString base = "/Windows/" + key + "/";
-    if (!config->Read(base + "X", &x) || !config->Read(base + "Y", &y) || !config->Read(base + "Width", &width) ||
-        !config->Read(base + "Height", &height) || width <= 0 || height <= 0)
-        return;
-    // The size kept is the client size: the outer size of a window not yet
-    // shown holds the toolkit's guess of the window manager's frame, and a
-    // guess a few pixels short grew the window by as much at every opening.
-    const wxSize frame = window->GetSize() - window->GetClientSize();
-    const wxSize least = window->GetMinSize();
-    wxRect rect(static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width) + frame.x, least.x),
-                std::max(static_cast<int>(height) + frame.y, least.y));
-    // Kept on a screen that is there now (a second monitor may be gone).
-    const wxRect screen = ScreenFor(rect);
-    if (!screen.IsEmpty()) {
-        rect.width = std::min(rect.width, screen.width);
-        rect.height = std::min(rect.height, screen.height);
-        rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
-        rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
-    }
-    window->Move(rect.GetPosition());
-    window->SetClientSize(rect.GetSize() - frame);
-    if (config->ReadBool(base + "Maximized", false)) window->Maximize();
-}
-
-void SaveGeometry(const wxTopLevelWindow* window, const wxString& key) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    const wxString base = "/Windows/" + key + "/";
-    const bool maximized = window->IsMaximized();
-    config->Write(base + "Maximized", maximized);
-    if (maximized || window->IsIconized()) return;  // keep the normal size of before
-    const wxPoint at = window->GetPosition();
-    const wxSize client = window->GetClientSize();
-    config->Write(base + "X", static_cast<long>(at.x));
-    config->Write(base + "Y", static_cast<long>(at.y));
-    config->Write(base + "Width", static_cast<long>(client.x));
-    config->Write(base + "Height", static_cast<long>(client.y));
-}
-
-int SyncModeChoice(int fallback) {
-    const long mode = ReadLong("/Options/SyncMode", fallback);
-    return mode >= 0 && mode <= 4 ? static_cast<int>(mode) : fallback;
-}
-
-int SyncInterval(int fallback) {
-    const long seconds = ReadLong("/Options/Interval", fallback);
-    return seconds >= 0 && seconds <= 600 ? static_cast<int>(seconds) : fallback;
-}
-
-void RememberSync(int mode, int interval) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    config->Write("/Options/SyncMode", static_cast<long>(mode));
-    config->Write("/Options/Interval", static_cast<long>(interval));
-}
-
 bool LabelCars() { return ReadLong("/Options/LabelCars", 0) == 1; }
 
 void RememberLabelCars(bool on) {
     if (wxConfigBase* config = Config()) config->Write("/Options/LabelCars", on ? 1L : 0L);
-}
-
-void LoadSort(const wxString& list, LapListSort& sort) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    long column = -1;
-    config->Read("/Sort/" + list + "/Column", &column, -1L);
-    if (column < 0 || column >= 64) return;
-    sort.Restore(static_cast<int>(column), config->ReadBool("/Sort/" + list + "/Ascending", true));
-}
-
-void SaveSort(const wxString& list, const LapListSort& sort) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    config->Write("/Sort/" + list + "/Column", static_cast<long>(sort.Column()));
-    config->Write("/Sort/" + list + "/Ascending", sort.Ascending());
 }
 
 std::vector<wxString> RecentFiles() {

@@ -63,6 +63,12 @@ bool SyncFile(std::FILE* file);
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 
+// Whether the file system of the folder `path` is in takes names that differ
+// only in capitals for one file ("Smith" and "SMITH"). Found out on Linux by
+// a hidden file made there for a moment; always true on Windows. False where
+// no file can be made there.
+bool FolderIgnoresCase(const std::string& path);
+
 // A write beyond the process's file-size limit becomes a write error instead
 // of ending the program.
 void IgnoreFileSizeSignal();

@@ -267,6 +267,26 @@ bool ReplaceFile(const std::string& from, const std::string& to) { return std::r
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool FolderIgnoresCase(const std::string& path) {
+    std::string made = FolderOf(path) + "/.quorvel-case-XXXXXX";
+    const int fd = mkstemp(&made[0]);
+    if (fd < 0) return false;
+    close(fd);
+    const int mark = RemoveOnSignal(made);
+    std::string swapped = made;
+    for (size_t i = made.rfind('/') + 1; i < swapped.size(); ++i) {
+        char& c = swapped[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    struct stat a, b;
+    const bool same = stat(made.c_str(), &a) == 0 && stat(swapped.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                      a.st_ino == b.st_ino;
+    ::unlink(made.c_str());
+    ForgetOnSignal(mark);
+    return same;
+}
+
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 StandardStreams ReopenClosedStandardStreams() {

@@ -213,6 +213,9 @@ bool RemoveFile(const std::string& path) {
     return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
 }
 
+// NTFS and FAT as Windows uses them compare names without regard to capitals.
+bool FolderIgnoresCase(const std::string&) { return true; }
+
 void IgnoreFileSizeSignal() {
     // Windows has no file-size signal: a write beyond a quota fails as a write.
 }
