@@ -98,6 +98,7 @@ private:
 // whether it only lists laps or shows the usage text.
 struct Glance {
     std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
     bool needsNoLog = false;
 };
 
@@ -108,7 +109,9 @@ Glance GlanceAt(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (SameIgnoringCase(arg, "-input") && hasValue)
             g.inputs.push_back(argv[++i]);
-        else if ((SameIgnoringCase(arg, "-output") || SameIgnoringCase(arg, "-driver") ||
+        else if (SameIgnoringCase(arg, "-output") && hasValue)
+            g.outputs.push_back(argv[++i]);
+        else if ((SameIgnoringCase(arg, "-driver") ||
                   SameIgnoringCase(arg, "-lap") || SameIgnoringCase(arg, "-log") ||
                   SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval") ||
                   SameIgnoringCase(arg, "-chart")) &&
@@ -121,6 +124,22 @@ Glance GlanceAt(int argc, char** argv) {
 }
 
 }  // namespace
+
+// Whether the log at `log` and an output at `output` would be one file: the
+// same existing file, or one path of a file not there yet.
+static bool LogIsOutput(const std::string& log, const std::string& output) {
+    if (SameFile(log, output)) return true;
+    std::error_code error;
+    // Absolute first: a relative path of which nothing exists stays as written.
+    auto full = [&error](const std::string& path) {
+        const auto absolute = std::filesystem::absolute(std::filesystem::u8path(path), error);
+        return error ? absolute : std::filesystem::weakly_canonical(absolute, error);
+    };
+    const auto a = full(log);
+    if (error) return false;
+    const auto b = full(output);
+    return !error && a == b;
+}
 
 bool OpensWindowMode(int argc, char** argv) {
     if (argc <= 1) return true;
@@ -183,6 +202,13 @@ public:
             Fail(Format("Invalid parameters (the log file '%s' is the input file)", Shown(logPath).c_str()));
             return;
         }
+        if (std::any_of(glance.outputs.begin(), glance.outputs.end(),
+                        [&](const std::string& output) { return LogIsOutput(logPath, output); })) {
+            // The output would replace the log, and the lines after it would be lost.
+            Fail(Format("Invalid parameters (the log file '%s' is the output file)", Shown(logPath).c_str()));
+            return;
+        }
+        logPath_ = logPath;
         bool notRegular = false;
         if (!log_.Open(logPath, notRegular)) {
             const std::string text =
@@ -323,6 +349,13 @@ private:
         return Fail(Format("Invalid parameters (the output file '%s' is the input file)", Shown(output).c_str()));
     }
 
+    // A driver's file that is the log is refused before any file is written.
+    bool CheckOutputIsNotLog(const std::string& output) {
+        if (!LogIsOutput(logPath_, output)) return true;
+        return Fail(Format("Invalid parameters (the log file '%s' is the output file '%s')", Shown(logPath_).c_str(),
+                           Shown(output).c_str()));
+    }
+
     bool Load(const Options& options, cVCRfile& replay) {
         if (replay.Load(options.input)) return true;
         return Fail(Format("Failed to read input file ('%s')", Shown(options.input).c_str()));
@@ -428,7 +461,7 @@ private:
             const std::string& name = participant->driverName;
             if (name.empty() || !participant->HasTimedLap()) continue;
             const std::string output = names.For(name, base + "_" + DriverNameForFileName(name), extension);
-            if (!CheckOutputIsNotInput(output, options.input)) return;
+            if (!CheckOutputIsNotInput(output, options.input) || !CheckOutputIsNotLog(output)) return;
             outputs.emplace_back(&name, output);
         }
         // The files are compressed on all cores; reports keep their order.
@@ -459,6 +492,7 @@ private:
 
     CommandLineLog& log_;
     bool stdoutWasClosed_;
+    std::string logPath_;
 };
 
 }  // namespace

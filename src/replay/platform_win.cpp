@@ -8,8 +8,10 @@
 // windows.h names ReplaceFile as a macro; platform::ReplaceFile is meant.
 #undef ReplaceFile
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -200,6 +202,28 @@ bool SyncFile(std::FILE* file) {
     return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
 }
 
+bool LockForWriting(std::FILE* file, int seconds) {
+    const HANDLE h = HandleOf(file);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    for (;;) {
+        // The whole file, however long it grows; other programs can neither
+        // read nor write it until the handle is closed.
+        OVERLAPPED at{};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
+            return true;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) {
+            errno = EIO;
+            return false;
+        }
+        if (GetTickCount64() >= until) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from), target = Wide(to);
     if (source.empty() || target.empty()) return false;
@@ -221,6 +245,27 @@ void IgnoreFileSizeSignal() {
 // cleanup of their folder.
 int RemoveOnSignal(const std::string&) { return -1; }
 void ForgetOnSignal(int) {}
+
+namespace {
+
+std::atomic<int> holdDepth{0};
+
+// Runs on a thread of its own: Ctrl+C, Ctrl+Break or the console's closing
+// wait here until the hold ends, then take their usual course.
+BOOL WINAPI WaitForHold(DWORD) {
+    while (holdDepth.load() > 0) Sleep(10);
+    return FALSE;
+}
+
+}  // namespace
+
+void HoldEndingSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] { SetConsoleCtrlHandler(WaitForHold, TRUE); });
+    holdDepth.fetch_add(1);
+}
+
+void ReleaseEndingSignals() { holdDepth.fetch_sub(1); }
 
 StandardStreams ReopenClosedStandardStreams() {
     StandardStreams closed;

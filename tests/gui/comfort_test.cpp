@@ -665,15 +665,53 @@ TEST_F(ComfortTest, ASettingsFileWithBadLinesIsReadWithoutAssertions) {
     EXPECT_TRUE(notice.empty()) << notice;
     EXPECT_EQ(settings::SyncInterval(0), 20);
 
-    // Far above any real settings file: not read, quickly.
+    // Far above any real settings file: not read, quickly, and kept aside.
     const std::string huge = folder / "huge.conf";
-    ASSERT_TRUE(WriteTextFile(huge, "[Options]\nInterval=7\n" + std::string(size_t(8) << 20, '=')));
+    const std::string hugeText = "[Options]\nInterval=7\n" + std::string(size_t(8) << 20, '=');
+    ASSERT_TRUE(WriteTextFile(huge, hugeText));
     wxStopWatch watch;
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(huge), notice));
     EXPECT_LT(watch.Time(), 1000);
-    EXPECT_EQ(Utf8(notice), "The settings file " + huge +
-                                " is larger than 64 KiB, so it was not read: the settings start afresh.");
+    EXPECT_EQ(Utf8(notice), "The settings file " + huge + " is larger than 64 KiB, so it was not read: it was kept as " +
+                                huge + ".unreadable and the settings start afresh.");
     EXPECT_EQ(settings::SyncInterval(0), 0);
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadTextFile(huge + ".unreadable"), hugeText);
+}
+
+// A byte that is not UTF-8 costs its line, not the file: every other line
+// is read and written back. A file of which nothing can be read is kept
+// aside under another name, not overwritten, and said so once.
+TEST_F(ComfortTest, SettingsSurviveBytesThatAreNotUtf8) {
+    const std::string path = folder / "Quorvel.conf";
+    ASSERT_TRUE(WriteTextFile(path, "[Options]\nInterval=42\nSyncMode=\xff\xfe" "3\n[Folders]\nReplays=/r\xc3\xa9plays\n"));
+    wxString notice;
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "1 line of the settings file " + path + " could not be used and was left out.");
+    EXPECT_EQ(settings::SyncInterval(0), 42);
+    EXPECT_EQ(Utf8(wxConfigBase::Get(false)->Read("/Folders/Replays", wxString())), "/r\xc3\xa9plays");
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_NE(ReadTextFile(path).find("Interval=42"), std::string::npos) << ReadTextFile(path);
+
+    std::string noise(4000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 23);
+    }
+    ASSERT_TRUE(WriteTextFile(path, noise));
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "The settings file " + path + " holds no setting that could be used, so it was not "
+                            "read: it was kept as " + path + ".unreadable and the settings start afresh.");
+    settings::RememberSync(2, 30);
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadTextFile(path + ".unreadable"), noise) << "the file kept aside is the player's, byte for byte";
+    EXPECT_NE(ReadTextFile(path).find("Interval=30"), std::string::npos) << "this run's settings are saved";
+
+    // Read again: nothing more to say.
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+    EXPECT_EQ(settings::SyncInterval(0), 30);
 }
 
 }  // namespace
