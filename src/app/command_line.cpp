@@ -21,6 +21,7 @@
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
 #include "assembly/save_batch.h"
+#include "replay/atomic_file_writer.h"
 #include "replay/platform.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
@@ -127,6 +128,11 @@ Glance GlanceAt(int argc, char** argv) {
 
 // Whether the log at `log` and an output at `output` would be one file: the
 // same existing file, or one path of a file not there yet.
+static bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::u8path(path), error) && !error;
+}
+
 static bool LogIsOutput(const std::string& log, const std::string& output) {
     if (SameFile(log, output)) return true;
     std::error_code error;
@@ -448,6 +454,12 @@ private:
             return;
         }
 
+        // A folder is no output: its drivers' files would go beside or inside it.
+        if (IsFolder(options.output)) {
+            log_.Error(OpenFailureText(AtomicFileWriter::OpenResult::NotRegular, Shown(options.output)));
+            ReportOutputNotWritten(options.output);
+            return;
+        }
         // One file per driver: "<base>_<driver><extension>".
         std::string base = options.output;
         std::string extension;

@@ -276,6 +276,41 @@ TEST(SaveFailure, InPlaceRewriteKeepsTheOldFile) {
     EXPECT_EQ(SavedContent(first), expected);
 }
 
+// A write that fails says why, in the system's words, whether the file is
+// replaced by renaming or rewritten in place.
+TEST(SaveFailure, AFailedWriteSaysWhy) {
+    auto replay = LoadedRace(3, 2);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        TempDir dir;
+        const std::string target = dir.Write("out.vcr", "old content");
+        if (linked) {
+            ASSERT_EQ(link_file(target, dir.File("other.vcr")), 0);
+        }
+        const std::string said = dir.File("said.txt");
+        const int result = SaveInChild(*replay, target, [&] {
+            rlimit before;
+            if (getrlimit(RLIMIT_FSIZE, &before) != 0 || !LimitFileSize(1000)) return false;
+            CollectingReporter reports;
+            bool saved;
+            {
+                ScopedReporter scope(&reports);
+                saved = replay->Save(target);
+            }
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::string text;
+            for (const std::string& e : reports.Errors()) text += e + "\n";
+            WriteFile(said, text);
+            _exit(saved ? 1 : 0);
+            return true;
+        });
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(ReadFile(said), "ERROR: unable to write file '" + target + "': " +
+                                      std::generic_category().message(EFBIG) + "\n");
+        EXPECT_EQ(ReadFile(target), "old content");
+    }
+}
+
 // An interrupt, termination, hang-up or broken pipe while a file is being
 // written ends the program as before, without leaving the temporary file.
 TEST(SaveFailure, SignalWhileWritingRemovesTheTemporaryFile) {
