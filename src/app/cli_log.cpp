@@ -43,6 +43,7 @@ void CommandLineLog::Error(const std::string& text) {
 }
 
 void CommandLineLog::Write(const std::string& text, bool error) {
+    ++lines_;
     std::string line = TimeStamp();
     line += ": ";
     if (error) line += "Error: ";

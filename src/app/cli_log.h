@@ -30,10 +30,13 @@ public:
 
     // True once any error was logged.
     bool Failed() const { return failed_; }
+    // How many lines were logged so far.
+    size_t Lines() const { return lines_; }
 
 private:
     void Write(const std::string& text, bool error);
 
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    size_t lines_ = 0;
 };

@@ -47,8 +47,9 @@ bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
 }
 
 // As atoi reads it (leading blanks, a sign, the digits that follow; 0 without
-// digits), held within the range of int instead of overflowing.
-int LapNumberValue(const std::string& text) {
+// digits), held within the range of int instead of overflowing; `tooLarge`
+// tells a positive number beyond it.
+int LapNumberValue(const std::string& text, bool& tooLarge) {
     size_t i = 0;
     while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i]) ++i;
     bool negative = false;
@@ -59,6 +60,7 @@ int LapNumberValue(const std::string& text) {
         if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
     }
     if (negative) value = -value;
+    tooLarge = value > INT_MAX;
     if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
 }
@@ -302,7 +304,11 @@ private:
             } else if (SameIgnoringCase(arg, "-lap")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing lap number)");
                 options.laps.Add(arg, argv[i + 1]);
-                options.lap = LapNumberValue(argv[++i]);
+                bool tooLarge = false;
+                options.lap = LapNumberValue(argv[++i], tooLarge);
+                // Clamped, it would be reported as a number the user never gave.
+                if (tooLarge)
+                    return Fail(Format("Invalid parameters (lap number '%s' is too large)", Shown(argv[i]).c_str()));
                 options.mergeRequest.arguments.push_back({MergeArgument::Lap, arg, std::string(), options.lap});
             } else if (SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?")) {
                 log_.Info(kUsageText);

@@ -75,3 +75,9 @@ bool LooksLikeOtherLayout(const cVCRfile& replay) {
     const EventLayout other = kBuildLayout == EventLayout::Wide ? EventLayout::Narrow : EventLayout::Wide;
     return MeasureLayoutFit(replay, other).Clean() && !MeasureLayoutFit(replay, kBuildLayout).Clean();
 }
+
+const char* OtherLayoutHint(int variant) {
+    // Only variant 0 reads the wide layout; the hint names the program of the other.
+    return variant == 0 ? "This looks like a Game Stock Car replay: open it with quorvel-gsc."
+                        : "This looks like an rFactor replay: open it with quorvel.";
+}

@@ -51,3 +51,6 @@ LayoutFit MeasureLayoutFit(const cVCRfile& replay, EventLayout layout);
 // Whether a loaded replay is rather the other game's: its slices read cleanly
 // under the layout this build does not use, and not cleanly under its own.
 bool LooksLikeOtherLayout(const cVCRfile& replay);
+// The sentence that tells the user of game variant `variant` which program
+// reads such a replay.
+const char* OtherLayoutHint(int variant);

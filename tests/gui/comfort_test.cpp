@@ -18,6 +18,10 @@
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 
+#ifdef __UNIX__
+#include <sys/stat.h>
+#endif
+
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
 #include "gui/settings.h"
@@ -228,6 +232,16 @@ TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
                       PressEnter(field);
                       wxTEST_DIALOG(RunPending(), ExpectMessage("\"" + folder / "missing.vcr" + "\" is not there.",
                                                                 "Quorvel", wxICON_EXCLAMATION));
+#ifdef __UNIX__
+                      // A pipe is there, but is no file: said so, and the open never waits on it.
+                      const std::string pipe = folder / "pipe.vcr";
+                      ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+                      field->SetValue(wxString::FromUTF8(pipe));
+                      PressEnter(field);
+                      wxTEST_DIALOG(RunPending(),
+                                    ExpectMessage("\"" + pipe + "\" is a pipe or a device, not a regular file.",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+#endif
 
                       field->SetValue(wxString::FromUTF8(path));
                       PressEnter(field);

@@ -7,6 +7,7 @@
 
 #include "gui/variant_texts.h"
 #include "replay/game_variant.h"
+#include "replay/layout_fit.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ TEST(VariantTexts, EachVariantNamesItsSimulator) {
         EXPECT_STREQ(t.gameName, c.gameName);
         EXPECT_STREQ(t.sourceSuffix, c.sourceSuffix);
         EXPECT_STREQ(t.otherGameHint, c.hint);
+        EXPECT_STREQ(OtherLayoutHint(c.variant), c.hint) << "the command line says what the window says";
     }
     // This program is linked with variant 0.
     EXPECT_EQ(&variant_texts::OfProgram(), &variant_texts::For(gameVariant));
