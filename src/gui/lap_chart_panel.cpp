@@ -27,6 +27,14 @@ wxColour Blend(const wxColour& a, const wxColour& b, double f) {
 
 }  // namespace
 
+wxString LegendName(const std::string& driverName) {
+    wxString name = FromReplayText(driverName);
+    // Drawn text breaks its line at these, and the name would run into the next.
+    for (wxString::iterator it = name.begin(); it != name.end(); ++it)
+        if (*it == '\n' || *it == '\r' || *it == '\v' || *it == '\f') *it = ' ';
+    return name;
+}
+
 LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel(parent, wxID_ANY), list_(list) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     zoom_ = new wxCheckBox(this, wxID_ANY, "&Zoom to the fastest 107 %");
@@ -154,7 +162,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     double nameWidth = 0, lineHeight = 0;
     for (size_t i : shown) {
         double w, h;
-        gc->GetTextExtent(FromReplayText(chart->series[i].driverName), &w, &h);
+        gc->GetTextExtent(LegendName(chart->series[i].driverName), &w, &h);
         nameWidth = std::max(nameWidth, w);
         lineHeight = std::max(lineHeight, h);
     }
@@ -279,7 +287,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->SetBrush(wxBrush(Rgb(SeriesColour(shown[n]))));
         gc->DrawRectangle(x, y + rowHeight / 2 - FromDIP(2), swatch, FromDIP(4));
-        gc->DrawText(FromReplayText(chart->series[shown[n]].driverName), x + swatch + pad / 2, y);
+        gc->DrawText(LegendName(chart->series[shown[n]].driverName), x + swatch + pad / 2, y);
     }
     if (listed < shown.size()) {
         const size_t n = listed;

@@ -579,6 +579,53 @@ TEST_F(ComfortTest, DroppedReplaysOpenTheAddDialogOneAfterAnother) {
     });
 }
 
+// The question after a cancelled dialog of a drop, answered with `answer`.
+class AnswerQueue : public wxExpectModalBase<wxMessageDialog, AnswerQueue> {
+public:
+    AnswerQueue(std::string text, int answer) : text_(std::move(text)), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(Utf8(dialog->GetMessage()), text_);
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxCANCEL_DEFAULT) << "Enter and Escape stop";
+        return answer_;
+    }
+    wxString GetDefaultDescription() const override { return "question \"" + wxString::FromUTF8(text_) + "\""; }
+
+private:
+    std::string text_;
+    int answer_;
+};
+
+// Cancel in the dialog of one of many dropped files asks whether to go on:
+// one answer stops the whole queue, the other opens the next file.
+TEST_F(ComfortTest, ACancelledDropCanStopTheFilesStillToCome) {
+    wxArrayString files;
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = folder / ("drop" + std::to_string(i) + ".vcr");
+        ASSERT_TRUE(ThreeDrivers().Save(path));
+        files.Add(wxString::FromUTF8(path));
+    }
+    auto* drop = dynamic_cast<ReplayFileDrop*>(window->GetDropTarget());
+    ASSERT_NE(drop, nullptr);
+    std::vector<wxString> shown;
+    auto cancel = [&](AddDialog& dialog) {
+        shown.push_back(dialog.LoadedPath());
+        Click(&dialog, wxID_CANCEL);
+    };
+    wxTEST_DIALOG(
+        {
+            EXPECT_TRUE(drop->OnDropFiles(10, 10, files));
+            EXPECT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+            WaitFor([] { return false; }, 0.3);  // no third dialog comes
+        },
+        wxExpectModal<AddDialog>(cancel), AnswerQueue("4 more dropped files are waiting to be opened.", wxID_OK),
+        wxExpectModal<AddDialog>(cancel), AnswerQueue("3 more dropped files are waiting to be opened.", wxID_CANCEL));
+    EXPECT_EQ(shown, (std::vector<wxString>{files[0], files[1]}));
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 0);
+}
+
 // No cell text is cut off: every column is at least as wide as its texts.
 void ExpectCellsFit(const wxListCtrl* list) {
     for (long row = 0; row < list->GetItemCount(); ++row)
