@@ -42,6 +42,21 @@ HANDLE HandleOf(std::FILE* file) {
     return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
+// The errno value that tells the user why a call of the system failed.
+void SetErrnoFromLastError() {
+    switch (GetLastError()) {
+        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+        case ERROR_ACCESS_DENIED: errno = EACCES; break;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: errno = EBUSY; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        default: errno = EIO; break;
+    }
+}
+
 std::FILE* Stream(int fd, const std::wstring& path, bool created) {
     if (fd < 0) return nullptr;
     std::FILE* f = _fdopen(fd, "wb");
@@ -213,7 +228,7 @@ bool LockForWriting(std::FILE* file, int seconds) {
         if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
             return true;
         if (GetLastError() != ERROR_LOCK_VIOLATION) {
-            errno = EIO;
+            SetErrnoFromLastError();
             return false;
         }
         if (GetTickCount64() >= until) {
@@ -228,7 +243,9 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from), target = Wide(to);
     if (source.empty() || target.empty()) return false;
     // Write-through: the call returns once the rename itself is on the disk.
-    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    SetErrnoFromLastError();
+    return false;
 }
 
 bool RemoveFile(const std::string& path) {
