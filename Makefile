@@ -53,12 +53,14 @@ WINDOWS_GUI ?= ON
 windows: deps
 	@if [ "$(WINDOWS_GUI)" = ON ]; then \
 	  prefix=$$(bash scripts/build-wxmsw.sh -j$(JOBS)) && \
+	  deflate=$$(bash scripts/build-libdeflate-mingw.sh) && \
 	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 	    -DQUORVEL_GUI=ON -DwxWidgets_CONFIG_EXECUTABLE=$$prefix/bin/wx-config \
-	    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE=OFF >/dev/null; \
+	    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate >/dev/null; \
 	else \
+	  deflate=$$(bash scripts/build-libdeflate-mingw.sh) && \
 	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null; \
+	    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate >/dev/null; \
 	fi
 	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc
 	@echo "Built $(WINBUILD)/quorvel.exe and $(WINBUILD)/quorvel-gsc.exe"

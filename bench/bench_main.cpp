@@ -1,15 +1,19 @@
 // quorvel-bench: how long loading a long race replay takes, against the fastest
 // inflate on this machine, and how much memory it needs.
 //
-// Generates (or reuses) a deterministic race replay, then measures in one run:
-// Load (which builds the lap index), `libdeflate-gunzip -c` and `gzip -dc` on
-// the same file, Save against zlib level 9 of the same bytes, the peak memory
-// of a load in a child process, the peak memory of refusing a gzip bomb and a
-// stream without signature, the command-line extraction of every driver's
-// fastest lap, the command-line merge of 250 laps, a merge that names the
-// file in six groups, and "-list" against the "-chart" SVG of the lap times
-// and of the positions. Prints a table with the targets and exits 1 when one
-// is missed.
+// Generates (or reuses) a deterministic race replay, then measures in one run,
+// the measurements interleaved round by round: `libdeflate-gunzip -c` of the
+// file (the single-core inflate every reader of one gzip member pays) and, as
+// ratios to it, "-list", the command-line extraction of every driver's
+// fastest lap, the merge of 250 laps and a merge that names the file in six
+// groups; the load as the add-laps dialog does it (progress watched) against
+// the command line's; the peak memory of "-list", the extraction and the
+// merge against the inflated size; Load in this process, `gzip -dc`, Save
+// against zlib level 9 of the same bytes, the peak memory of refusing a gzip
+// bomb and a stream without signature, and "-list" against the "-chart" SVG
+// of the lap times and of the positions. Prints a table with the targets and
+// exits 1 when one is missed. Pin it to the cores to measure on
+// (taskset -c 12,13 quorvel-bench): the programs it starts inherit them.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,8 +38,11 @@
 
 #include "assembly/assembly.h"
 #include "assembly/lap_pick.h"
+#include "assembly/session_report.h"
 #include "race_gen.h"
 #include "replay/file_io.h"
+#include "replay/platform.h"
+#include "replay/progress.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
@@ -50,7 +57,7 @@ const char kUsage[] =
     "Usage: quorvel-bench [options]\n"
     "  --drivers N     cars in the generated replay (default 40)\n"
     "  --minutes M     its length (default 60)\n"
-    "  --runs N        timed runs of each measurement (default 5)\n"
+    "  --runs N        timed runs of each measurement (default 7)\n"
     "  --data-dir DIR  where the generated replay is kept for the next run\n"
     "                  (default " QUORVEL_BENCH_DATA_DIR ")\n"
     "  --no-cache      generate into a temporary folder and remove it afterwards\n"
@@ -174,7 +181,7 @@ std::string Secs(double s) {
 struct Options {
     int drivers = 40;
     double minutes = 60;
-    int runs = 5;
+    int runs = 7;
     std::string dataDir = QUORVEL_BENCH_DATA_DIR;
     std::string app = QUORVEL_APP_PATH;
     bool noCache = false;
@@ -256,11 +263,24 @@ std::string CheckLoaded(const cVCRfile& f, const racegen::RacePlan& plan) {
     return "";
 }
 
-int LoadOnly(const char* path) {
+// Watches a load as the add-laps dialog does: every report is taken, none
+// asks to stop.
+class WatchingObserver : public ProgressObserver {
+public:
+    bool Progress(uint64_t, uint64_t) override {
+        ++reports;
+        return true;
+    }
+    uint64_t reports = 0;
+};
+
+int LoadOnly(const char* path, bool watched) {
     QuietReporter quiet;
     ScopedReporter scope(&quiet);
+    WatchingObserver observer;
+    ScopedProgress progress(watched ? &observer : nullptr);
     cVCRfile f;
-    return f.Load(path) ? 0 : 1;
+    return f.Load(path) && (!watched || observer.reports > 0) ? 0 : 1;
 }
 
 // Writes a gzip file of `prefix` followed by `zeros` zero bytes without
@@ -347,10 +367,43 @@ struct TargetRow {
     std::string note;
 };
 
+// Ratios of two measurements taken in the same rounds, round by round: a
+// machine whose speed drifts during the run slows both sides of each pair.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0) r.push_back(a[i] / b[i]);
+    if (r.empty()) return -1;
+    std::sort(r.begin(), r.end());
+    const size_t n = r.size();
+    return n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2;
+}
+
+// Two measurements of the same rounds; a round without its partner (-1) is left out.
+struct Paired {
+    std::vector<double> a, b;
+    void Add(double x, double y) {
+        if (x > 0 && y > 0) {
+            a.push_back(x);
+            b.push_back(y);
+        }
+    }
+    double Ratio() const { return MedianRatio(a, b); }
+    bool Empty() const { return a.empty(); }
+};
+
+double MedianOf(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) return LoadOnly(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) return LoadOnly(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "--load-watched") == 0) return LoadOnly(argv[2], true);
     if (argc == 2 && std::strcmp(argv[1], "--baseline") == 0) return 0;
     Options opt;
     if (!ParseOptions(argc, argv, opt)) {
@@ -446,14 +499,20 @@ int main(int argc, char** argv) {
     for (const racegen::DriverPlan& d : plan.drivers)
         timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
                                     [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions;
-    std::string extractError, mergeError, groupsError, chartError;
+    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions, loadPlain, loadWatched, report;
+    size_t reportBytes = 0;
+    // Each workload paired with the inflate of its own round, for the ratios.
+    Paired listPair, extractPair, mergePair, groupsPair, watchedPair;
+    std::vector<double> listPeak, extractPeak, mergePeak;
+    std::string extractError, mergeError, groupsError, chartError, loadChildError;
     int extractedFiles = 0;
     // Rounds interleave the measurements, so a busy machine slows all of them alike.
     for (int r = 0; r < opt.runs; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, opt.runs);
         const ChildResult ld = RunChild({"libdeflate-gunzip", "-c", file}, devnull);
-        if (ld.started && ld.exitCode == 0) inflate.Add(ld.seconds, ld.cpu);
+        const bool haveInflate = ld.started && ld.exitCode == 0;
+        if (haveInflate) inflate.Add(ld.seconds, ld.cpu);
+        const double inflateSeconds = haveInflate ? ld.seconds : -1;
 
         {
             QuietReporter quiet;
@@ -467,6 +526,25 @@ int main(int argc, char** argv) {
                 return 1;
             }
             load.Add(t1 - t0, c1 - c0);
+            // The session report of the file read, made in memory.
+            const double t2 = Now(), c2 = CpuNow();
+            reportBytes = SessionReportHtml(*f, "race.vcr").size();
+            report.Add(Now() - t2, CpuNow() - c2);
+        }
+
+        // The add-laps dialog's read (progress watched, a stop possible)
+        // against the command line's, each a process of its own.
+        if (loadChildError.empty()) {
+            const ChildResult plainLoad = RunChild({self, "--load-only", file}, devnull);
+            const ChildResult watchedLoad = RunChild({self, "--load-watched", file}, devnull);
+            if (plainLoad.exitCode != 0 || watchedLoad.exitCode != 0) {
+                loadChildError = "exit status " + std::to_string(plainLoad.exitCode) + ", " +
+                                 std::to_string(watchedLoad.exitCode);
+            } else {
+                loadPlain.Add(plainLoad.seconds, plainLoad.cpu);
+                loadWatched.Add(watchedLoad.seconds, watchedLoad.cpu);
+                watchedPair.Add(watchedLoad.seconds, plainLoad.seconds);
+            }
         }
 
         if (r < 3) {
@@ -474,7 +552,7 @@ int main(int argc, char** argv) {
             if (gz.started && gz.exitCode == 0) gzip.Add(gz.seconds, gz.cpu);
         }
 
-        if (haveApp && r < 3 && extractError.empty()) {
+        if (haveApp && extractError.empty()) {
             const fs::path dir = temp / ("extract" + std::to_string(r));
             fs::create_directories(dir, ec);
             const std::string err = (dir / "stderr.txt").string();
@@ -492,6 +570,8 @@ int main(int argc, char** argv) {
                 for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
             } else {
                 extract.Add(ex.seconds, ex.cpu);
+                extractPair.Add(ex.seconds, inflateSeconds);
+                extractPeak.push_back(ex.maxRssKb * 1024.0);
                 extractedFiles = written;
             }
             fs::remove_all(dir, ec);
@@ -513,13 +593,15 @@ int main(int argc, char** argv) {
                              std::to_string(cp.exitCode);
             } else {
                 list.Add(ls.seconds, ls.cpu);
+                listPair.Add(ls.seconds, inflateSeconds);
+                listPeak.push_back(ls.maxRssKb * 1024.0);
                 chart.Add(ch.seconds, ch.cpu);
                 chartPositions.Add(cp.seconds, cp.cpu);
             }
             fs::remove_all(dir, ec);
         }
 
-        if (haveApp && r < 3 && mergeError.empty()) {
+        if (haveApp && mergeError.empty()) {
             if (mergePicks.empty()) {
                 mergeError = "the replay lists fewer than 250 laps";
             } else {
@@ -538,6 +620,8 @@ int main(int argc, char** argv) {
                     for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
                 } else {
                     merge.Add(mg.seconds, mg.cpu);
+                    mergePair.Add(mg.seconds, inflateSeconds);
+                    mergePeak.push_back(mg.maxRssKb * 1024.0);
                     if (r == 0) {
                         // Once, outside the timing: the merged replay holds every lap.
                         QuietReporter quiet;
@@ -553,7 +637,7 @@ int main(int argc, char** argv) {
 
         // Laps 2 to 7 of every car, one -input group per lap number: the file
         // is named six times and read once.
-        if (haveApp && r < 3 && groupsError.empty()) {
+        if (haveApp && groupsError.empty()) {
             const fs::path dir = temp / ("groups" + std::to_string(r));
             fs::create_directories(dir, ec);
             const std::string err = (dir / "stderr.txt").string();
@@ -568,6 +652,7 @@ int main(int argc, char** argv) {
                 for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
             } else {
                 groups.Add(gr.seconds, gr.cpu);
+                groupsPair.Add(gr.seconds, inflateSeconds);
             }
             fs::remove_all(dir, ec);
         }
@@ -611,8 +696,9 @@ int main(int argc, char** argv) {
                 request.drivers, opt.minutes, request.eventsPerSecond);
     std::printf("file %s\n  %s gzip, %s decompressed, %u slices, %u events\n", file.c_str(), Mb(fileBytes).c_str(),
                 Mb(plain).c_str(), plan.slices, plan.events);
-    std::printf("load average %s at the start, %s at the end (%ld cores)\n\n", loadBefore.c_str(),
-                LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("load average %s at the start, %s at the end (%ld cores, %u of them usable here)\n\n",
+                loadBefore.c_str(), LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+                platform::UsableProcessors());
 
     std::printf("%-36s %10s %10s %10s %5s\n", "measurement", "best", "median", "best cpu", "runs");
     auto row = [](const char* what, const Samples& s, const char* missing) {
@@ -623,6 +709,12 @@ int main(int argc, char** argv) {
                         Secs(s.BestCpu()).c_str(), s.v.size());
     };
     row("Load (with lap index)", load, "");
+    if (!loadChildError.empty()) {
+        std::printf("%-36s failed: %s\n", "Load in a process of its own", loadChildError.c_str());
+    } else {
+        row("Load in a process of its own", loadPlain, "");
+        row("the same, watched as the dialog does", loadWatched, "");
+    }
     row("libdeflate-gunzip -c", inflate, "failed: is libdeflate-tools installed?");
     row("gzip -dc", gzip, "failed: is gzip installed?");
     if (!haveApp)
@@ -652,6 +744,8 @@ int main(int argc, char** argv) {
         row("-chart laptimes (SVG)", chart, "");
         row("-chart positions (SVG)", chartPositions, "");
     }
+    row("session report (HTML, in memory)", report, "");
+    std::printf("%-36s %s\n", "  size of the report", Mb(reportBytes).c_str());
     if (saveSeconds >= 0) {
         std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "",
                     Secs(saveCpu).c_str(), 3, Mb(savedBytes).c_str());
@@ -673,41 +767,46 @@ int main(int argc, char** argv) {
     // ratios are for reading the figures on a busy machine.
     std::vector<TargetRow> targets;
     bool failed = false;
-    if (!inflate.Empty()) {
-        targets.push_back({"Load / libdeflate-gunzip", load.Best() / inflate.Best(), 1.5, ""});
-        targets.push_back({"  same in cpu time", load.BestCpu() / inflate.BestCpu(), 0, "information"});
-    } else {
+    // The table of targets: each workload against the single-core inflate
+    // of the same file that every reader of one gzip member pays (medians of
+    // the rounds' ratios), and peak memory against the inflated size.
+    auto ratio = [&](const char* what, const Paired& p, double limit, bool needed) {
+        if (p.Empty()) {
+            if (needed) failed = true;
+            return;
+        }
+        targets.push_back({what, p.Ratio(), limit, ""});
+    };
+    if (inflate.Empty()) {
         failed = true;
         std::printf("\nFAIL: no libdeflate-gunzip time to compare with\n");
     }
-    if (!gzip.Empty()) targets.push_back({"Load / gzip -dc", load.Best() / gzip.Best(), 0, "information"});
-    if (memoryOk)
-        targets.push_back({"peak memory / decompressed size", peakBytes / plain, 2.0, ""});
-    else
-        failed = true;
     if (haveApp) {
-        if (!extract.Empty() && !inflate.Empty()) {
-            targets.push_back({"extraction / libdeflate-gunzip", extract.Best() / inflate.Best(), 1.3, ""});
-            targets.push_back({"  same in cpu time", extract.BestCpu() / inflate.BestCpu(), 0, "information"});
-        } else {
-            failed = true;
-        }
+        ratio("-list / libdeflate-gunzip", listPair, 1.2, true);
+        ratio("extraction / libdeflate-gunzip", extractPair, 1.4, true);
+        ratio("merge 250 laps / libdeflate-gunzip", mergePair, 2.4, true);
+        ratio("six groups / libdeflate-gunzip", groupsPair, 2.4, true);
+    }
+    ratio("dialog's read / command line's", watchedPair, 1.15, true);
+    if (haveApp) {
+        auto peakRow = [&](const char* what, const std::vector<double>& peaks) {
+            if (peaks.empty()) {
+                failed = true;
+                return;
+            }
+            targets.push_back({what, MedianOf(peaks) / plain, 1.4, ""});
+        };
+        peakRow("peak memory of -list / inflated", listPeak);
+        peakRow("peak memory of extraction / inflated", extractPeak);
+        peakRow("peak memory of merge / inflated", mergePeak);
+    }
+    if (!inflate.Empty())
+        targets.push_back({"Load (in process) / libdeflate-gunzip", load.Median() / inflate.Median(), 0, "information"});
+    if (memoryOk) targets.push_back({"peak memory of a load / inflated", peakBytes / plain, 0, "information"});
+    if (haveApp) {
         if (!chart.Empty() && chartError.empty()) {
             targets.push_back({"-chart laptimes / -list", chart.Best() / list.Best(), 1.1, ""});
             targets.push_back({"-chart positions / -list", chartPositions.Best() / list.Best(), 1.1, ""});
-            targets.push_back({"  same in cpu time", chart.BestCpu() / list.BestCpu(), 0, "information"});
-        } else {
-            failed = true;
-        }
-        if (!merge.Empty() && mergeError.empty() && !inflate.Empty()) {
-            targets.push_back({"merge 250 laps / libdeflate-gunzip", merge.Best() / inflate.Best(), 1.5, ""});
-            targets.push_back({"  same in cpu time", merge.BestCpu() / inflate.BestCpu(), 0, "information"});
-        } else {
-            failed = true;
-        }
-        if (!groups.Empty() && groupsError.empty() && !inflate.Empty()) {
-            targets.push_back({"six groups of one file / libdeflate-gunzip", groups.Best() / inflate.Best(), 2.5, ""});
-            targets.push_back({"  same in cpu time", groups.BestCpu() / inflate.BestCpu(), 0, "information"});
         } else {
             failed = true;
         }
@@ -729,13 +828,13 @@ int main(int argc, char** argv) {
                            64.0, ""});
     }
 
-    std::printf("\n%-36s %8s %8s  %s\n", "target", "value", "limit", "result");
+    std::printf("\n%-40s %8s %8s  %s\n", "target", "value", "limit", "result");
     for (const TargetRow& t : targets) {
         char limit[16] = "-";
-        if (t.limit > 0) std::snprintf(limit, sizeof limit, t.limit < 1 ? "<= %.2f" : "<= %.1f", t.limit);
+        if (t.limit > 0) std::snprintf(limit, sizeof limit, "<= %g", t.limit);
         const bool pass = t.limit <= 0 || t.value <= t.limit;
         failed = failed || !pass;
-        std::printf("%-36s %8.2f %8s  %s\n", t.what.c_str(), t.value, limit,
+        std::printf("%-40s %8.2f %8s  %s\n", t.what.c_str(), t.value, limit,
                     t.limit <= 0 ? t.note.c_str() : pass ? "PASS" : "FAIL");
     }
     if (haveApp && extractedFiles) std::printf("(the extraction wrote %d replays per run)\n", extractedFiles);

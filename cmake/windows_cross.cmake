@@ -54,6 +54,29 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         message(STATUS "Windows window mode: not built (scripts/build-wxmsw.sh --print-prefix failed)")
       endif()
     endif()
+    # libdeflate for Windows from Debian's source package, the version the
+    # Linux build links (scripts/build-libdeflate-mingw.sh, cached like wxMSW),
+    # so both builds write the same bytes.
+    set(windows_deflate -DQUORVEL_LIBDEFLATE=OFF)
+    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-libdeflate-mingw.sh --print-prefix
+                    OUTPUT_VARIABLE QUORVEL_DEFLATE_MINGW_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE deflate_result)
+    if(deflate_result EQUAL 0 AND QUORVEL_DEFLATE_MINGW_PREFIX AND QUORVEL_HAVE_LIBDEFLATE)
+      add_custom_target(quorvel_deflate_mingw
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-libdeflate-mingw.sh
+        COMMENT "libdeflate for Windows (cached in ${QUORVEL_DEFLATE_MINGW_PREFIX})"
+        USES_TERMINAL VERBATIM)
+      if(windows_depends)
+        list(APPEND windows_depends quorvel_deflate_mingw)
+      else()
+        set(windows_depends DEPENDS quorvel_deflate_mingw)
+      endif()
+      set(windows_deflate -DQUORVEL_LIBDEFLATE=ON -DQUORVEL_LIBDEFLATE_ROOT=${QUORVEL_DEFLATE_MINGW_PREFIX})
+      set(QUORVEL_WINDOWS_HAS_LIBDEFLATE ON)
+    else()
+      message(STATUS "Windows build: zlib alone (scripts/build-libdeflate-mingw.sh --print-prefix failed, or no libdeflate here)")
+      set(QUORVEL_WINDOWS_HAS_LIBDEFLATE OFF)
+    endif()
     ExternalProject_Add(quorvel_windows
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
       BINARY_DIR ${QUORVEL_WINDOWS_DIR}
@@ -61,7 +84,7 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
         -DCMAKE_BUILD_TYPE=Release ${windows_gui} -DQUORVEL_BENCH=OFF
-        -DQUORVEL_LIBDEFLATE=OFF ${launcher}
+        ${windows_deflate} ${launcher}
       BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${windows_targets}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
 set -euo pipefail
-packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libgtest-dev nlohmann-json3-dev libexpat1-dev
+packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libisal-dev libgtest-dev nlohmann-json3-dev libexpat1-dev
           libwxgtk3.2-dev xvfb xauth
           desktop-file-utils shared-mime-info file
           # the Windows cross build (make windows; wxWidgets for Windows is built from
@@ -9,7 +9,9 @@ packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-t
           # (make windows-package) and their test run under Wine
           g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 nsis unzip xz-utils
           # pictures of the windows (make screenshots, make windows-screenshots)
-          imagemagick librsvg2-bin)
+          imagemagick librsvg2-bin
+          # the session report rendered in a real browser (tests/cli/report_browser_test.cpp)
+          chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -18,6 +18,7 @@
 #include "app/lap_listing.h"
 #include "app/merge_mode.h"
 #include "app/option_text.h"
+#include "app/report_mode.h"
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
 #include "assembly/save_batch.h"
@@ -35,9 +36,10 @@ const char* const kUsageText =
     "\t-input <input filename> -list [-json | -csv] [-log <log filename>]\n"
     "\t-merge -output <output filename> [-sync lap|sector2|sector3|end|stagger] [-interval <seconds>] "
     "-input <input filename> [-driver \"<driver name>\"] [-lap <lap number> | -fastest] "
-    "[-input <input filename> ...] [-log <log filename>]\n"
+    "[-input <input filename> ...] [-label] [-log <log filename>]\n"
     "\t-chart laptimes|positions|gaps -input <input filename> -output <svg filename> "
     "[-driver \"<driver name>\" ...] [-log <log filename>]\n"
+    "\t-input <input filename> -report <html filename> [-log <log filename>]\n"
     "\nIf no -driver option is given and the file contains multiple drivers, '_<driver name>' will "
     "be appended to the output filename for every driver.";
 
@@ -117,7 +119,7 @@ Glance GlanceAt(int argc, char** argv) {
         else if ((SameIgnoringCase(arg, "-driver") ||
                   SameIgnoringCase(arg, "-lap") || SameIgnoringCase(arg, "-log") ||
                   SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval") ||
-                  SameIgnoringCase(arg, "-chart")) &&
+                  SameIgnoringCase(arg, "-chart") || SameIgnoringCase(arg, "-report")) &&
                  hasValue)
             ++i;
         else if (SameIgnoringCase(arg, "-list") || SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?"))
@@ -187,6 +189,9 @@ struct Options {
     MergeRequest mergeRequest;  // -input, -driver, -lap and -fastest also go here, in order
     bool chart = false;
     std::string chartKind;
+    bool report = false;
+    std::string reportPath;
+    Repeated reports;
 };
 
 class Run {
@@ -234,7 +239,11 @@ public:
         Options options;
         if (!ReadOptions(argc, argv, options)) return;
         if (!CheckRepeats(options)) return;
-        if (options.chart) {
+        if (options.mergeRequest.label && !options.merge) {
+            Fail("Invalid parameters ('-label' needs '-merge')");
+        } else if (options.report) {
+            RunReportOptions(options);
+        } else if (options.chart) {
             RunChartOptions(options);
         } else if (options.merge && options.list) {
             Fail("Invalid parameters (cannot specify both '-merge' and '-list')");
@@ -268,7 +277,7 @@ private:
     // An option that counts once, given twice, is refused naming both: the
     // later one would otherwise quietly win.
     bool CheckRepeats(const Options& options) {
-        std::vector<const Repeated*> once = {&options.outputs, &options.syncs, &options.intervals};
+        std::vector<const Repeated*> once = {&options.outputs, &options.syncs, &options.intervals, &options.reports};
         // The merge takes several of these, one group each; a chart any number of drivers.
         if (!options.merge) once.insert(once.end(), {&options.inputs, &options.laps});
         if (!options.merge && !options.chart) once.push_back(&options.drivers);
@@ -336,6 +345,13 @@ private:
                 if (!hasValue) return Refuse("Invalid parameters (missing chart: laptimes, positions or gaps)");
                 options.chart = true;
                 options.chartKind = argv[++i];
+            } else if (SameIgnoringCase(arg, "-label")) {
+                options.mergeRequest.label = true;
+            } else if (SameIgnoringCase(arg, "-report")) {
+                if (!hasValue) return Refuse("Invalid parameters (missing report filename)");
+                options.report = true;
+                options.reportPath = argv[++i];
+                options.reports.Add(arg, options.reportPath);
             } else if (SameIgnoringCase(arg, "-log")) {
                 ++i;  // taken by the first pass
             } else {
@@ -416,6 +432,19 @@ private:
             return;
         }
         RunChart(request, log_);
+    }
+
+    // "-report": one input, nothing of the other modes.
+    void RunReportOptions(const Options& options) {
+        const char* other = options.merge ? "-merge" : options.chart ? "-chart" : options.list ? "-list"
+                            : !options.output.empty() ? "-output" : options.fastest ? "-fastest"
+                            : options.lap != -1 ? "-lap" : options.drivers.count ? "-driver"
+                            : options.mergeOnly ? "-sync" : nullptr;
+        if (other) {
+            Fail(Format("Invalid parameters (cannot specify both '-report' and '%s')", other));
+            return;
+        }
+        RunReport(options.input, options.reportPath, log_);
     }
 
     bool CheckExtractionOptions(const Options& options) {

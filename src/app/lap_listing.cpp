@@ -12,6 +12,7 @@
 #include "assembly/lap_analysis.h"
 #include "assembly/lap_pick.h"
 #include "assembly/lap_table_text.h"
+#include "assembly/pace.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
@@ -80,6 +81,43 @@ std::string JsonString(const std::string& cp1252) {
     return out + "\"";
 }
 
+std::string JsonFigures(const PaceFigures& f) {
+    return Format("\"laps\": %d, \"counted\": %d, ", f.laps, f.counted) + "\"average\": " + JsonNumber(f.average) +
+           ", \"spread\": " + JsonNumber(f.spread) + ", \"bestFive\": " + JsonNumber(f.bestRun) +
+           ", \"bestFiveFirstLap\": " + (f.bestRun ? std::to_string(f.bestRunFirstLap) : std::string("null"));
+}
+
+// "pace": the participant's figures, its stints (a race; null otherwise) and
+// each timed lap against its average.
+std::string JsonPace(const DriverPace* pace, bool race) {
+    if (!pace) return "      \"pace\": null,\n";
+    std::string out = "      \"pace\": {\n        " + JsonFigures(pace->figures) + ",\n        \"stints\": ";
+    if (!race) {
+        out += "null";
+    } else {
+        out += "[";
+        const char* separator = "\n";
+        for (const Stint& stint : pace->stints) {
+            out += separator;
+            separator = ",\n";
+            out += Format("          {\"firstLap\": %d, \"lastLap\": %d, ", stint.firstLap, stint.lastLap) +
+                   JsonFigures(stint.figures) + "}";
+        }
+        out += "\n        ]";
+    }
+    out += ",\n        \"lapsAgainstPace\": [";
+    const char* separator = "\n";
+    for (const PaceLap& lap : pace->laps) {
+        out += separator;
+        separator = ",\n";
+        out += Format("          {\"lap\": %d, \"againstPace\": ", lap.number) + JsonNumber(lap.againstPace) +
+               (lap.counted ? ", \"counted\": true" : ", \"counted\": false") +
+               (race ? ", \"stint\": " + std::to_string(lap.stint) : std::string()) + "}";
+    }
+    out += "\n        ]\n      },\n";
+    return out;
+}
+
 }  // namespace
 
 std::string LapListText(const cVCRfile& replay) {
@@ -114,6 +152,9 @@ std::string LapListJson(const cVCRfile& replay) {
     // share a name (a driver who rejoined gets a second slot).
     std::unordered_map<const cParticipant*, std::vector<const cLap*>> lapsOf;
     for (const cLap* lap : rows) lapsOf[lap->participant].push_back(lap);
+    const SessionPace pace = AnalysePace(replay);
+    std::unordered_map<const cParticipant*, const DriverPace*> paceOf;
+    for (const DriverPace& driver : pace.drivers) paceOf.emplace(driver.participant, &driver);
     out += "  \"participants\": [";
     const char* participantSeparator = "\n";
     for (const auto& participant : header.participants) {
@@ -137,6 +178,8 @@ std::string LapListJson(const cVCRfile& replay) {
             if (!participant->laps->empty()) out += "\n      ";
         }
         out += "],\n";
+        const auto paced = paceOf.find(participant.get());
+        out += JsonPace(paced == paceOf.end() ? nullptr : paced->second, pace.race);
         const BestTimes own = BestTimesOf(lapsOf[participant.get()]);
         out += JsonBests(&own, "      ") + "\n    }";
     }
@@ -151,13 +194,45 @@ std::string LapListCsv(const cVCRfile& replay) {
     std::unordered_map<const cLap*, const LapMarks*> marks;
     for (size_t i = 0; i < dialogRows.size(); ++i) marks.emplace(dialogRows[i], &analysis.rows[i]);
 
+    const SessionPace pace = AnalysePace(replay);
+    std::unordered_map<const cLap*, const PaceLap*> paceOf;
+    for (const DriverPace& driver : pace.drivers)
+        for (const PaceLap& lap : driver.laps) paceOf.emplace(lap.lap, &lap);
+
     std::vector<LapTableRow> rows;
+    std::vector<const PaceLap*> paced;
     for (const auto& participant : replay.header->participants) {
         if (!participant->laps) continue;
         for (const auto& lap : *participant->laps) {
             const auto found = marks.find(lap.get());
             rows.push_back({lap.get(), found == marks.end() ? nullptr : found->second});
+            const auto inPace = paceOf.find(lap.get());
+            paced.push_back(inPace == paceOf.end() ? nullptr : inPace->second);
         }
     }
-    return LapTableCsv(rows, true);
+    // The pace columns go after the table's own. Its lines end in CRLF and no
+    // field holds a line break (names have theirs made spaces).
+    const std::string table = LapTableCsv(rows, true);
+    std::string out;
+    out.reserve(table.size() + rows.size() * 24);
+    size_t at = 0;
+    for (size_t line = 0; at < table.size(); ++line) {
+        size_t end = table.find("\r\n", at);
+        if (end == std::string::npos) end = table.size();
+        out.append(table, at, end - at);
+        if (line == 0) {
+            out += ",Against pace (s),Counted for pace,Stint";
+        } else {
+            const PaceLap* lap = line - 1 < paced.size() ? paced[line - 1] : nullptr;
+            out += ',';
+            if (lap && lap->againstPace) out += Format("%+.3f", *lap->againstPace);
+            out += ',';
+            if (lap) out += lap->counted ? "yes" : "no";
+            out += ',';
+            if (lap && pace.race) out += std::to_string(lap->stint);
+        }
+        out += "\r\n";
+        at = end + 2;
+    }
+    return out;
 }

@@ -13,9 +13,13 @@ std::string LapListText(const cVCRfile& replay);
 // name and laps; times in seconds (-1 for a time never measured, null for a
 // value that is no number). The best lap, best sectors and theoretical best of
 // every participant's driver and of all drivers, over the laps the add-laps
-// dialog lists (null where there is none).
+// dialog lists (null where there is none). Each participant's "pace" (see
+// assembly/pace.h): its figures, its stints in a race, and every timed lap
+// against its average; null without a timed lap.
 std::string LapListJson(const cVCRfile& replay);
 
 // Every lap as CSV, as the lap lists export it, with a "Timed" column; gaps to
-// the best of the laps the add-laps dialog lists, for those laps.
+// the best of the laps the add-laps dialog lists, for those laps; then each
+// lap against its driver's pace, whether it counts for the pace, and in a race
+// its stint.
 std::string LapListCsv(const cVCRfile& replay);

@@ -95,7 +95,7 @@ public:
         std::vector<const cVCRfile*> replays;
         for (const auto& replay : added) replays.push_back(replay.get());
         const std::string& output = request_.output;
-        switch (MergeLapsToFile(replays, ListedLaps(replays), mode, interval, output)) {
+        switch (MergeLapsToFile(replays, ListedLaps(replays), mode, interval, output, request_.label)) {
             case MergeOutcome::Saved: break;
             case MergeOutcome::TooManyLaps: Fail(kTooManyLapsText); break;
             case MergeOutcome::NothingToMerge:

@@ -20,6 +20,7 @@ struct MergeRequest {
     std::string sync = "lap";  // lap, sector2, sector3, end or stagger, any capitals
     std::string interval = "0";
     bool intervalGiven = false;  // warned about without staggered starts
+    bool label = false;          // each car named after its lap
 };
 
 // "-merge": each -input is one run of the add-laps dialog, its picks ticking

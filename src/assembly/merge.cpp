@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "assembly/assembly_steps.h"
+#include "assembly/car_labels.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ float StaggerOffset(size_t row, int interval) {
 }  // namespace
 
 std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
-                                            const std::vector<const cLap*>& rows, int mode, int interval) {
+                                            const std::vector<const cLap*>& rows, int mode, int interval,
+                                            bool labelCars) {
     using namespace assembly_detail;
     if (replays.empty()) return nullptr;
     const cVCRheader& first = *replays.front()->header;
@@ -76,6 +78,12 @@ std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& 
     choices.recount = true;
     std::unique_ptr<cVCRfile> merged = AssembleLaps(first, toAdd, choices);
     if (modsDiffer) merged->header->modName = "ANY_DEV_ONLY";
+    if (labelCars) {
+        // The participants were added one per row, in row order.
+        const std::vector<std::string> labels = LapLabels(rows);
+        cParticipantList& cars = merged->header->participants;
+        for (size_t i = 0; i < labels.size() && i < cars.size(); ++i) cars[i]->driverName = labels[i];
+    }
     return merged;
 }
 
@@ -83,10 +91,10 @@ const char kTooManyLapsText[] = "A maximum of 250 laps is allowed. Please remove
 static_assert(kMaxAssembledLaps == 250, "kTooManyLapsText names the limit");
 
 MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<const cLap*>& rows,
-                             int mode, int interval, const std::string& path) {
+                             int mode, int interval, const std::string& path, bool labelCars) {
     if (replays.empty() || rows.empty()) return MergeOutcome::NothingToMerge;
     if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) return MergeOutcome::TooManyLaps;
     if (path.empty()) return MergeOutcome::Cancelled;
-    const std::unique_ptr<cVCRfile> merged = BuildMergedReplay(replays, rows, mode, interval);
+    const std::unique_ptr<cVCRfile> merged = BuildMergedReplay(replays, rows, mode, interval, labelCars);
     return merged && merged->Save(path) ? MergeOutcome::Saved : MergeOutcome::SaveFailed;
 }

@@ -18,8 +18,11 @@ enum SyncMode {
 // The merge behind "Generate...": rows in display order (laps of `replays`),
 // synchronised by mode; interval in seconds for StaggeredStart. Returns nullptr
 // when replays is empty. Rows beyond kMaxAssembledLaps are the caller's to refuse.
+// With `labelCars` each car is named after its lap (LapLabels); without, the
+// cars keep their drivers' names.
 std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
-                                            const std::vector<const cLap*>& rows, int mode, int interval);
+                                            const std::vector<const cLap*>& rows, int mode, int interval,
+                                            bool labelCars = false);
 
 // What "Generate..." came to.
 enum class MergeOutcome { Saved, NothingToMerge, TooManyLaps, Cancelled, SaveFailed };
@@ -32,4 +35,4 @@ extern const char kTooManyLapsText[];
 // are merged as BuildMergedReplay merges them and the result is saved at
 // `path`. Nothing is written unless every check has passed.
 MergeOutcome MergeLapsToFile(const std::vector<const cVCRfile*>& replays, const std::vector<const cLap*>& rows,
-                             int mode, int interval, const std::string& path);
+                             int mode, int interval, const std::string& path, bool labelCars = false);

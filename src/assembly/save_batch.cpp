@@ -1,5 +1,7 @@
 #include "assembly/save_batch.h"
 
+#include "replay/platform.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -65,7 +67,7 @@ std::vector<SaveBatch::Outcome> SaveBatch::Finish() {
                 if (t.joinable()) t.join();
         }
     } joiner{workers, next, jobs.size()};
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = platform::UsableProcessors();
     for (size_t t = 0; t < std::min(cores, jobs.size()); ++t) {
         try {
             workers.emplace_back(work);

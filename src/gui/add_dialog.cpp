@@ -18,6 +18,10 @@
 #include "gui/file_types.h"
 #include "gui/held_laps.h"
 #include "gui/lap_chart_panel.h"
+#include "gui/pace_list.h"
+#include "assembly/session_report.h"
+#include "replay/atomic_file_writer.h"
+#include "replay/file_read.h"
 #include "gui/settings.h"
 #include "replay/layout_fit.h"
 #include "replay/report.h"
@@ -95,6 +99,10 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     viewChoice_ = new wxChoice(this, wxID_ANY);
     viewChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnView, this);
     filterRow->Add(viewChoice_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    reportButton_ = new wxButton(this, wxID_ANY, "Save &report...");
+    reportButton_->Bind(wxEVT_BUTTON, &AddDialog::OnSaveReport, this);
+    reportButton_->Disable();  // until a file is shown
+    filterRow->Add(reportButton_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
 
     lapList_ = new LapCheckListCtrl(this);
@@ -111,6 +119,13 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     });
     chartPanel_->Hide();
     mainSizer->Add(chartPanel_, 1, wxALL | wxEXPAND, 5);
+    paceList_ = new PaceListCtrl(this);
+    paceList_->Hide();
+    mainSizer->Add(paceList_, 1, wxALL | wxEXPAND, 5);
+    chooseReportPath_ = [this](const wxString& folder, const wxString& name) {
+        return wxFileSelector("Save report", folder, name, "html", "HTML files (*.html)|*.html",
+                              wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    };
     auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
     summaryLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lapList_->View().SetSummaryLabel(summaryLabel_);
@@ -275,6 +290,7 @@ void AddDialog::OnRecentFile(wxCommandEvent& event) {
 void AddDialog::OnFilter(wxCommandEvent&) {
     lapList_->View().SetFilter(filterField_->GetValue());
     chartPanel_->SetFilter(filterField_->GetValue());
+    paceList_->SetFilter(filterField_->GetValue());
     UpdateAddButton();
 }
 
@@ -336,6 +352,8 @@ void AddDialog::ShowReplay() {
     if (lapList_->GetItemCount() == 0)
         summaryLabel_->SetLabel("No lap in this file has a lap time and all three sector times.");
     chartPanel_->SetReplay(loadedReplay_.get());
+    paceList_->SetReplay(loadedReplay_.get());
+    reportButton_->Enable();
     FillViews();
     UpdateAddButton();
     Layout();
@@ -401,6 +419,7 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     for (const cLap* lap : ticked) sourceSlots_.push_back(lap->participant->slot);
     lapList_->View().ClearRows();  // the rows point into the source replay
     chartPanel_->SetReplay(nullptr);
+    paceList_->SetReplay(nullptr);
     loadedReplay_ = std::move(assembled);
     Finish(1);
 }
@@ -416,6 +435,7 @@ void AddDialog::FillViews() {
         viewChoice_->Append("Positions chart");
         viewChoice_->Append("Gaps chart");
     }
+    viewChoice_->Append("Pace");
     const int keep = viewChoice_->FindString(current);
     viewChoice_->SetSelection(keep == wxNOT_FOUND ? 0 : keep);
     wxCommandEvent chosen(wxEVT_CHOICE, viewChoice_->GetId());
@@ -424,13 +444,54 @@ void AddDialog::FillViews() {
 }
 
 void AddDialog::OnView(wxCommandEvent&) {
-    const int view = viewChoice_->GetSelection();
-    const bool chart = view > 0;
+    const wxString view = viewChoice_->GetStringSelection();
+    const bool pace = view == "Pace";
+    const bool chart = !pace && viewChoice_->GetSelection() > 0;
     if (chart)
-        chartPanel_->ShowKind(view == 1 ? ChartKind::LapTimes : view == 2 ? ChartKind::Positions : ChartKind::Gaps);
-    lapList_->Show(!chart);
+        chartPanel_->ShowKind(view == "Positions chart" ? ChartKind::Positions
+                              : view == "Gaps chart"    ? ChartKind::Gaps
+                                                        : ChartKind::LapTimes);
+    lapList_->Show(!chart && !pace);
     chartPanel_->Show(chart);
+    paceList_->Show(pace);
     Layout();
+}
+
+void AddDialog::OnSaveReport(wxCommandEvent&) {
+    if (!loadedReplay_) return;
+    const wxFileName source(loadedPath_);
+    const wxString chosen = chooseReportPath_(settings::LastFolder(settings::Folder::Export),
+                                              source.GetName() + " report.html");
+    if (chosen.empty()) return;
+    settings::RememberFolder(settings::Folder::Export, chosen);
+    wxFileName target(chosen);
+    if (!target.HasExt()) target.SetExt("html");
+    const std::string path = ToFileSystemPath(target.GetFullPath());
+    const wxString shown = FromReportText(ShownInMessage(path));
+    // The replay the page is made of is never the page's file.
+    if (IsSameFile(path, ToFileSystemPath(loadedPath_))) {
+        wxMessageBox("The report cannot replace the replay it is made of, " + shown + ". Choose another file name.",
+                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+
+    // Made and written on a worker thread; a long race takes a moment.
+    const cVCRfile& replay = *loadedReplay_;
+    const std::string fileName = source.GetFullName().utf8_string();
+    bool saved = false;
+    CountingReporter reports;
+    RunWithProgress(this, "Quorvel", "Writing " + target.GetFullName() + "...", false, [&] {
+        ScopedReporter collect(&reports);
+        const std::string html = SessionReportHtml(replay, fileName);
+        AtomicFileWriter file(path);
+        saved = file.Open() == AtomicFileWriter::OpenResult::Opened && file.Write(html.data(), html.size()) &&
+                file.Commit();
+    });
+    if (saved)
+        wxMessageBox("Saved the report to " + shown, "Quorvel", wxOK | wxICON_INFORMATION, this);
+    else
+        wxMessageBox(reports.Empty() ? "ERROR: unable to write file '" + shown + "'" : FromReportText(reports.Lines()),
+                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
 }
 
 void AddDialog::Finish(int code) {

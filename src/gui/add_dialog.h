@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 class HeldLaps;
 class LapCheckListCtrl;
 class LapChartPanel;
+class PaceListCtrl;
 class wxButton;
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
@@ -63,6 +65,15 @@ public:
     // a race, "Positions chart" and "Gaps chart".
     wxChoice* ViewChoice() const { return viewChoice_; }
     LapChartPanel* ChartPanel() const { return chartPanel_; }
+    // The "Pace" view: every driver's pace over the session.
+    PaceListCtrl* PaceList() const { return paceList_; }
+    // "Save report...": the loaded session as one HTML page.
+    wxButton* ReportButton() const { return reportButton_; }
+    // Where "Save report..." writes; empty when the user cancels. The dialog
+    // opens in `folder` with `name` filled in. Replaceable for tests: the GTK
+    // file dialog cannot be answered from a modal-dialog hook.
+    using PathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
+    void SetReportPathChooser(PathChooser chooser) { chooseReportPath_ = std::move(chooser); }
 
 private:
     void OnFileChanged(wxFileDirPickerEvent& event);
@@ -84,6 +95,7 @@ private:
     void OnCancel(wxCommandEvent& event);
     void Finish(int code);
     void OnView(wxCommandEvent& event);
+    void OnSaveReport(wxCommandEvent& event);
     // Fills the view choice for the loaded replay and shows the chosen view.
     void FillViews();
 
@@ -100,6 +112,9 @@ private:
     wxStaticText* tickedLabel_ = nullptr;
     wxChoice* viewChoice_ = nullptr;
     LapChartPanel* chartPanel_ = nullptr;
+    PaceListCtrl* paceList_ = nullptr;
+    wxButton* reportButton_ = nullptr;
+    PathChooser chooseReportPath_;
     std::vector<wxString> recentFiles_;
     wxString loadedPath_;
     std::vector<uint8_t> sourceSlots_;

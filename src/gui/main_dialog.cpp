@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -111,6 +112,12 @@ MainDialog::MainDialog()
     intervalRow->Add(intervalSpin_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     intervalRow->Add(secondsLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     optionsBox->Add(intervalRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
+    labelCheck_ = new wxCheckBox(panel_, wxID_ANY, "&Name each car after its lap");
+    labelCheck_->SetToolTip("Each car of the generated replay is named after the lap it drives: "
+                            "driver, lap and lap time, as \"Ana Ruiz L4 1:26.707\".");
+    labelCheck_->SetValue(settings::LabelCars());
+    labelCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
+    optionsBox->Add(labelCheck_, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 5);
     mainSizer->Add(optionsBox, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
 
     // Buttons
@@ -333,12 +340,13 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     const std::vector<const cVCRfile*> sources = held_.ReplayPointers();
     const int mode = syncChoice_->GetSelection();
     const int interval = intervalSpin_->GetValue();
+    const bool labelCars = labelCheck_->GetValue();
     MergeOutcome outcome = MergeOutcome::SaveFailed;
     CountingReporter reports;
     RunWithProgress(this, "Quorvel", "Writing " + wxFileName(wxString::FromUTF8(path)).GetFullName() + "...", false,
                     [&] {
                         ScopedReporter collect(&reports);
-                        outcome = MergeLapsToFile(sources, rows, mode, interval, path);
+                        outcome = MergeLapsToFile(sources, rows, mode, interval, path, labelCars);
                     });
     const wxString shownPath = FromReportText(ShownInMessage(path));
     switch (outcome) {

@@ -8,6 +8,7 @@
 #include "gui/held_laps.h"
 
 class wxButton;
+class wxCheckBox;
 class wxCloseEvent;
 class wxChoice;
 class LapTableCtrl;
@@ -52,6 +53,8 @@ public:
     wxSpinCtrl* IntervalSpin() const { return intervalSpin_; }
     wxStaticText* StartEveryLabel() const { return startEveryLabel_; }
     wxStaticText* SecondsLabel() const { return secondsLabel_; }
+    // "Name each car after its lap": the merged replay's cars named after their laps.
+    wxCheckBox* LabelCarsCheck() const { return labelCheck_; }
 
 protected:
     // Where "Generate..." writes; empty when the user cancels. The dialog
@@ -88,6 +91,7 @@ private:
     wxSpinCtrl* intervalSpin_ = nullptr;
     wxStaticText* startEveryLabel_ = nullptr;
     wxStaticText* secondsLabel_ = nullptr;
+    wxCheckBox* labelCheck_ = nullptr;
     wxButton* generateButton_ = nullptr;
     wxButton* removeButton_ = nullptr;
     wxWindow* panel_ = nullptr;

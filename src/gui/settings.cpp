@@ -321,6 +321,12 @@ void RememberSync(int mode, int interval) {
     config->Write("/Options/Interval", static_cast<long>(interval));
 }
 
+bool LabelCars() { return ReadLong("/Options/LabelCars", 0) == 1; }
+
+void RememberLabelCars(bool on) {
+    if (wxConfigBase* config = Config()) config->Write("/Options/LabelCars", on ? 1L : 0L);
+}
+
 void LoadSort(const wxString& list, LapListSort& sort) {
     wxConfigBase* config = Config();
     if (!config) return;

@@ -47,6 +47,9 @@ void SaveGeometry(const wxTopLevelWindow* window, const wxString& key);
 int SyncModeChoice(int fallback);
 int SyncInterval(int fallback);
 void RememberSync(int mode, int interval);
+// "Name each car after its lap": off unless it was turned on.
+bool LabelCars();
+void RememberLabelCars(bool on);
 
 // The sort of a lap list, kept under `list` ("LapTable"): its column and
 // that column's direction. A list never sorted keeps none; a column the

@@ -1,6 +1,7 @@
 #include "replay/gzip_writer.h"
 
 #include "replay/deflate_scan.h"
+#include "replay/platform.h"
 #include "replay/progress.h"
 
 #include <libdeflate.h>
@@ -23,11 +24,13 @@ namespace {
 constexpr int kLevel = 8;
 // Large inputs are compressed in pieces on all cores, stitched into one
 // deflate stream; each piece loses only the matches across its start. Pieces
-// are at most kMaxPiece, and small enough that every core gets several, so no
-// core waits long for the last one.
+// are at most kMaxPiece, and small enough that up to 15 cores get four each,
+// so no core waits long for the last one. The pieces depend on the size
+// alone: every machine, however many cores it lets us use, writes the same
+// bytes.
 constexpr size_t kMaxPiece = size_t(8) << 20;
 constexpr size_t kMinPiece = size_t(1) << 20;
-constexpr size_t kPiecesPerCore = 4;
+constexpr size_t kPieces = 60;
 
 constexpr uint8_t kGzipHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 2 /* slowest */, 255 /* OS unknown */};
 
@@ -178,15 +181,15 @@ bool CompressWhole(const uint8_t* data, size_t size, GzipBytes& out) {
 }  // namespace
 
 bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipProducer& produce) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores < 2 || size < 2 * kMinPiece) {
+    const size_t cores = platform::UsableProcessors();
+    if (size < 2 * kMinPiece) {
         if (produce) produce([](size_t) {});
         const bool ok = CompressWhole(data, size, out);
         ReportProgress(size, size);
         return ok;
     }
 
-    const size_t pieceSize = std::clamp(size / (cores * kPiecesPerCore) + 1, kMinPiece, kMaxPiece);
+    const size_t pieceSize = std::clamp(size / kPieces + 1, kMinPiece, kMaxPiece);
     const size_t count = (size + pieceSize - 1) / pieceSize;
     try {
         std::vector<Piece> pieces(count);

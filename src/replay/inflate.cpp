@@ -4,6 +4,9 @@
 #ifdef QUORVEL_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
+#ifdef QUORVEL_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -21,11 +24,25 @@ constexpr uint64_t kFastPathRatio = 3;
 constexpr uint64_t kFastPathAllowance = uint64_t(16) << 20;
 // Output of one inflate call: small enough that the bounds are checked often.
 constexpr size_t kInflateStep = size_t(1) << 20;
+// What a ready buffer holds beyond the trailer's size: the room a streaming
+// inflate wants free before each step.
+constexpr size_t kReadyRoom = size_t(1) << 16;
 
 // The most a stream may have inflated to after `consumed` compressed bytes.
 uint64_t InflateBound(uint64_t consumed) {
     return std::min<uint64_t>(kMaxBodyBytes, kInflateAllowance + kMaxInflateRatio * consumed);
 }
+
+// Whether the whole-buffer path takes a gzip file of `size` bytes whose
+// trailer claims `isize`, and whether a buffer of that size is made ready
+// for it. Only for what a real replay can be: a trailer claiming more goes
+// the streaming way, where the bounds are checked as the bytes come.
+bool FastPathTakes(uint64_t size, uint32_t isize) {
+    return uint64_t(isize) <= std::min(InflateBound(size), kFastPathAllowance + kFastPathRatio * size);
+}
+
+// The gzip trailer's last field: the inflated size modulo 2^32.
+uint32_t TrailerSize(const uint8_t* tail) { return LoadU32LE(tail); }
 
 }  // namespace
 
@@ -34,6 +51,8 @@ namespace {
 class Growable {
 public:
     explicit Growable(size_t initial) : cap_(std::max<size_t>(initial, 1 << 16)), data_(AllocateBig(cap_)) {}
+    // Starts in a buffer made ready elsewhere, of `cap` bytes.
+    Growable(BigBytes ready, size_t cap) : cap_(cap), data_(std::move(ready)) {}
     size_t Size() const { return size_; }
     uint8_t* Tail() { return data_.get() + size_; }
     size_t Room() const { return cap_ - size_; }
@@ -59,17 +78,22 @@ private:
     size_t size_ = 0;
 };
 
+// Room for what a real replay inflates to, never more than the bound.
+size_t ExpectedInflatedSize(size_t size) {
+    return static_cast<size_t>(std::min<uint64_t>(uint64_t(size) * 2, InflateBound(size)));
+}
+
+// Progress in about two hundred steps of the input: often enough for a stop
+// to be quick, seldom enough for every report to tell something new.
+size_t ReportStep(size_t size) { return std::max<size_t>(size / 200, 1); }
+
 InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 32) != Z_OK) return InflateResult::NoInflater;
-    // Room for what a real replay inflates to, never more than the bound.
-    const uint64_t expected = std::min<uint64_t>(uint64_t(size) * 2, InflateBound(size));
-    Growable buffer(static_cast<size_t>(expected));
+    Growable buffer(ExpectedInflatedSize(size));
     InflateResult result = InflateResult::Complete;
     size_t consumed = 0;
-    // Progress in about two hundred steps of the input: often enough for a
-    // stop to be quick, seldom enough for every report to tell something new.
-    const size_t reportEvery = std::max<size_t>(size / 200, 1);
+    const size_t reportEvery = ReportStep(size);
     size_t nextReport = reportEvery;
     for (;;) {
         if (!buffer.Reserve()) { result = InflateResult::TooLarge; break; }
@@ -107,17 +131,60 @@ InflateResult InflateStreaming(const uint8_t* in, size_t size, ByteBuffer& out) 
     return result;
 }
 
-#ifdef QUORVEL_HAVE_LIBDEFLATE
-// Whether the whole-buffer path takes a gzip file of `size` bytes whose
-// trailer claims `isize`. Only for what a real replay can be: a trailer
-// claiming more goes the streaming way, where the bounds are checked as the
-// bytes come.
-bool FastPathTakes(uint64_t size, uint32_t isize) {
-    return uint64_t(isize) <= std::min(InflateBound(size), kFastPathAllowance + kFastPathRatio * size);
+#ifdef QUORVEL_HAVE_ISAL
+// The same streaming inflate with ISA-L, as fast as the whole-buffer one and
+// bounded and reported alike. A stream it cannot finish cleanly gives
+// Damaged with nothing in `out`: zlib then recovers the readable part, as
+// it always has.
+InflateResult InflateStreamingIsal(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready) {
+    if (size < 2) return InflateResult::Damaged;
+    const bool gzip = in[0] == 0x1F && in[1] == 0x8B;
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    state->crc_flag = gzip ? ISAL_GZIP : ISAL_ZLIB;
+    // A buffer made ready holds what the trailer says, and room to spare
+    // for the step that finds the end.
+    BigBytes readyBytes = ready ? ready->Take(ready->Capacity()) : BigBytes();
+    Growable buffer = readyBytes ? Growable(std::move(readyBytes), ready->Capacity())
+                                 : Growable(ExpectedInflatedSize(size));
+    size_t consumed = 0;
+    const size_t reportEvery = ReportStep(size);
+    size_t nextReport = reportEvery;
+    for (;;) {
+        if (!buffer.Reserve()) return InflateResult::TooLarge;
+        const size_t left = size - consumed;
+        state->next_in = const_cast<uint8_t*>(in + consumed);
+        state->avail_in = static_cast<uint32_t>(std::min<size_t>(left, 1u << 30));
+        state->next_out = buffer.Tail();
+        state->avail_out = static_cast<uint32_t>(std::min(buffer.Room(), kInflateStep));
+        const uint32_t availOut = state->avail_out, availIn = state->avail_in;
+        const int rc = isal_inflate(state.get());
+        buffer.Grew(availOut - state->avail_out);
+        consumed += availIn - state->avail_in;
+        if (buffer.Size() > InflateBound(consumed)) return InflateResult::TooLarge;
+        if (consumed >= nextReport && consumed < size) {
+            nextReport = consumed + reportEvery;
+            if (!ReportProgress(consumed, size)) return InflateResult::Stopped;
+        }
+        if (rc < 0) return InflateResult::Damaged;
+        if (state->block_state == ISAL_BLOCK_FINISH) {
+            // Another gzip member may follow; anything else after the stream is ignored.
+            if (gzip && size - consumed >= 2 && in[consumed] == 0x1F && in[consumed + 1] == 0x8B) {
+                isal_inflate_reset(state.get());
+                state->crc_flag = ISAL_GZIP;
+                continue;
+            }
+            break;
+        }
+        // Neither in nor out moved: the input ended inside the stream.
+        if (availIn == state->avail_in && availOut == state->avail_out) return InflateResult::Damaged;
+    }
+    buffer.MoveTo(out);
+    return InflateResult::Complete;
 }
+#endif
 
-// The gzip trailer's last field: the inflated size modulo 2^32.
-uint32_t TrailerSize(const uint8_t* tail) { return LoadU32LE(tail); }
+#ifdef QUORVEL_HAVE_LIBDEFLATE
 
 bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuffer* ready) {
     if (size < 18 || in[0] != 0x1F || in[1] != 0x8B) return false;
@@ -141,6 +208,8 @@ bool InflateWholeGzip(const uint8_t* in, size_t size, ByteBuffer& out, ReadyBuff
 
 }  // namespace
 
+bool GzipSizePlausible(uint64_t fileSize, uint32_t isize) { return FastPathTakes(fileSize, isize); }
+
 size_t InflatePrefix(const uint8_t* in, size_t size, uint8_t* out, size_t n) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 32) != Z_OK) return 0;
@@ -160,9 +229,15 @@ InflateResult InflateAuto(const uint8_t* in, size_t size, ByteBuffer& out, Ready
 #ifdef QUORVEL_HAVE_LIBDEFLATE
     // Whole gzip files in one call; zlib's streaming takes the rest.
     if (!ProgressWatched() && InflateWholeGzip(in, size, out, ready)) return InflateResult::Complete;
-#else
-    (void)ready;
 #endif
+#ifdef QUORVEL_HAVE_ISAL
+    // Watched, or a zlib stream (no size to inflate into in one go): in
+    // pieces, nearly as fast.
+    const InflateResult fast = InflateStreamingIsal(in, size, out, ready);
+    if (fast != InflateResult::Damaged) return fast;
+    out = ByteBuffer();
+#endif
+    (void)ready;
     return InflateStreaming(in, size, out);
 }
 
@@ -186,22 +261,23 @@ void ReadyBuffer::Touch() {
 }
 
 BigBytes ReadyBuffer::Take(size_t size) {
-    if (size == size_) Touch();
+    if (size <= size_) Touch();
     stop_ = true;
     if (worker_.joinable()) worker_.join();
-    if (size != size_) return BigBytes();
+    if (size > size_) return BigBytes();
     return std::move(data_);
 }
 
 std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start) {
-#ifdef QUORVEL_HAVE_LIBDEFLATE
+#if defined(QUORVEL_HAVE_LIBDEFLATE) || defined(QUORVEL_HAVE_ISAL)
     // Below this the page faults cost too little to be worth a thread.
     constexpr uint32_t kWorthIt = uint32_t(16) << 20;
     const uint32_t isize = TrailerSize(start.tail);
     if (start.headSize < 2 || start.head[0] != 0x1F || start.head[1] != 0x8B) return nullptr;
     if (isize < kWorthIt || !FastPathTakes(start.fileSize, isize)) return nullptr;
     try {
-        return std::make_unique<ReadyBuffer>(isize);
+        // Room beyond the trailer's size for a streaming inflate's last step.
+        return std::make_unique<ReadyBuffer>(size_t(isize) + kReadyRoom);
     } catch (const std::system_error&) {
         return nullptr;  // no thread to be had: the inflate allocates as usual
     }
@@ -210,3 +286,41 @@ std::unique_ptr<ReadyBuffer> PrepareGzipOutput(const ReadStart& start) {
     return nullptr;
 #endif
 }
+
+#ifdef QUORVEL_HAVE_ISAL
+struct PieceInflater::State {
+    inflate_state z;
+};
+
+PieceInflater::PieceInflater(uint8_t* out, size_t capacity)
+    : state_(std::make_unique<State>()), out_(out), capacity_(capacity) {
+    isal_inflate_init(&state_->z);
+    state_->z.crc_flag = ISAL_GZIP;
+}
+
+PieceInflater::~PieceInflater() = default;
+
+PieceInflater::Result PieceInflater::Feed(const uint8_t* in, size_t n, size_t writable, size_t& taken) {
+    inflate_state& z = state_->z;
+    writable = std::min(writable, capacity_);
+    taken = 0;
+    for (;;) {
+        if (produced_ >= capacity_) return Result::Full;
+        if (produced_ >= writable) return Result::More;
+        z.next_in = const_cast<uint8_t*>(in + taken);
+        z.avail_in = static_cast<uint32_t>(std::min<size_t>(n - taken, 1u << 30));
+        z.next_out = out_ + produced_;
+        z.avail_out = static_cast<uint32_t>(std::min(writable - produced_, kInflateStep));
+        const uint32_t availOut = z.avail_out, availIn = z.avail_in;
+        const int rc = isal_inflate(&z);
+        produced_ += availOut - z.avail_out;
+        taken += availIn - z.avail_in;
+        consumed_ += availIn - z.avail_in;
+        if (produced_ > InflateBound(consumed_)) return Result::TooLarge;
+        if (rc < 0) return Result::Damaged;
+        if (z.block_state == ISAL_BLOCK_FINISH) return taken == n ? Result::Finished : Result::Trailing;
+        if (taken == n && z.avail_out > 0) return Result::More;  // wants more input
+    }
+}
+#endif
+

@@ -34,7 +34,11 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
                     lap->sector3 = elapsed > 0.0f ? static_cast<float>(double(elapsed) - double(lap->sector2) -
                                                                         double(lap->sector1))
                                                   : elapsed;
+                    // Laps of one car hold about as many events each: room for
+                    // what the lap before held, and an eighth more.
+                    const size_t before = lap->events.size();
                     lap = &p->AddLap();
+                    lap->events.reserve(before + before / 8);
                     startUnknown[slot] = !crossed;
                     // Without a crossing the next lap starts where the marker was recorded.
                     const float recorded = e.slice ? e.slice->time : 0.0f;

@@ -104,4 +104,8 @@ void UnmapLargeBuffer(uint8_t* p, size_t n);
 // takes no page faults. The bytes' values are undefined afterwards.
 void TouchPages(uint8_t* p, size_t n);
 
+// How many processors this process may run on (its CPU affinity), at least
+// 1; worker threads beyond that would only take turns.
+unsigned UsableProcessors();
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "replay/platform.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <signal.h>
@@ -345,6 +346,21 @@ void TouchPages(uint8_t* p, size_t n) {
     if (page && reinterpret_cast<uintptr_t>(p) % page == 0 && madvise(p, n, MADV_POPULATE_WRITE) == 0) return;
 #endif
     for (size_t i = 0; i < n; i += 4096) static_cast<volatile uint8_t*>(p)[i] = 0;
+}
+
+unsigned UsableProcessors() {
+#if defined(__linux__)
+    // A mask that the system cannot tell (more processors than the set
+    // holds) falls back on the count of all processors.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+#endif
+    const unsigned all = std::thread::hardware_concurrency();
+    return all ? all : 1;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -307,6 +308,18 @@ void UnmapLargeBuffer(uint8_t*, size_t) {}
 
 void TouchPages(uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; i += 4096) static_cast<volatile uint8_t*>(p)[i] = 0;
+}
+
+unsigned UsableProcessors() {
+    // The process's affinity mask covers its processor group (up to 64).
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process) {
+        unsigned n = 0;
+        for (; process; process &= process - 1) ++n;
+        return n;
+    }
+    const unsigned all = std::thread::hardware_concurrency();
+    return all ? all : 1;
 }
 
 }  // namespace platform

@@ -9,16 +9,24 @@
 #include "replay/report.h"
 
 void ReadSlices(cTimeSliceList& list, ByteReader& in, bool* tooLarge) {
+    SliceReadState state;
+    state.start = in.Position();
+    state.bounded = tooLarge != nullptr;
+    ReadSlicesBefore(list, in, ~size_t(0), state);
+    if (tooLarge) *tooLarge = state.tooLarge;
+}
+
+void ReadSlicesBefore(cTimeSliceList& list, ByteReader& in, size_t limit, SliceReadState& state) {
     // What each object costs in memory, with the growth room of the lists
     // that hold it; a line crossing also starts a lap.
     constexpr uint64_t kSliceCost = sizeof(cTimeSlice) + 2 * sizeof(void*);
     constexpr uint64_t kEventCost = sizeof(cEvent) + 2 * sizeof(cEvent*);
     constexpr uint64_t kLapCost = sizeof(cLap) + 8 * sizeof(void*);
-    const size_t start = in.Position();
-    uint64_t cost = 0;
-    while (in.Remaining() >= 6) {
-        if (tooLarge && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(in.Position() - start)) {
-            *tooLarge = true;
+    const size_t start = state.start;
+    uint64_t& cost = state.cost;
+    while (!state.tooLarge && in.Remaining() >= 6 && in.Position() < limit) {
+        if (state.bounded && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(in.Position() - start)) {
+            state.tooLarge = true;
             break;
         }
         const uint8_t* head = in.Take(6);

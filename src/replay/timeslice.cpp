@@ -22,7 +22,7 @@ void cTimeSlice::InitShifted(const cTimeSlice& source, float offset) {
 
 cTimeSliceList::~cTimeSliceList() {
     for (EventBlock& b : eventBlocks_)
-        for (size_t i = 0; i < b.capacity; ++i) b.events[i].~cEvent();
+        for (size_t i = 0; i < b.used; ++i) b.events[i].~cEvent();
 }
 
 cEvent* cTimeSliceList::AllocateEvents(size_t n) {
@@ -33,11 +33,13 @@ cEvent* cTimeSliceList::AllocateEvents(size_t n) {
         block.capacity = std::max(grow, n);
         block.memory = AllocateBig(block.capacity * sizeof(cEvent));
         block.events = reinterpret_cast<cEvent*>(block.memory.get());
-        for (size_t i = 0; i < block.capacity; ++i) new (&block.events[i]) cEvent();
         eventBlocks_.push_back(std::move(block));
     }
+    // Made as they are handed out: a block's memory is written once, by
+    // whoever fills the events, and its tail never.
     EventBlock& b = eventBlocks_.back();
     cEvent* p = b.events + b.used;
+    for (size_t i = 0; i < n; ++i) new (&p[i]) cEvent();
     b.used += n;
     return p;
 }

@@ -10,6 +10,7 @@
 #include "replay/event.h"
 
 class ByteReader;
+struct SliceReadState;
 class cTimeSliceList;
 
 // A moment of the replay holding up to 255 events. The events of a slice are
@@ -32,7 +33,7 @@ public:
 
 private:
     friend class cTimeSliceList;
-    friend void ReadSlices(cTimeSliceList&, ByteReader&, bool*);
+    friend void ReadSlicesBefore(cTimeSliceList&, ByteReader&, size_t, SliceReadState&);
     cEvent* events_ = nullptr;
     uint8_t capacity_ = 0;
 };

@@ -36,6 +36,17 @@ bool LooksPlain(const uint8_t* data, size_t size) {
 
 bool cVCRfile::Load(const std::string& path) {
     return Guarded(path, [&] {
+#ifdef QUORVEL_HAVE_ISAL
+        switch (LoadStreamed(path)) {
+            case Streamed::Done:
+                return true;
+            case Streamed::Failed:
+            case Streamed::Stopped:
+                return false;
+            case Streamed::NotTaken:
+                break;
+        }
+#endif
         ByteBuffer raw;
         ReadResult read;
         // The inflate's output is made ready on another core while the rest
@@ -48,8 +59,7 @@ bool cVCRfile::Load(const std::string& path) {
             uint8_t signature[kSignatureSize];
             const size_t got = InflatePrefix(start.head, start.headSize, signature, sizeof signature);
             if (!SignatureMatches(signature, got, true)) return false;
-            // Only the one-call inflate takes it, and only where no one watches.
-            if (!ProgressWatched()) ready = PrepareGzipOutput(start);
+            ready = PrepareGzipOutput(start);
             return true;
         };
         {
@@ -164,12 +174,16 @@ bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
     sliceBytes = in.Remaining();
     bool tooLarge = false;
     ReadSlices(*slices, in, &tooLarge);
+    return FinishBody(std::move(body.data), tooLarge, name);
+}
+
+bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name) {
     if (tooLarge) {
         slices.reset();
         header.reset();
         return TooLarge(name, "its slices and events would take more than 4 times its size in memory");
     }
-    slices->AdoptBuffer(std::move(body.data));
+    slices->AdoptBuffer(std::move(bytes));
     if (!Continue(kLoadSlicesRead)) return false;
     IndexLaps();
     ReportProgress(kLoadSteps, kLoadSteps);

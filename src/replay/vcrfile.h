@@ -69,4 +69,12 @@ private:
     bool Inflate(const uint8_t* data, size_t size, const std::string& name, ByteBuffer& body,
                  ReadyBuffer* ready = nullptr);
     bool LoadBody(ByteBuffer body, const std::string& name);
+    // After the slices are read: refuses them when they went beyond the
+    // memory bound, else keeps their bytes and indexes the laps.
+    bool FinishBody(BigBytes bytes, bool tooLarge, const std::string& name);
+    // A large gzip file inflated as it is read, its slices read meanwhile on
+    // another thread (vcrfile_streamed.cpp). NotTaken: nothing was kept or
+    // reported, the ordinary load is to read the file.
+    enum class Streamed { Done, Failed, Stopped, NotTaken };
+    Streamed LoadStreamed(const std::string& path);
 };

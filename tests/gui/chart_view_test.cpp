@@ -52,7 +52,7 @@ TEST_F(ChartViewTest, ViewsOpenInPlaceOfTheListAndFollowTheFilter) {
 
     PickFile(dialog, race);
     wxChoice* views = dialog.ViewChoice();
-    ASSERT_EQ(views->GetCount(), 4u);
+    ASSERT_EQ(views->GetCount(), 5u);  // and the pace
     EXPECT_EQ(Utf8(views->GetString(0)), "List");
     Choose(views, 1);
     EXPECT_TRUE(chart->IsShown());
@@ -75,10 +75,10 @@ TEST_F(ChartViewTest, ViewsOpenInPlaceOfTheListAndFollowTheFilter) {
     ASSERT_NE(chart->Chart(), nullptr);
     EXPECT_EQ(chart->Chart()->kind, ChartKind::Gaps);
 
-    // A practice has no positions: its views are the list and lap times, and
+    // A practice has no positions: its views are the list, lap times and pace, and
     // the chart shown falls back to lap times.
     PickFile(dialog, practice);
-    ASSERT_EQ(views->GetCount(), 2u);
+    ASSERT_EQ(views->GetCount(), 3u);
     EXPECT_EQ(views->GetSelection(), 0);
     Choose(views, 1);
     ASSERT_NE(chart->Chart(), nullptr);

@@ -184,12 +184,14 @@ bool ProgressDialogShown() {
     return false;
 }
 
-// An hour-long race of 40 cars (about 90 MB): the progress bar moves while the
+// A race of 40 cars over two hours (about 180 MB, long enough to read that
+// the progress window is up for a while): the progress bar moves while the
 // file is inflated, and "Cancel" pressed in the middle of that closes the
 // progress window within 0.3 s, the file shown before staying.
 TEST_F(WindowFeedbackTest, ReadingALongRaceMovesTheBarAndCancelsAtOnce) {
     racegen::RaceRequest request;
     request.variant = gameVariant;
+    request.seconds = 7200;
     const std::string path = folder / "race.vcr";
     ASSERT_TRUE(WriteTextFile(path, racegen::RaceBytes(request, racegen::Container::Gzip)));
 

@@ -29,6 +29,16 @@ ReplayFileBuilder SmallReplay() {
     return b;
 }
 
+// Watches a load as the add-laps dialog does (never asking to stop): the
+// inflate then goes in pieces, by another way than the unwatched one, and
+// must come to the same result.
+struct Watching : ProgressObserver {
+    bool Progress(uint64_t, uint64_t) override { return true; }
+};
+
+// Whether the load under test is watched: the name of each run, for the traces.
+constexpr std::pair<bool, const char*> kWatchedOrNot[] = {{false, "unwatched"}, {true, "watched"}};
+
 }  // namespace
 
 TEST(Container, SniffAndSignatureRules) {
@@ -99,8 +109,17 @@ TEST(Container, LoadReadsFilesOfEveryWrapper) {
     const std::string gzipPath = dir.Write("gzip.vcr", Gzip(b.Bytes()));
     const std::string zlibPath = dir.Write("zlib.vcr", Zlib(b.Bytes()));
 
-    for (const auto& [path, compressed] : {std::pair{plainPath, false}, {gzipPath, true}, {zlibPath, true}}) {
-        SCOPED_TRACE(path);
+    // Two gzip members one after the other read as one stream.
+    const std::string bytes = b.Bytes();
+    const std::string twoMembersPath =
+        dir.Write("members.vcr", Gzip(bytes.substr(0, bytes.size() / 2)) + Gzip(bytes.substr(bytes.size() / 2)));
+
+    for (const auto& [watched, how] : kWatchedOrNot)
+    for (const auto& [path, compressed] :
+         {std::pair{plainPath, false}, {gzipPath, true}, {zlibPath, true}, {twoMembersPath, true}}) {
+        SCOPED_TRACE(path + ", " + how);
+        Watching watching;
+        ScopedProgress observed(watched ? &watching : nullptr);
         CaptureReports reports;
         cVCRfile replay;
         ASSERT_TRUE(replay.Load(path));
@@ -163,6 +182,10 @@ TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
     const size_t all = whole.slices->size();
     ASSERT_EQ(all, b.slices.size());
 
+    for (const auto& [watched, how] : kWatchedOrNot) {
+    SCOPED_TRACE(how);
+    Watching watching;
+    ScopedProgress observed(watched ? &watching : nullptr);
     for (const double keep : {0.5, 0.9}) {
         SCOPED_TRACE(keep);
         CaptureReports reports;
@@ -193,6 +216,7 @@ TEST(Container, DamagedCompressedBodyKeepsTheSlicesBeforeTheDamage) {
     EXPECT_GT(damaged.slices->size(), all / 2);
     for (size_t i = 0; i + 1 < damaged.slices->size() && i < all / 2; ++i)
         ASSERT_EQ((*damaged.slices)[i].time, b.slices[i].time) << "slice " << i;
+    }
 }
 
 // The gzip trailer's size field is input like any other: a lie there must not
@@ -204,13 +228,18 @@ TEST(Container, GzipSizeTrailerIsNotTrusted) {
     std::string gz = Gzip(raw);
     gz.replace(gz.size() - 4, 4, U32Bytes(0xFFFFFFF0u));
 
-    CaptureReports reports;
-    cVCRfile replay;
-    AllocationWatch watch;
-    ASSERT_TRUE(LoadBytes(replay, gz));
-    EXPECT_LT(watch.Largest(), size_t(256) << 20) << "the trailer claims 4 GB";
-    ASSERT_TRUE(replay.slices);
-    EXPECT_EQ(replay.slices->size(), b.slices.size());
+    for (const auto& [watched, how] : kWatchedOrNot) {
+        SCOPED_TRACE(how);
+        Watching watching;
+        ScopedProgress observed(watched ? &watching : nullptr);
+        CaptureReports reports;
+        cVCRfile replay;
+        AllocationWatch watch;
+        ASSERT_TRUE(LoadBytes(replay, gz));
+        EXPECT_LT(watch.Largest(), size_t(256) << 20) << "the trailer claims 4 GB";
+        ASSERT_TRUE(replay.slices);
+        EXPECT_EQ(replay.slices->size(), b.slices.size());
+    }
 }
 
 // Hostile streams are refused while they inflate, before they can take the
@@ -231,8 +260,11 @@ TEST(Container, BombAndWrongSignatureStopEarly) {
               "beyond 4 GiB")}},
         {"100 MiB of zeros without a signature", Gzip(zeros, 1), {Msg(kHeaderError)}},
     };
+    for (const auto& [watched, how] : kWatchedOrNot)
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", " + how);
+        Watching watching;
+        ScopedProgress observed(watched ? &watching : nullptr);
         CaptureReports reports;
         cVCRfile replay;
         AllocationWatch watch;

@@ -259,6 +259,18 @@ TEST(LoadProgress, LargeGzipFileReadsTheSameWithItsBufferMadeReadyMeanwhile) {
         EXPECT_EQ(read.reports, file.reports);
         EXPECT_TRUE(read.replay.Serialize() == expectedBytes);
 
+        // Watched, as the add-laps dialog reads, the inflate goes in pieces
+        // into the same ready buffer, and finds the same fault in the trailer.
+        Recorder watching;
+        Read watched;
+        {
+            ScopedProgress observed(&watching);
+            LoadPath(watched, path);
+        }
+        ASSERT_TRUE(watched.loaded);
+        EXPECT_EQ(watched.reports, file.reports);
+        EXPECT_TRUE(watched.replay.Serialize() == expectedBytes);
+
         // The second report comes after the first piece, with the work started.
         Recorder stopping;
         stopping.stopAfter = 2;
@@ -270,6 +282,97 @@ TEST(LoadProgress, LargeGzipFileReadsTheSameWithItsBufferMadeReadyMeanwhile) {
         EXPECT_FALSE(stopped.loaded);
         EXPECT_EQ(stopped.replay.slices, nullptr);
         EXPECT_EQ(stopped.reports, 0);
+    }
+}
+
+namespace {
+
+// Every report of a load, in order, as text.
+struct Transcript : Reporter {
+    std::vector<std::string> lines;
+    void Message(const std::string& text) override { lines.push_back("message: " + text); }
+    void Error(const std::string& text) override { lines.push_back("error: " + text); }
+};
+
+struct Outcome {
+    bool loaded = false;
+    std::vector<std::string> reports;
+    std::string bytes;  // the replay as it would be written
+};
+
+Outcome Loaded(const std::function<bool(cVCRfile&)>& load) {
+    Outcome o;
+    Transcript transcript;
+    ScopedReporter installed(&transcript);
+    cVCRfile replay;
+    o.loaded = load(replay);
+    o.reports = transcript.lines;
+    if (o.loaded) o.bytes = replay.Serialize();
+    return o;
+}
+
+}  // namespace
+
+// A large gzip file is inflated as it is read, its slices read meanwhile on
+// another thread; whatever the file holds, the outcome (replay, reports and
+// their order, also repeated warnings summed up) is that of reading the whole
+// file from memory, watched as the add-laps dialog reads or not. A file the
+// fast way cannot take to its end is read the ordinary way.
+TEST(LoadProgress, LargeGzipFileReadAsItInflatesEndsAsTheWholeFileRead) {
+    racegen::RaceRequest request;
+    request.drivers = 14;
+    request.seconds = 1800;
+    request.variant = gameVariant == 3 ? 1 : gameVariant;
+    std::string plain;
+    {
+        // Slices with flags all through the file and a format byte off:
+        // warnings from the header and from slices early and late.
+        Read read;
+        LoadBytes(read, racegen::RaceContent(request, false));
+        ASSERT_TRUE(read.loaded);
+        for (size_t i = 0; i < read.replay.slices->size(); i += 997) (*read.replay.slices)[i].flags = 1;
+        read.replay.header->formatBytes[2] ^= 1;
+        read.replay.header->SetCompressedMark(true);
+        plain = read.replay.Serialize();
+    }
+    const std::string packed = qtest::Gzip(plain, 1);
+    ASSERT_GT(packed.size(), size_t(10) << 20) << "the file should take several pieces to read";
+    const size_t half = plain.size() / 2;
+    struct File {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    };
+    const File files[] = {
+        {"as written", packed, true},
+        {"stored, not compressed", qtest::Gzip(plain, 0), true},
+        {"cut short", packed.substr(0, packed.size() * 7 / 10), true},
+        {"a byte flipped late", [&] { std::string b = packed; b[b.size() * 9 / 10] ^= 0x20; return b; }(), true},
+        {"two members", qtest::Gzip(plain.substr(0, half), 1) + qtest::Gzip(plain.substr(half), 1), true},
+        {"something after the member", packed + std::string(1000, 'x'), true},
+    };
+    qtest::TempDir dir;
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = dir.Write("race.vcr", file.bytes);
+        const Outcome expected = Loaded([&](cVCRfile& r) {
+            return r.LoadFromMemory(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size(), path);
+        });
+        ASSERT_EQ(expected.loaded, file.loads);
+        EXPECT_FALSE(expected.reports.empty());
+        for (const bool watched : {false, true}) {
+            SCOPED_TRACE(watched ? "watched" : "unwatched");
+            Recorder watching;
+            ScopedProgress observed(watched ? &watching : nullptr);
+            const Outcome got = Loaded([&](cVCRfile& r) { return r.Load(path); });
+            EXPECT_EQ(got.loaded, expected.loaded);
+            EXPECT_EQ(got.reports, expected.reports);
+            EXPECT_TRUE(got.bytes == expected.bytes);
+            if (watched) {
+                EXPECT_EQ(watching.total, cVCRfile::kLoadSteps);
+                EXPECT_GE(watching.done.size(), 20u);
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "collecting_reporter.h"
 #include "compression.h"
 #include "replay/deflate_scan.h"
+#include "replay/platform.h"
 #include "replay_file_builder.h"
 #include "replay_test_util.h"
 #include "temp_dir.h"
@@ -655,6 +657,48 @@ TEST(GzipWriter, PiecesMakeOneMember) {
             EXPECT_LT(out.size, size / 2);
         }
     }
+}
+
+// The pieces depend on the size alone: with one processor, two or all of
+// them the same input gives the same bytes, so every machine (and the Windows
+// build) writes the same file. The thread count follows the processors the
+// process may use.
+TEST(GzipWriter, TheBytesDoNotDependOnTheProcessorsAllowed) {
+#ifdef __linux__
+    const size_t mib = size_t(1) << 20;
+    std::string data(11 * mib + 777, '\0');
+    uint32_t x = 777;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = "abcdefgh  \n\0\xFF"[(x >> 16) % 13];
+    }
+    const uint8_t* input = reinterpret_cast<const uint8_t*>(data.data());
+    auto compress = [&] {
+        GzipBytes out;
+        EXPECT_TRUE(CompressGzip(input, data.size(), out));
+        return std::string(reinterpret_cast<const char*>(out.data.get()), out.size);
+    };
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const std::string everywhere = compress();
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+        if (CPU_ISSET(c, &all)) cpus.push_back(c);
+    for (size_t n = 1; n <= cpus.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << n << " processors");
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(platform::UsableProcessors(), n);
+        const std::string bytes = compress();
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_TRUE(bytes == everywhere);
+    }
+    EXPECT_EQ(platform::UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&all)));
+#else
+    GTEST_SKIP() << "sets the thread's processors the Linux way";
+#endif
 }
 
 namespace {
