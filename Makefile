@@ -8,7 +8,7 @@ WINBUILD := build/windows
 FUZZ_SECONDS ?= 300
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure run test bench fuzz screenshots windows windows-package windows-screenshots install uninstall clean
+.PHONY: all deps configure run test bench fuzz screenshots windows windows-package windows-screenshots install uninstall deb clean
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -20,7 +20,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON >/dev/null
 
 run: configure
-	cmake --build $(BUILD) -j$(JOBS) --target quorvel quorvel-gsc
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel quorvel-gsc quorvel-rf2
 	./$(BUILD)/quorvel $(ARGS)
 
 test: deps
@@ -44,7 +44,7 @@ screenshots: configure
 	cmake --build $(BUILD) -j$(JOBS) --target quorvel_screenshots
 	bash scripts/screenshots.sh $(BUILD)
 
-# quorvel.exe and quorvel-gsc.exe for 64-bit Windows, cross-built with
+# quorvel.exe, quorvel-gsc.exe and quorvel-rf2.exe for 64-bit Windows, cross-built with
 # MinGW-w64: windows and command line, against wxWidgets for Windows, which
 # scripts/build-wxmsw.sh builds once from Debian's source package into a cache
 # (~/.cache/quorvel; about 20 minutes of CPU the first time). WINDOWS_GUI=OFF
@@ -62,8 +62,8 @@ windows: deps
 	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 	    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate >/dev/null; \
 	fi
-	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc
-	@echo "Built $(WINBUILD)/quorvel.exe and $(WINBUILD)/quorvel-gsc.exe"
+	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc quorvel-rf2
+	@echo "Built $(WINBUILD)/quorvel.exe, $(WINBUILD)/quorvel-gsc.exe and $(WINBUILD)/quorvel-rf2.exe"
 
 # The installer and the portable zip: $(WINBUILD)/Quorvel-<version>-setup.exe
 # and $(WINBUILD)/Quorvel-<version>-windows-x64.zip.
@@ -71,17 +71,26 @@ windows-package: WINDOWS_GUI = ON
 windows-package: windows
 	cmake --build $(WINBUILD) -j$(JOBS) --target windows_package
 
-# Pictures of both windows under Wine (docs/windows-*.png).
+# Pictures of the windows under Wine (docs/windows-*.png).
 windows-screenshots: WINDOWS_GUI = ON
 windows-screenshots: windows
 	bash scripts/windows-screenshots.sh $(WINBUILD)
 
-# Linux: both programs, their menu entries, the icon and the replay file type
-# under PREFIX (DESTDIR=... stages them for a package).
+# Linux: the three programs, their menu entries, the icon and the replay file
+# type under PREFIX (DESTDIR=... stages them for a package).
 install: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD) -j$(JOBS) --target quorvel quorvel-gsc
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel quorvel-gsc quorvel-rf2
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package of the three programs, built with the prefix /usr:
+# $(DEBBUILD)/quorvel_<version>_<arch>.deb.
+DEBBUILD := build/deb
+deb: deps
+	@cmake -S . -B $(DEBBUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQUORVEL_TESTS=OFF \
+	  -DQUORVEL_BENCH=OFF >/dev/null
+	cmake --build $(DEBBUILD) -j$(JOBS)
+	cd $(DEBBUILD) && cpack -G DEB
 
 uninstall:
 	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall

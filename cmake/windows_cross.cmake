@@ -1,4 +1,4 @@
-# Both programs cross-built for 64-bit Windows with MinGW-w64, windows and
+# The three programs cross-built for 64-bit Windows with MinGW-w64, windows and
 # command line, with the window tests, for the test runs under Wine (tests/cli,
 # tests/gui) and the Windows packages. wxWidgets for Windows comes from
 # scripts/build-wxmsw.sh, which builds it once per machine into a cache outside
@@ -19,8 +19,11 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                    -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
     endif()
-    set(windows_targets quorvel quorvel-gsc)
-    set(windows_byproducts ${QUORVEL_WINDOWS_DIR}/quorvel.exe ${QUORVEL_WINDOWS_DIR}/quorvel-gsc.exe)
+    set(windows_targets ${QUORVEL_PROGRAM_NAMES})
+    set(windows_byproducts "")
+    foreach(program ${QUORVEL_PROGRAM_NAMES})
+      list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/${program}.exe)
+    endforeach()
     set(windows_gui -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF)
     set(windows_depends "")
     set(QUORVEL_WINDOWS_HAS_GUI OFF)
@@ -39,7 +42,7 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         set(windows_depends DEPENDS quorvel_wxmsw)
         set(windows_gui -DQUORVEL_GUI=ON -DQUORVEL_TESTS=ON
                         -DwxWidgets_CONFIG_EXECUTABLE=${QUORVEL_WXMSW_PREFIX}/bin/wx-config)
-        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 window_probe)
+        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 gui_variant_tests_v4 window_probe)
         # The setup and the zip (dist/windows), built and tested when NSIS is there.
         find_program(QUORVEL_MAKENSIS makensis)
         if(QUORVEL_MAKENSIS)
@@ -49,7 +52,8 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
           message(STATUS "Windows packages: not built (needs makensis, Debian package nsis)")
         endif()
         list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_window_tests.exe
-                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe)
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v4.exe)
       else()
         message(STATUS "Windows window mode: not built (scripts/build-wxmsw.sh --print-prefix failed)")
       endif()

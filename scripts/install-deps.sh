@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libisal-dev libgtest-dev nlohmann-json3-dev libexpat1-dev
           libwxgtk3.2-dev xvfb xauth
           desktop-file-utils shared-mime-info file
+          # the Debian package (make deb: cpack finds the libraries it needs with dpkg-shlibdeps)
+          dpkg-dev
           # the Windows cross build (make windows; wxWidgets for Windows is built from
           # Debian's source package by scripts/build-wxmsw.sh), its packages
           # (make windows-package) and their test run under Wine

@@ -39,7 +39,7 @@ void RunChart(const ChartRequest& request, CommandLineLog& log) {
         return fail(Format("Input file not found ('%s')", ArgumentForDisplay(request.input).c_str()));
 
     cVCRfile replay;
-    if (!replay.Load(request.input) || !replay.header)
+    if (!LoadInput(replay, request.input, log) || !replay.header)
         return fail(Format("Failed to read input file ('%s')", ArgumentForDisplay(request.input).c_str()));
 
     // Every participant of a named driver: two of one name are two series.

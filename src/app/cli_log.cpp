@@ -4,7 +4,9 @@
 
 #include "app/console.h"
 #include "replay/file_io.h"
+#include "replay/layout_fit.h"
 #include "replay/platform.h"
+#include "replay/vcrfile.h"
 
 namespace {
 
@@ -54,4 +56,12 @@ void CommandLineLog::Write(const std::string& text, bool error) {
         std::fflush(file_);
     }
     WriteConsoleText(stderr, line);
+}
+
+bool LoadInput(cVCRfile& replay, const std::string& path, CommandLineLog& log) {
+    const unsigned long long before = log.Lines();
+    const bool loaded = replay.Load(path);
+    Game game;
+    if (log.Lines() != before && LooksLikeOtherGame(path, game)) log.Info(OpenWithHint(game));
+    return loaded;
 }

@@ -31,12 +31,19 @@ public:
     // True once any error was logged.
     bool Failed() const { return failed_; }
     // How many lines were logged so far.
-    size_t Lines() const { return lines_; }
+    unsigned long long Lines() const { return lines_; }
 
 private:
     void Write(const std::string& text, bool error);
 
     std::FILE* file_ = nullptr;
     bool failed_ = false;
-    size_t lines_ = 0;
+    unsigned long long lines_ = 0;
 };
+
+class cVCRfile;
+
+// Reads the input file `path` into `replay` as cVCRfile::Load does. When the
+// read reported anything and the file reads cleanly as another game's
+// replay, logs which program to open it with. Whether it loaded.
+bool LoadInput(cVCRfile& replay, const std::string& path, CommandLineLog& log);

@@ -385,7 +385,7 @@ private:
     }
 
     bool Load(const Options& options, cVCRfile& replay) {
-        if (replay.Load(options.input)) return true;
+        if (LoadInput(replay, options.input, log_)) return true;
         return Fail(Format("Failed to read input file ('%s')", Shown(options.input).c_str()));
     }
 

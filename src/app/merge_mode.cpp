@@ -11,8 +11,6 @@
 #include "app/text_encoding.h"
 #include "assembly/merge.h"
 #include "assembly/lap_pick.h"
-#include "replay/game_variant.h"
-#include "replay/layout_fit.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
 
@@ -189,12 +187,7 @@ private:
     // merged from it.
     std::unique_ptr<cVCRfile> Read(const Group& group) {
         auto source = std::make_unique<cVCRfile>();
-        const size_t before = log_.Lines();
-        const bool loaded = source->Load(group.input) && source->header;
-        // A file read with complaints may be the other game's, as the window says too.
-        if (loaded && log_.Lines() > before && LooksLikeOtherLayout(*source))
-            log_.Message(OtherLayoutHint(gameVariant));
-        if (!loaded || log_.Failed()) {
+        if (!LoadInput(*source, group.input, log_) || !source->header || log_.Failed()) {
             Fail(Format("Failed to read input file ('%s')", ArgumentForDisplay(group.input).c_str()));
             return nullptr;
         }

@@ -23,7 +23,7 @@ void RunReport(const std::string& input, const std::string& output, CommandLineL
                            ArgumentForDisplay(output).c_str()));
 
     cVCRfile replay;
-    if (!replay.Load(input) || !replay.header)
+    if (!LoadInput(replay, input, log) || !replay.header)
         return fail(Format("Failed to read input file ('%s')", ArgumentForDisplay(input).c_str()));
 
     const std::string name = std::filesystem::u8path(input).filename().u8string();

@@ -12,6 +12,7 @@
 
 #include "gui/main_dialog.h"
 #include "gui/settings.h"
+#include "gui/variant_texts.h"
 #include "gui/window_reporter.h"
 
 namespace {
@@ -20,9 +21,11 @@ class MyApp : public wxApp {
 public:
     bool OnInit() override {
         // Settings live where the platform keeps them: ~/.config/Quorvel on
-        // Linux (XDG_CONFIG_HOME honoured), the registry on Windows.
+        // Linux (XDG_CONFIG_HOME honoured), the registry on Windows; each
+        // program has a file (a key) of its own there.
         SetAppName("Quorvel");
         SetVendorName("Quorvel");
+        const wxString settingsName = variant_texts::OfProgram().settingsName;
 #ifdef __UNIX__
         // wxFileConfig of wxWidgets 3.2 keeps to ~/.Quorvel; the file goes
         // where the XDG rules put settings instead, in a folder made for it.
@@ -35,10 +38,10 @@ public:
             if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         }
         wxString notice;
-        wxConfigBase::Set(settings::OpenSettingsFile(folder + "/Quorvel.conf", notice));
+        wxConfigBase::Set(settings::OpenSettingsFile(folder + "/" + settingsName + ".conf", notice));
 #else
         const wxString notice;
-        wxConfigBase::Set(new wxConfig("Quorvel"));
+        wxConfigBase::Set(new wxConfig(settingsName, "Quorvel"));
 #endif
         // The replay layer's warnings become "Quorvel" boxes, its failures
         // error-log entries, for as long as the windows run.

@@ -219,12 +219,14 @@ void AddDialog::Load(const wxString& path) {
     std::unique_ptr<cVCRfile> replay;
     CountingReporter reports;
     bool loaded = false, otherGame = false;
+    Game game = Game::RFactor;
     const bool finished = RunWithProgress(this, "Quorvel", "Reading " + name + "...", true, [&] {
         ScopedReporter collect(&reports);
         replay = std::make_unique<cVCRfile>();
         loaded = replay->Load(ToFileSystemPath(path)) && replay->header;
-        // A second walk through the bytes, only for a file that read with warnings.
-        otherGame = loaded && !reports.Empty() && LooksLikeOtherLayout(*replay);
+        // A second read of the bytes, only for a file that read with warnings
+        // or could not be read: are they another game's replay?
+        otherGame = !reports.Empty() && LooksLikeOtherGame(ToFileSystemPath(path), game);
     });
     if (!finished) {  // cancelled: the file shown before stays
         RestorePicker();
@@ -236,7 +238,7 @@ void AddDialog::Load(const wxString& path) {
     // the bytes are the other game's, the track refusal.
     const LoadVerdict verdict = JudgeLoadedFile(held_, replay.get(), reports.HasErrors());
     wxString text = FromReportText(reports.Lines());
-    if (otherGame) text += wxString("\n\n") + variant_texts::OfProgram().otherGameHint;
+    if (otherGame) text += wxString("\n\n") + OpenWithHint(game);
     if (verdict.otherTrack) {
         if (!text.empty()) text += "\n\n";
         // Quoted, so that names that differ only in a blank or an underscore show it.

@@ -9,8 +9,11 @@ struct Texts {
     const char* windowTitle;
     const char* gameName;      // in front of " replay files (*.vcr)" in file dialogs
     const char* sourceSuffix;  // of the add-laps dialog's "Source file" box
-    // Said when a file this program reads badly reads cleanly as the other game's replay.
-    const char* otherGameHint;
+    // Where the program keeps its settings: the file name (without ".conf")
+    // in the settings folder on Linux, the key under Software\Quorvel on
+    // Windows. Each program has its own, so one game's recent files never
+    // come up in another's; quorvel keeps the name all programs once shared.
+    const char* settingsName;
 };
 
 // The texts of game variant `variant` (an unknown one gets variant 0's).

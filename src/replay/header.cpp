@@ -64,7 +64,9 @@ bool SkipExtraBlock(ByteReader& in) {
 
 // Each record is read field by field and the reader checked once after it:
 // a read past the end gives zeros and leaves the reader failed.
-bool cVCRheader::Read(ByteReader& in, bool compressed) {
+bool cVCRheader::Read(ByteReader& in, bool compressed) { return ReadAs(in, compressed, gameVariant != 4); }
+
+bool cVCRheader::ReadAs(ByteReader& in, bool compressed, bool extraBlock) {
     signature.assign(kSignature, kSignatureSize);
     SetCompressedMark(compressed);
     for (size_t i = 0; i < kSignatureSize; ++i) {
@@ -96,7 +98,7 @@ bool cVCRheader::Read(ByteReader& in, bool compressed) {
         if (!p->Read(in)) return Reject();
         participants.push_back(std::move(p));
     }
-    if (gameVariant != 4 && !SkipExtraBlock(in)) return Reject();
+    if (extraBlock && !SkipExtraBlock(in)) return Reject();
 
     in.U32(sliceCount);
     in.U32(eventCount);

@@ -45,6 +45,9 @@ public:
     // "ERROR: Header data error", when the signature differs or the header
     // cannot be read whole.
     bool Read(ByteReader& in, bool compressed);
+    // Read as a game with (rFactor, Game Stock Car) or without (rFactor 2) the
+    // block after the participants; Read takes this build's game.
+    bool ReadAs(ByteReader& in, bool compressed, bool extraBlock);
     void Write(ByteWriter& out) const;
 
     // Every field but the participants; leaves no participants and a count of 0.

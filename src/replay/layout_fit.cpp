@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "replay/byte_io.h"
+#include "replay/file_read.h"
+#include "replay/inflate.h"
+#include "replay/progress.h"
+#include "replay/report.h"
 #include "replay/slice_codec.h"
 #include "replay/vcrfile.h"
 
@@ -76,8 +81,73 @@ bool LooksLikeOtherLayout(const cVCRfile& replay) {
     return MeasureLayoutFit(replay, other).Clean() && !MeasureLayoutFit(replay, kBuildLayout).Clean();
 }
 
-const char* OtherLayoutHint(int variant) {
-    // Only variant 0 reads the wide layout; the hint names the program of the other.
-    return variant == 0 ? "This looks like a Game Stock Car replay: open it with quorvel-gsc."
-                        : "This looks like an rFactor replay: open it with quorvel.";
+Game GameOfVariant(int variant) {
+    if (variant == 0) return Game::RFactor;
+    if (variant == 4) return Game::RFactor2;
+    return Game::StockCar;
+}
+
+namespace {
+
+// Takes every report and shows none.
+class Silence : public Reporter {
+public:
+    void Message(const std::string&) override {}
+    void Error(const std::string&) override {}
+    bool CountsRepeats() const override { return true; }
+};
+
+}  // namespace
+
+bool ReadsCleanlyAs(const uint8_t* data, size_t size, Game game) {
+    if (size < kSignatureSize) return false;
+    Silence silence;
+    ScopedReporter quiet(&silence);
+    cVCRheader header;
+    ByteReader in(data, size);
+    const bool compressed = data[kCompressedMarkAt] == '$';
+    if (!header.ReadAs(in, compressed, game != Game::RFactor2)) return false;
+    if (!(std::fabs(static_cast<double>(header.checkValue) + 10.0) <= 1e-9)) return false;
+    bool slots[256] = {};
+    for (const auto& participant : header.participants) slots[participant->slot] = true;
+    const size_t at = size - in.Remaining();
+    const EventLayout layout = game == Game::RFactor ? EventLayout::Wide : EventLayout::Narrow;
+    return MeasureLayoutFit(data + at, size - at, layout, slots).Clean();
+}
+
+bool LooksLikeOtherGame(const std::string& path, Game& game) {
+    // The progress of the load this follows stays full; a request to stop
+    // still ends the read.
+    ScopedProgressStage done(cVCRfile::kLoadSteps, cVCRfile::kLoadSteps, cVCRfile::kLoadSteps);
+    try {
+        ByteBuffer raw;
+        if (ReadWholeFile(path, raw) != ReadResult::Read) return false;
+        ByteBuffer inflated;
+        const ByteBuffer* bytes = &raw;
+        if (!SignatureMatches(raw.data.get(), raw.size, false) && !SignatureMatches(raw.data.get(), raw.size, true)) {
+            if (InflateAuto(raw.data.get(), raw.size, inflated) != InflateResult::Complete) return false;
+            raw = ByteBuffer();
+            bytes = &inflated;
+        }
+        const Game own = GameOfVariant(gameVariant);
+        if (ReadsCleanlyAs(bytes->data.get(), bytes->size, own)) return false;
+        int fits = 0;
+        for (Game other : {Game::RFactor, Game::StockCar, Game::RFactor2}) {
+            if (other == own || !ReadsCleanlyAs(bytes->data.get(), bytes->size, other)) continue;
+            game = other;
+            ++fits;
+        }
+        return fits == 1;
+    } catch (const std::bad_alloc&) {
+        return false;  // the load before has said what there is to say
+    }
+}
+
+const char* OpenWithHint(Game game) {
+    switch (game) {
+        case Game::RFactor: return "This looks like an rFactor replay: open it with quorvel.";
+        case Game::StockCar: return "This looks like a Game Stock Car replay: open it with quorvel-gsc.";
+        case Game::RFactor2: return "This looks like an rFactor 2 replay: open it with quorvel-rf2.";
+    }
+    return "";
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "replay/game_variant.h"
 
@@ -51,6 +52,26 @@ LayoutFit MeasureLayoutFit(const cVCRfile& replay, EventLayout layout);
 // Whether a loaded replay is rather the other game's: its slices read cleanly
 // under the layout this build does not use, and not cleanly under its own.
 bool LooksLikeOtherLayout(const cVCRfile& replay);
-// The sentence that tells the user of game variant `variant` which program
-// reads such a replay.
-const char* OtherLayoutHint(int variant);
+
+// The three games' replays differ in two places: the layout above, and the
+// block after the participants, which rFactor 2 replays do not have.
+enum class Game { RFactor, StockCar, RFactor2 };
+
+// The game whose replays a program of `variant` reads (variant 3 reads the
+// bytes of Game Stock Car replays).
+Game GameOfVariant(int variant);
+
+// Whether the (inflated) bytes of a replay read cleanly as `game`'s: the
+// header reads whole up to its check value of -10, and the time slices after
+// it fit the game's layout. Reports nothing; allocates only the header.
+bool ReadsCleanlyAs(const uint8_t* data, size_t size, Game game);
+
+// The one other game whose replays the file at `path` reads cleanly as, where
+// it does not read cleanly as this program's. Reads the file again (as a
+// load does, within the same bounds), reporting nothing; false when there is
+// no such game, or when the thread's progress observer asks to stop.
+bool LooksLikeOtherGame(const std::string& path, Game& game);
+
+// The sentence that names the program for `game`'s replays:
+// "This looks like an rFactor 2 replay: open it with quorvel-rf2."
+const char* OpenWithHint(Game game);

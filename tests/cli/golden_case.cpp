@@ -15,13 +15,15 @@
 #include "run_program.h"
 #include "temp_dir.h"
 
-#if !defined(QUORVEL_BIN_V0) || !defined(QUORVEL_BIN_V1)
-#error "QUORVEL_BIN_V0 and QUORVEL_BIN_V1 must name the programs of variants 0 and 1"
+#if !defined(QUORVEL_BIN_V0) || !defined(QUORVEL_BIN_V1) || !defined(QUORVEL_BIN_V4)
+#error "QUORVEL_BIN_V0, QUORVEL_BIN_V1 and QUORVEL_BIN_V4 must name the programs of variants 0, 1 and 4"
 #endif
 
 namespace fs = std::filesystem;
 
-std::string ProgramUnderTest() { return gameVariant == 1 ? QUORVEL_BIN_V1 : QUORVEL_BIN_V0; }
+std::string ProgramUnderTest() {
+    return gameVariant == 1 ? QUORVEL_BIN_V1 : gameVariant == 4 ? QUORVEL_BIN_V4 : QUORVEL_BIN_V0;
+}
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include <expat.h>
 
 #include "golden_case.h"
-#include "replay/layout_fit.h"
 #include "golden_fixtures.h"
 #include "run_program.h"
 
@@ -257,28 +256,6 @@ TEST(CommandLine, InfiniteTimesAndOverlongNames) {
                                ".vcr': the name is too long for the file system"),
               std::string::npos)
         << longRun.err;
-}
-
-// The other game's replay in a merge: besides its warnings, the log says
-// which program reads it, as the window does.
-TEST(CommandLine, TheOtherGamesReplayIsNamedInAMerge) {
-    const std::string generator = QUORVEL_GEN;
-    if (generator.empty() || !fs::exists(generator)) GTEST_SKIP() << "quorvel-gen is not built";
-    // The narrow layout reads a wide replay without a complaint, so only
-    // quorvel has something to say of quorvel-gsc's files (as in the window).
-    if (gameVariant != 0) GTEST_SKIP() << "the other game's replay reads without warnings here";
-    qtest::TempDir root;
-    const std::string work = root / "work";
-    fs::create_directory(work);
-    const int other = 1;
-    const ProgramRun generated = RunProgram(
-        generator, {"--drivers", "4", "--minutes", "4", "--variant", std::to_string(other), "--quiet", "other.vcr"},
-        work);
-    ASSERT_EQ(generated.status, 0) << generated.err;
-    const ProgramRun merge =
-        RunProgramUnderTest(ProgramUnderTest(), {"-merge", "-output", "m.vcr", "-input", "other.vcr"}, work);
-    EXPECT_NE(WithUnixLineEnds(merge.err).find(std::string(OtherLayoutHint(gameVariant)) + "\n"), std::string::npos)
-        << merge.err;
 }
 
 // A closed standard output must not become the next file opened: the list

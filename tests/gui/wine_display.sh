@@ -68,6 +68,13 @@ case "$command" in
     if ! grep -q '^"Managed"="N"' "$prefix/user.reg" 2>/dev/null; then
       "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.log" 2>&1 </dev/null
     fi
+    # One Wine for the whole run, its desktop up before the tests start: the
+    # first window test would otherwise race the golden runs' programs for
+    # the starting Wine and find no desktop to open its windows on (wine.stop
+    # ends it).
+    wineserver=$(dirname "$wine64")/wineserver
+    "$wineserver" -p 2>/dev/null || true
+    "$wine64" explorer /? >>"$prefix.log" 2>&1 </dev/null || true
     ;;
   *)
     echo "usage: $0 start|stop|run|prefix STATE [ARGS...]" >&2

@@ -15,21 +15,24 @@ root="$stage$prefix"
 expected=(
   bin/quorvel
   bin/quorvel-gsc
+  bin/quorvel-rf2
   share/applications/quorvel.desktop
   share/applications/quorvel-gsc.desktop
+  share/applications/quorvel-rf2.desktop
   share/icons/hicolor/48x48/apps/quorvel.png
   share/icons/hicolor/128x128/apps/quorvel.png
   share/mime/packages/quorvel.xml
+  share/man/man1/quorvel.1.gz
 )
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "not installed: $file"
 done
-for program in quorvel quorvel-gsc; do
+for program in quorvel quorvel-gsc quorvel-rf2; do
   [ -x "$root/bin/$program" ] || fail "not executable: bin/$program"
 done
 
 # The menu entries: valid, and starting the installed program with the file.
-for entry in quorvel quorvel-gsc; do
+for entry in quorvel quorvel-gsc quorvel-rf2; do
   desktop="$root/share/applications/$entry.desktop"
   [ -f "$desktop" ] || continue
   report=$(desktop-file-validate "$desktop") || fail "$entry.desktop does not validate: $report"
@@ -54,9 +57,23 @@ update-mime-database "$mimedir" >/dev/null 2>&1 || fail "update-mime-database re
 grep -q "application/x-vcr-replay:\*\.vcr" "$mimedir/globs2" 2>/dev/null || fail "globs2 lacks *.vcr"
 grep -q "application/x-vcr-replay:\*\.vcr:cs" "$mimedir/globs2" 2>/dev/null && fail "*.vcr is case-sensitive"
 
-# The installed program runs (its command-line mode needs no display).
-"$root/bin/quorvel" -help -log "$stage/run.log" >/dev/null 2>&1
-grep -q "Usage:" "$stage/run.log" 2>/dev/null || fail "the installed quorvel did not run"
+# One manual page for the three programs.
+for page in quorvel-gsc quorvel-rf2; do
+  [ "$(readlink "$root/share/man/man1/$page.1.gz")" = quorvel.1.gz ] || fail "$page.1.gz does not lead to quorvel.1.gz"
+done
+zcat "$root/share/man/man1/quorvel.1.gz" | grep -q '^quorvel, quorvel-gsc, quorvel-rf2 ' || fail "quorvel.1 does not name the three programs"
+
+# Each menu entry has a name of its own.
+names=$(grep -h '^Name=' "$root"/share/applications/quorvel*.desktop | sort | uniq -d)
+[ -z "$names" ] || fail "menu entries share a name: $names"
+
+# The installed programs run (their command-line mode needs no display).
+for program in quorvel quorvel-gsc quorvel-rf2; do
+  rm -f "$stage/run.log"
+  "$root/bin/$program" -help -log "$stage/run.log" >/dev/null 2>&1
+  grep -q "Usage:" "$stage/run.log" 2>/dev/null || fail "the installed $program did not run"
+done
+rm -f "$stage/run.log"
 
 # Uninstall removes every installed file.
 DESTDIR="$stage" cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1 ||

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows packages under Wine: the zip holds what it should, the programs
-# need no DLL beside them, a silent install (for the user, then for all users)
-# puts both programs, the Start menu entries, the "Apps" entry and the file
-# type where it says, the installed programs start, and the silent uninstall
-# leaves nothing behind.
+# need no DLL beside them and each has a version resource of its own, a silent
+# install (for the user, then for all users) puts the three programs, the
+# Start menu entries, the "Apps" entry and the file type (an "Open with" entry
+# per program, the double-click's program as chosen) where it says, the
+# installed programs start, and the silent uninstall leaves nothing behind.
 #
 #   windows_package_test.sh STATE WINE64 WINDOWS_DIR VERSION REPLAY
 # (WINEPREFIX set; STATE is the shared virtual display, REPLAY a replay with 4 laps)
@@ -30,21 +31,31 @@ reg_has() {
 
 # --- The zip, and what the programs need at run time.
 listing=$(unzip -Z1 "$zip")
-for f in quorvel.exe quorvel-gsc.exe README.txt licences/wxWidgets.txt licences/zlib.txt; do
+for f in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe README.txt licences/wxWidgets.txt licences/zlib.txt; do
   grep -qx "Quorvel/$f" <<<"$listing" || fail "the zip holds no Quorvel/$f"
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work/zip"
-for exe in quorvel.exe quorvel-gsc.exe; do
+declare -A games=([quorvel]="rFactor and ARCA" [quorvel-gsc]="Game Stock Car" [quorvel-rf2]="rFactor 2")
+for exe in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$work/zip/Quorvel/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   # Only the system's own DLLs
   extra=$(grep -v -x -E '(kernel32|user32|gdi32|comdlg32|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|winhttp|oleacc|uxtheme|msvcrt|imm32|dwmapi|api-ms-win-[a-z0-9-]+)\.dll|winspool\.drv' <<<"$dlls" || true)
   [ -z "$extra" ] || fail "$exe needs DLLs beside it: $extra"
-  strings -el -n 3 "$work/zip/Quorvel/$exe" | grep -qx "$version" || fail "$exe has no version resource with $version"
+  texts=$(strings -el -n 3 "$work/zip/Quorvel/$exe")
+  grep -qx "$version" <<<"$texts" || fail "$exe has no version resource with $version"
+  # Each program tells Explorer which it is.
+  name=${exe%.exe}
+  for pair in "FileDescription|Quorvel for ${games[$name]}" "InternalName|$name" "OriginalFilename|$exe"; do
+    grep -A1 -x "${pair%%|*}" <<<"$texts" | tail -n 1 | grep -qx "${pair#*|}" ||
+      fail "$exe: ${pair%%|*} is not \"${pair#*|}\""
+  done
 done
 
 # --- Install, look, start, uninstall, look again; for the user, then for all users.
+# The programs' settings start empty, so that each program's key is seen to come from it.
+run reg delete 'HKCU\Software\Quorvel' /f >/dev/null 2>&1 || true
 user_dir=$WINEPREFIX/drive_c/users/$(id -un)
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -path '*/Temp' -prune -o -print | sort) >"$1"
@@ -52,12 +63,15 @@ snapshot() {
 for mode in user machine; do
   echo "--- install for the $mode"
   if [ $mode = user ]; then
-    options=(/S)
+    # The double-click's program chosen on the setup's command line.
+    options=(/S /DoubleClick=quorvel-rf2)
+    default=Quorvel.Replay.RF2
     instdir=$user_dir/AppData/Local/Programs/Quorvel
     menu=$user_dir/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Quorvel
     hive=HKCU
   else
     options=(/S /AllUsers)
+    default=Quorvel.Replay
     instdir=$WINEPREFIX/drive_c/Program\ Files/Quorvel
     menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Quorvel
     hive=HKLM
@@ -65,24 +79,36 @@ for mode in user machine; do
   snapshot "$work/before"
   run "$setup" "${options[@]}" || fail "the setup ended with $?"
   # NSIS of the wrong word size fails under Wine yet ends with 0: look at what it wrote.
-  for f in quorvel.exe quorvel-gsc.exe README.txt uninstall.exe licences/wxWidgets.txt; do
+  for f in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe README.txt uninstall.exe licences/wxWidgets.txt; do
     [ -f "$instdir/$f" ] || fail "no $instdir/$f"
   done
-  for f in "Quorvel.lnk" "Quorvel (Game Stock Car).lnk"; do
+  for f in "Quorvel.lnk" "Quorvel (Game Stock Car).lnk" "Quorvel (rFactor 2).lnk"; do
     [ -f "$menu/$f" ] || fail "no Start menu entry $menu/$f"
   done
   key="$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvel"
   reg_has "$key" DisplayVersion | grep -q "REG_SZ\s*$version\$" || fail "no \"Apps\" entry with version $version ($key)"
   reg_has "$key" QuietUninstallString | grep -q 'uninstall.exe" /S' || fail "no silent uninstall in $key"
-  reg_has "$hive\\Software\\Classes\\.vcr" | grep -q 'Quorvel.Replay' || fail ".vcr is not Quorvel.Replay in $hive"
-  reg_has "$hive\\Software\\Classes\\Quorvel.Replay\\shell\\open\\command" | grep -q 'quorvel.exe" "%1"' ||
-    fail "no open command for replays in $hive"
+  reg_has "$hive\\Software\\Classes\\.vcr" "" | grep -q "REG_SZ\s*$default\$" || fail ".vcr is not $default in $hive"
+  for progid in Quorvel.Replay:quorvel.exe Quorvel.Replay.GSC:quorvel-gsc.exe Quorvel.Replay.RF2:quorvel-rf2.exe; do
+    reg_has "$hive\\Software\\Classes\\${progid%%:*}\\shell\\open\\command" | grep -q "${progid#*:}\" \"%1\"" ||
+      fail "no open command for replays with ${progid#*:} in $hive"
+    reg_has "$hive\\Software\\Classes\\.vcr\\OpenWithProgids" "${progid%%:*}" | grep -q "${progid%%:*}" ||
+      fail "${progid%%:*} is not among the \"Open with\" entries of .vcr in $hive"
+  done
 
   # The installed programs start with their windows.
   bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel.exe" "Quorvel - rFactor 1" ||
     fail "the installed quorvel.exe did not show its window"
   bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel-gsc.exe" "Quorvel - Game Stock Car" ||
     fail "the installed quorvel-gsc.exe did not show its window"
+  bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel-rf2.exe" "Quorvel - rFactor 2" ||
+    fail "the installed quorvel-rf2.exe did not show its window"
+  if [ $mode = user ]; then
+    # Each program closed its window into a settings key of its own.
+    for name in Quorvel quorvel-gsc quorvel-rf2; do
+      [ -n "$(reg_has "HKCU\\Software\\Quorvel\\$name")" ] || fail "no settings key HKCU\\Software\\Quorvel\\$name"
+    done
+  fi
   if [ $mode = machine ]; then
     # Wine reads the machine's file types (not the user's): a replay opened the
     # way a double-click opens it starts quorvel.exe with its add-laps dialog.
@@ -108,7 +134,9 @@ for mode in user machine; do
   [ ! -e "$instdir" ] || fail "$instdir is left: $(find "$instdir" | head)"
   [ ! -e "$menu" ] || fail "the Start menu folder is left"
   [ -z "$(reg_has "$key")" ] || fail "the \"Apps\" entry is left"
-  [ -z "$(reg_has "$hive\\Software\\Classes\\Quorvel.Replay")" ] || fail "Quorvel.Replay is left in $hive"
+  for progid in Quorvel.Replay Quorvel.Replay.GSC Quorvel.Replay.RF2; do
+    [ -z "$(reg_has "$hive\\Software\\Classes\\$progid")" ] || fail "$progid is left in $hive"
+  done
   [ -z "$(reg_has "$hive\\Software\\Classes\\.vcr")" ] || fail ".vcr is left in $hive"
   snapshot "$work/after"
   left=$(comm -13 "$work/before" "$work/after")

@@ -87,6 +87,55 @@ TEST(LayoutFit, TellsTheGamesApartInBothDirections) {
     }
 }
 
+// The three games' bytes, each read cleanly as its own game's only (header
+// and slices), and a file of another game named by LooksLikeOtherGame, plain
+// or compressed; generated races and the shared samples.
+TEST(LayoutFit, TellsTheThreeGamesApartFromTheirBytes) {
+    const Game games[] = {Game::RFactor, Game::StockCar, Game::RFactor2};
+    const int variants[] = {0, 1, 4};
+    qtest::TempDir dir;
+    for (int fileVariant : variants) {
+        SCOPED_TRACE("generated, variant " + std::to_string(fileVariant));
+        racegen::RaceRequest request;
+        request.variant = fileVariant;
+        request.drivers = 6;
+        request.seconds = 400;
+        const std::string bytes = racegen::RaceContent(request, false);
+        for (Game g : games)
+            EXPECT_EQ(ReadsCleanlyAs(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), g),
+                      g == GameOfVariant(fileVariant));
+        for (racegen::Container container : {racegen::Container::Plain, racegen::Container::Gzip}) {
+            const std::string path = dir.Write("race.vcr", racegen::RaceBytes(request, container));
+            Game found = Game::RFactor;
+            const bool other = LooksLikeOtherGame(path, found);
+            EXPECT_EQ(other, GameOfVariant(fileVariant) != GameOfVariant(gameVariant));
+            if (other) {
+                EXPECT_EQ(found, GameOfVariant(fileVariant));
+            }
+        }
+    }
+    // Cut short, a file is no game's.
+    racegen::RaceRequest request;
+    request.variant = gameVariant == 0 ? 4 : 0;
+    const std::string bytes = racegen::RaceContent(request, false);
+    Game found;
+    EXPECT_FALSE(LooksLikeOtherGame(dir.Write("cut.vcr", bytes.substr(0, bytes.size() - 3)), found));
+    EXPECT_FALSE(LooksLikeOtherGame(dir.File("missing.vcr"), found));
+
+    QUORVEL_REQUIRE_SAMPLES(samples);
+    const std::pair<const char*, int> files[] = {
+        {"race-v0.vcr", 0}, {"practice-v0-plain.vcr", 0}, {"race-v1.vcr", 1}, {"race-v4.vcr", 4}};
+    for (const auto& [name, fileVariant] : files) {
+        SCOPED_TRACE(name);
+        Game sampleGame = Game::RFactor;
+        const bool other = LooksLikeOtherGame(samples + "/" + name, sampleGame);
+        EXPECT_EQ(other, GameOfVariant(fileVariant) != GameOfVariant(gameVariant));
+        if (other) {
+            EXPECT_EQ(sampleGame, GameOfVariant(fileVariant));
+        }
+    }
+}
+
 TEST(LayoutFit, StopsAtTheEndOfTheBytes) {
     bool slots[256] = {};
     slots[1] = true;
