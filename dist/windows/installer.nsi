@@ -295,4 +295,11 @@ Section "Uninstall"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+
+  ; The window settings are the user's own: asked about, and kept by a silent
+  ; uninstall.
+  MessageBox MB_YESNO|MB_ICONQUESTION "Also remove your Quorvel settings (recent files, folders, window sizes)?" \
+    /SD IDNO IDNO keep_settings
+  DeleteRegKey HKCU "Software\Quorvel"
+  keep_settings:
 SectionEnd

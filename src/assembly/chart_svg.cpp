@@ -27,6 +27,17 @@ std::string Colour(unsigned rgb) {
     return text;
 }
 
+// The dash of a series' line, as an attribute (none for a solid line).
+std::string DashAttribute(SeriesDash dash) {
+    switch (dash) {
+        case SeriesDash::Dashed: return " stroke-dasharray=\"6 3\"";
+        case SeriesDash::Dotted: return " stroke-dasharray=\"1.5 2.5\"";
+        case SeriesDash::DashDot: return " stroke-dasharray=\"6 2.5 1.5 2.5\"";
+        case SeriesDash::Solid: break;
+    }
+    return std::string();
+}
+
 // Plain ASCII of the program's own, escaped all the same.
 std::string Escaped(const std::string& ascii) { return XmlText(ascii); }
 
@@ -122,7 +133,7 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
         svg += "<title>" + name + "</title>\n";
         for (const std::vector<size_t>& run : ChartRuns(s, values)) {
             if (run.size() < 2) continue;
-            svg += "<polyline fill=\"none\" stroke-width=\"1.5\" points=\"";
+            svg += "<polyline fill=\"none\" stroke-width=\"1.5\"" + DashAttribute(SeriesLookOf(i).dash) + " points=\"";
             for (size_t k : run) {
                 const ChartPoint& p = s.points[k];
                 svg += Number(frame.X(chart.laps, p.lap)) + "," + Number(frame.Y(values, chart.valuesDown, p.value)) + " ";
@@ -159,7 +170,8 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
         y += kLegendRow * 1.5;
     }
     for (size_t i = 0; i < n; ++i) {
-        svg += "<rect x=\"" + Number(lx) + "\" y=\"" + Number(y - 5) + "\" width=\"16\" height=\"4\" fill=\"" +
+        svg += "<line x1=\"" + Number(lx) + "\" y1=\"" + Number(y - 3) + "\" x2=\"" + Number(lx + 16) + "\" y2=\"" +
+               Number(y - 3) + "\" stroke-width=\"3\"" + DashAttribute(SeriesLookOf(i).dash) + " stroke=\"" +
                Colour(SeriesColour(i)) + "\"/><text x=\"" + Number(lx + 22) + "\" y=\"" + Number(y + 4) + "\">" +
                XmlText(chart.series[i].driverName) + "</text>\n";
         y += kLegendRow;

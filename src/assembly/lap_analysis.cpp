@@ -67,6 +67,7 @@ LapAnalysis AnalyseLaps(const std::vector<const cLap*>& rows) {
     LapAnalysis analysis;
     std::unordered_map<std::string, size_t> driverIndex;
     std::vector<size_t> rowDriver(rows.size());
+    std::vector<size_t> driverRows;  // by driver
 
     for (size_t row = 0; row < rows.size(); ++row) {
         const cLap& lap = *rows[row];
@@ -75,8 +76,10 @@ LapAnalysis AnalyseLaps(const std::vector<const cLap*>& rows) {
         if (found == driverIndex.end()) {
             found = driverIndex.emplace(name, analysis.drivers.size()).first;
             analysis.drivers.push_back(DriverBests{name, {}});
+            driverRows.push_back(0);
         }
         rowDriver[row] = found->second;
+        ++driverRows[found->second];
         TakeLap(analysis.drivers[found->second].best, lap);
         TakeLap(analysis.session, lap);
     }
@@ -90,7 +93,9 @@ LapAnalysis AnalyseLaps(const std::vector<const cLap*>& rows) {
         const cLap& lap = *rows[row];
         LapMarks& marks = analysis.rows[row];
         marks.sessionBest = BitsAtBest(analysis.session, lap);
-        marks.personalBest = BitsAtBest(analysis.drivers[rowDriver[row]].best, lap) & ~marks.sessionBest;
+        // A driver's only row is trivially that driver's best: marking it says nothing.
+        if (driverRows[rowDriver[row]] > 1)
+            marks.personalBest = BitsAtBest(analysis.drivers[rowDriver[row]].best, lap) & ~marks.sessionBest;
         if (hasBest && IsMeasured(lap.lapTime)) marks.gapMs = TimeInMilliseconds(lap.lapTime) - bestMs;
     }
     return analysis;

@@ -36,7 +36,8 @@ struct DriverBests {
 // What the analysis says about one row.
 struct LapMarks {
     uint8_t sessionBest = 0;   // LapTimeBits of the times that equal the set's best
-    uint8_t personalBest = 0;  // ... that equal the driver's best and are no session best
+    uint8_t personalBest = 0;  // ... that equal the driver's best and are no session best, where the
+                               // driver has more than one row
     // Milliseconds behind the set's best lap, both times rounded to the
     // millisecond as they are shown (so the gap matches the shown times); none
     // for a row without a measured lap time.

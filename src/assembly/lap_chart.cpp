@@ -359,27 +359,16 @@ std::string ChartPointText(const LapChart& chart, const ChartSeries& series, con
     return text;
 }
 
-unsigned SeriesColour(size_t index) {
-    // Hand-picked for the first ones; then hues a golden angle apart.
-    static const unsigned kColours[] = {0x1F77B4, 0xFF7F0E, 0x2CA02C, 0xD62728, 0x9467BD, 0x8C564B, 0xE377C2,
-                                        0x7F7F7F, 0xBCBD22, 0x17BECF, 0x3366CC, 0xDC3912, 0xFF9900, 0x109618,
-                                        0x990099, 0x0099C6, 0xDD4477, 0x66AA00, 0xB82E2E, 0x316395};
+SeriesLook SeriesLookOf(size_t index) {
+    // Ten hues spread round the wheel, each at a lightness that reads on white
+    // and on dark grey; no two of them are shades of one another.
+    static const unsigned kColours[] = {0x1F77B4, 0xFF7F0E, 0x2CA02C, 0xD62728, 0x9467BD,
+                                        0x8C564B, 0xE377C2, 0x7F7F7F, 0xBCBD22, 0x17BECF};
     constexpr size_t kCount = sizeof kColours / sizeof *kColours;
-    if (index < kCount) return kColours[index];
-    const double hue = std::fmod(double(index) * 137.508, 360.0) / 60.0;
-    const double s = 0.7, v = 0.85;
-    const int sector = static_cast<int>(hue) % 6;
-    const double f = hue - std::floor(hue);
-    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    double r = v, g = t, b = p;
-    switch (sector) {
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        case 5: r = v, g = p, b = q; break;
-        default: break;
-    }
-    auto byte = [](double c) { return static_cast<unsigned>(std::lround(c * 255)); };
-    return byte(r) << 16 | byte(g) << 8 | byte(b);
+    static_assert(kCount * 4 == kSeriesLooks, "ten colours, four dashes and markers");
+    const size_t n = index % kSeriesLooks;
+    const auto style = static_cast<int>(n / kCount);
+    return SeriesLook{kColours[n % kCount], static_cast<SeriesDash>(style), static_cast<SeriesMarker>(style)};
 }
+
+unsigned SeriesColour(size_t index) { return SeriesLookOf(index).colour; }

@@ -104,6 +104,18 @@ const char* ChartValueCaption(ChartKind kind);
 // 33.000, 31.000)", with the position or gap for those charts (Windows-1252).
 std::string ChartPointText(const LapChart& chart, const ChartSeries& series, const ChartPoint& point);
 
-// The colour of the n-th series, as 0xRRGGBB: distinct hues that read on light
-// and dark backgrounds.
+// How the n-th series is drawn: one of ten colours that stay apart and read on
+// light and dark backgrounds, and from the eleventh series on a dash and a
+// marker of their own, so that 40 series (a full grid) are 40 looks; then the
+// looks come round again.
+enum class SeriesDash { Solid, Dashed, Dotted, DashDot };
+enum class SeriesMarker { Circle, Square, Triangle, Diamond };
+struct SeriesLook {
+    unsigned colour;  // 0xRRGGBB
+    SeriesDash dash;
+    SeriesMarker marker;
+};
+constexpr size_t kSeriesLooks = 40;
+SeriesLook SeriesLookOf(size_t index);
+// The colour of the n-th series, as 0xRRGGBB.
 unsigned SeriesColour(size_t index);

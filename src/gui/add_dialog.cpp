@@ -1,5 +1,7 @@
 #include "gui/add_dialog.h"
 
+#include <string>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
@@ -9,6 +11,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "assembly/assembly.h"
@@ -42,6 +45,28 @@ public:
 protected:
     void UpdatePickerFromTextCtrl() override {}
 };
+
+// The program `name` when it is installed beside this one: its full path, else empty.
+wxString ProgramBeside(const char* name) {
+    wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+    program.SetName(name);
+#ifdef __WXMSW__
+    program.SetExt("exe");
+#else
+    program.ClearExt();
+#endif
+    return program.FileExists() && program.GetFullPath() != wxStandardPaths::Get().GetExecutablePath()
+               ? program.GetFullPath()
+               : wxString();
+}
+
+// Starts `program` on the replay `path`, as a double-click on the file does.
+void StartProgram(const wxString& program, const wxString& path) {
+    const std::wstring programArg = program.ToStdWstring(), pathArg = path.ToStdWstring();
+    const wchar_t* argv[] = {programArg.c_str(), pathArg.c_str(), nullptr};
+    if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
+        wxMessageBox("Could not start \"" + program + "\".", "Quorvel", wxOK | wxICON_EXCLAMATION);
+}
 
 const char kListName[] = "AddLapsList";
 const char kWindowName[] = "AddLapsDialog";
@@ -245,9 +270,18 @@ void AddDialog::Load(const wxString& path) {
         text += "Selected file is from a different track (\"" + FromReplayText(verdict.fileTrack) +
                 "\") to the laps that have already been loaded (\"" + FromReplayText(verdict.heldTrack) + "\").";
     }
-    if (!text.empty())
+    // The other game's program, when it is installed beside this one, is offered
+    // in the same box.
+    const wxString otherProgram = otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
+    if (!otherProgram.empty()) {
+        text += wxString::Format("\n\nOpen it in %s now?", ProgramOfGame(game));
+        if (wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + text, "Quorvel",
+                         wxYES_NO | wxICON_EXCLAMATION, this) == wxYES)
+            StartProgram(otherProgram, path);
+    } else if (!text.empty()) {
         wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + text, "Quorvel",
                      wxOK | (verdict.warning ? wxICON_EXCLAMATION : wxICON_INFORMATION), this);
+    }
     if (!verdict.shown) {
         RestorePicker();
         return;
@@ -287,6 +321,14 @@ void AddDialog::OnRecentFile(wxCommandEvent& event) {
         return;
     }
     LoadFile(path);
+    // The list of recent files keeps Enter and Escape to itself under GTK:
+    // the work goes on in the laps, and so does the keyboard.
+    if (loadedPath_ == path) {
+        if (lapList_->IsShown())
+            lapList_->SetFocus();
+        else
+            chartPanel_->DrawingArea()->SetFocus();
+    }
 }
 
 void AddDialog::OnFilter(wxCommandEvent&) {
@@ -449,10 +491,15 @@ void AddDialog::OnView(wxCommandEvent&) {
     const wxString view = viewChoice_->GetStringSelection();
     const bool pace = view == "Pace";
     const bool chart = !pace && viewChoice_->GetSelection() > 0;
-    if (chart)
+    if (chart) {
         chartPanel_->ShowKind(view == "Positions chart" ? ChartKind::Positions
                               : view == "Gaps chart"    ? ChartKind::Gaps
                                                         : ChartKind::LapTimes);
+        // The driver of the row selected in the list comes to the front.
+        const long row = lapList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (row >= 0 && static_cast<size_t>(row) < lapList_->Rows().Count())
+            chartPanel_->PickDriver(lapList_->Rows().Lap(static_cast<size_t>(row))->participant);
+    }
     lapList_->Show(!chart && !pace);
     chartPanel_->Show(chart);
     paceList_->Show(pace);

@@ -1,11 +1,63 @@
 #include "gui/checklistctrl.h"
 
+#include <algorithm>
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/renderer.h>
+
 #include "gui/pictures.h"
 
 namespace {
-constexpr int kPictureSize = 16;
+constexpr int kPictureSize = 16;  // in DIPs
 constexpr int kUnchecked = 0;
 constexpr int kChecked = 1;
+
+// A check box as the platform's theme draws it in `window` (dark themes
+// included), `size` pixels square, on a transparent ground: drawn once on
+// black and once on white, the difference gives each pixel's coverage.
+wxBitmap ThemedTickPicture(wxWindow* window, int size, bool checked) {
+    wxImage grounds[2];
+    const wxColour colours[2] = {*wxBLACK, *wxWHITE};
+    for (int g = 0; g < 2; ++g) {
+        wxBitmap bitmap(size, size, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(colours[g]));
+            dc.Clear();
+            wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(0, 0, size, size), checked ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+        }
+        grounds[g] = bitmap.ConvertToImage();
+    }
+    if (!grounds[0].IsOk() || !grounds[1].IsOk()) return wxBitmap();
+    wxImage picture(size, size);
+    picture.InitAlpha();
+    bool drawn = false;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int black[3] = {grounds[0].GetRed(x, y), grounds[0].GetGreen(x, y), grounds[0].GetBlue(x, y)};
+            const int white[3] = {grounds[1].GetRed(x, y), grounds[1].GetGreen(x, y), grounds[1].GetBlue(x, y)};
+            int alpha = 255;
+            for (int c = 0; c < 3; ++c) alpha = std::min(alpha, 255 - (white[c] - black[c]));
+            alpha = std::max(alpha, 0);
+            unsigned char rgb[3] = {0, 0, 0};
+            if (alpha > 0)
+                for (int c = 0; c < 3; ++c) rgb[c] = static_cast<unsigned char>(std::min(255, black[c] * 255 / alpha));
+            picture.SetRGB(x, y, rgb[0], rgb[1], rgb[2]);
+            picture.SetAlpha(x, y, static_cast<unsigned char>(alpha));
+            drawn = drawn || alpha > 0;
+        }
+    return drawn ? wxBitmap(picture) : wxBitmap();
+}
+
+wxBitmap TickPicture(wxWindow* window, int size, bool checked) {
+    wxBitmap themed = ThemedTickPicture(window, size, checked);
+    if (themed.IsOk()) return themed;
+    // The program's own pictures, scaled where the window's DPI asks for it.
+    wxImage own = (checked ? CheckedPicture() : UncheckedPicture()).ConvertToImage();
+    if (own.GetWidth() != size) own.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(own);
+}
 }  // namespace
 
 wxIMPLEMENT_CLASS(wxCheckListCtrl, wxListCtrl);
@@ -16,10 +68,12 @@ wxEND_EVENT_TABLE()
 
 wxCheckListCtrl::wxCheckListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  long style)
-    : wxListCtrl(parent, id, pos, size, style), imageList_(kPictureSize, kPictureSize, true, 1) {
+    : wxListCtrl(parent, id, pos, size, style),
+      pictureSize_(FromDIP(kPictureSize)),
+      imageList_(pictureSize_, pictureSize_, true, 1) {
     SetImageList(&imageList_, wxIMAGE_LIST_SMALL);
-    imageList_.Add(UncheckedPicture());
-    imageList_.Add(CheckedPicture());
+    imageList_.Add(TickPicture(this, pictureSize_, false));
+    imageList_.Add(TickPicture(this, pictureSize_, true));
     InsertColumn(0, "Item", wxLIST_FORMAT_LEFT);
     InsertColumn(1, "Value", wxLIST_FORMAT_LEFT);
 }
@@ -65,7 +119,7 @@ wxRect wxCheckListCtrl::PictureRect(long item) const {
             break;
         }
     }
-    return wxRect(cell.x, cell.y + (cell.height - kPictureSize) / 2, kPictureSize, kPictureSize);
+    return wxRect(cell.x, cell.y + (cell.height - pictureSize_) / 2, pictureSize_, pictureSize_);
 }
 
 void wxCheckListCtrl::OnLeftDown(wxMouseEvent& event) {

@@ -8,6 +8,10 @@
 
 void HeldLaps::Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vector<uint8_t> slots) {
     if (!replay || !replay->header) return;
+    if (replays_.empty()) {  // a new list: what was removed from the last one stays gone
+        aside_.reset();
+        undo_.clear();
+    }
     {
         CountingReporter repeated;
         ScopedReporter quiet(&repeated);
@@ -26,19 +30,61 @@ void HeldLaps::Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vect
 
 void HeldLaps::Remove(const std::vector<const cLap*>& laps) {
     const std::unordered_set<const cLap*> chosen(laps.begin(), laps.end());
+    std::vector<cLap*> removed;
     // The lists show the laps read-only; the replays are ours to mark.
     for (const auto& replay : replays_)
         for (const auto& participant : replay->header->participants)
             if (participant->laps)
                 for (const auto& lap : *participant->laps)
-                    if (chosen.count(lap.get())) lap->removed = true;
+                    if (chosen.count(lap.get()) && !lap->removed) {
+                        lap->removed = true;
+                        removed.push_back(lap.get());
+                    }
+    if (!removed.empty()) undo_.push_back(std::move(removed));
     changed_ = true;
+}
+
+std::vector<const cLap*> HeldLaps::UndoRemove() {
+    std::vector<const cLap*> back;
+    if (undo_.empty()) return back;
+    if (replays_.empty() && aside_) {
+        replays_ = std::move(aside_->replays);
+        paths_ = std::move(aside_->paths);
+        sources_ = std::move(aside_->sources);
+        aside_.reset();
+    }
+    const std::vector<cLap*> laps = std::move(undo_.back());
+    undo_.pop_back();
+    for (cLap* lap : laps)
+        if (lap->removed && !HoldsLap(SourcePath(lap), *lap)) {
+            lap->removed = false;
+            back.push_back(lap);
+        }
+    if (!back.empty()) changed_ = true;
+    return back;
 }
 
 void HeldLaps::Clear() {
     sources_.clear();
     replays_.clear();
     paths_.clear();
+    changed_ = false;
+    undo_.clear();
+    aside_.reset();
+}
+
+void HeldLaps::SetAside() {
+    if (undo_.empty()) {
+        Clear();
+        return;
+    }
+    aside_ = std::make_unique<Held>();
+    aside_->replays = std::move(replays_);
+    aside_->paths = std::move(paths_);
+    aside_->sources = std::move(sources_);
+    replays_.clear();
+    paths_.clear();
+    sources_.clear();
     changed_ = false;
 }
 

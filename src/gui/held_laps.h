@@ -29,11 +29,23 @@ public:
     void Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vector<uint8_t> slots);
 
     // Marks these laps (of the replays held) removed: they are listed no more.
-    // The laps stay in memory, with their replays, until Clear.
+    // The laps stay in memory, with their replays, until Clear. Each Remove
+    // can be undone, the last first.
     void Remove(const std::vector<const cLap*>& laps);
+
+    // Whether a Remove can be undone.
+    bool CanUndoRemove() const { return !undo_.empty(); }
+    // Lists the laps of the last Remove again, but for any that was added
+    // again since (a lap is held once); gives the laps that came back. After
+    // SetAside the replays set aside are held again first.
+    std::vector<const cLap*> UndoRemove();
 
     // Deletes every replay. Whatever shows their laps must let go of them first.
     void Clear();
+    // For a list that no longer shows any lap: the replays go as with Clear,
+    // but are kept aside while a Remove can be undone. Adding laps to the
+    // empty list starts a new one: the replays set aside and the Removes go.
+    void SetAside();
 
     // The listed laps in their natural order: every lap of every replay,
     // participant by participant, with a lap time above zero and not removed.
@@ -71,10 +83,18 @@ private:
         uint8_t slot;   // the participant's slot in that file
     };
 
+    struct Held {
+        cVCRfilelist replays;
+        std::vector<std::string> paths;  // by replay
+        std::unordered_map<const cParticipant*, Source> sources;
+    };
+
     cVCRfilelist replays_;
     std::vector<std::string> paths_;  // by replay
     std::unordered_map<const cParticipant*, Source> sources_;
     bool changed_ = false;
+    std::vector<std::vector<cLap*>> undo_;  // the laps of each Remove, the last at the back
+    std::unique_ptr<Held> aside_;           // what SetAside kept for UndoRemove
 };
 
 // What the add-laps dialog makes of a file it has read, against the laps held.

@@ -25,6 +25,39 @@ wxColour Blend(const wxColour& a, const wxColour& b, double f) {
     return wxColour(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()));
 }
 
+wxPenStyle PenStyleOf(SeriesDash dash) {
+    switch (dash) {
+        case SeriesDash::Dashed: return wxPENSTYLE_LONG_DASH;
+        case SeriesDash::Dotted: return wxPENSTYLE_DOT;
+        case SeriesDash::DashDot: return wxPENSTYLE_DOT_DASH;
+        case SeriesDash::Solid: break;
+    }
+    return wxPENSTYLE_SOLID;
+}
+
+// A series' marker of radius `r` around (x, y), filled with the brush set.
+void DrawMarker(wxGraphicsContext& gc, SeriesMarker marker, double x, double y, double r) {
+    wxGraphicsPath path = gc.CreatePath();
+    switch (marker) {
+        case SeriesMarker::Circle: path.AddCircle(x, y, r); break;
+        case SeriesMarker::Square: path.AddRectangle(x - r * 0.9, y - r * 0.9, r * 1.8, r * 1.8); break;
+        case SeriesMarker::Triangle:
+            path.MoveToPoint(x, y - r * 1.2);
+            path.AddLineToPoint(x + r * 1.1, y + r * 0.8);
+            path.AddLineToPoint(x - r * 1.1, y + r * 0.8);
+            path.CloseSubpath();
+            break;
+        case SeriesMarker::Diamond:
+            path.MoveToPoint(x, y - r * 1.3);
+            path.AddLineToPoint(x + r * 1.1, y);
+            path.AddLineToPoint(x, y + r * 1.3);
+            path.AddLineToPoint(x - r * 1.1, y);
+            path.CloseSubpath();
+            break;
+    }
+    gc.DrawPath(path);
+}
+
 }  // namespace
 
 wxString LegendName(const std::string& driverName) {
@@ -49,6 +82,11 @@ LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel
     canvas_->Bind(wxEVT_PAINT, &LapChartPanel::OnPaint, this);
     canvas_->Bind(wxEVT_MOTION, &LapChartPanel::OnMotion, this);
     canvas_->Bind(wxEVT_LEFT_DOWN, &LapChartPanel::OnLeftDown, this);
+#ifdef __WXMSW__
+    // Windows sends a quick second click as a double-click only (GTK sends
+    // the click as well): it counts as a click.
+    canvas_->Bind(wxEVT_LEFT_DCLICK, &LapChartPanel::OnLeftDown, this);
+#endif
     canvas_->Bind(wxEVT_LEAVE_WINDOW, &LapChartPanel::OnLeave, this);
 }
 
@@ -56,6 +94,8 @@ void LapChartPanel::SetReplay(const cVCRfile* replay) {
     replay_ = replay;
     charts_.clear();
     hits_.clear();
+    legendHits_.clear();
+    picked_ = nullptr;
     hover_ = -1;
     hoverText_.clear();
     canvas_->UnsetToolTip();
@@ -135,6 +175,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     hits_.clear();
+    legendHits_.clear();
 
     const wxSize size = canvas_->GetClientSize();
     const LapChart* chart = Chart();
@@ -144,12 +185,45 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (!gc) return;
     const wxFont font = GetFont();
-    gc->SetFont(font, text);
+    // Texts are measured and drawn by the DC, after the graphics context is
+    // done: GDI+ under Wine draws no text in the dialog's font at all.
+    dc.SetFont(font);
+    struct Text {
+        wxString text;
+        double x, y, angle;  // angle in degrees
+        wxColour colour;
+    };
+    std::vector<Text> texts;
+    wxColour textColour = text;
+    auto extent = [&dc](const wxString& s, double* w, double* h) {
+        const wxSize size = dc.GetTextExtent(s);
+        *w = size.x;
+        *h = size.y;
+    };
+    auto drawText = [&](const wxString& s, double x, double y, double angle = 0) {
+        texts.push_back({s, x, y, angle * 90 / kQuarterTurn, textColour});
+    };
+    struct DrawTexts {
+        std::unique_ptr<wxGraphicsContext>& gc;
+        wxDC& dc;
+        std::vector<Text>& texts;
+        ~DrawTexts() {
+            gc.reset();
+            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            for (const Text& t : texts) {
+                dc.SetTextForeground(t.colour);
+                if (t.angle != 0)
+                    dc.DrawRotatedText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))), t.angle);
+                else
+                    dc.DrawText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))));
+            }
+        }
+    } drawTextsAtTheEnd{gc, dc, texts};
     if (!chart) {
         const wxString none = replay_ ? "Nothing to chart: no lap of this file has a lap time." : "No file loaded.";
         double w, h;
-        gc->GetTextExtent(none, &w, &h);
-        gc->DrawText(none, (size.x - w) / 2, (size.y - h) / 2);
+        extent(none, &w, &h);
+        drawText(none, (size.x - w) / 2, (size.y - h) / 2);
         return;
     }
     const bool zoomed = chart->kind == ChartKind::LapTimes && zoom_->GetValue();
@@ -162,14 +236,14 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     double nameWidth = 0, lineHeight = 0;
     for (size_t i : shown) {
         double w, h;
-        gc->GetTextExtent(LegendName(chart->series[i].driverName), &w, &h);
+        extent(LegendName(chart->series[i].driverName), &w, &h);
         nameWidth = std::max(nameWidth, w);
         lineHeight = std::max(lineHeight, h);
     }
     double labelWidth = 0, labelHeight = 0;
     for (double t : values.ticks) {
         double w, h;
-        gc->GetTextExtent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
+        extent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
         labelWidth = std::max(labelWidth, w);
         labelHeight = std::max(labelHeight, h);
     }
@@ -192,34 +266,47 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     frame.width = std::max(10.0, size.x - frame.left - legendWidth - pad * 2);
     const double right = frame.left + frame.width, bottom = frame.top + frame.height;
 
-    // Grid, frame and tick labels.
+    // Grid, frame and tick labels. Where the chart is small (a short window, a
+    // large font) a label that would run into the one before is left out; the
+    // grid line stays.
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
+    auto label = [&](const wxString& text, double x, double y, double angle = 0) {
+        double w, h;
+        extent(text, &w, &h);
+        const wxRect2DDouble box = angle == 0 ? wxRect2DDouble(x, y, w, h) : wxRect2DDouble(x, y - w, h, w);
+        for (const wxRect2DDouble& other : labels_)
+            if (other.Intersects(box)) return;
+        labels_.push_back(box);
+        drawText(text, x, y, angle);
+    };
+    labels_.clear();
     for (double t : chart->laps.ticks) {
         const double x = frame.X(chart->laps, t);
         gc->StrokeLine(x, frame.top, x, bottom);
-        const wxString label = wxString::Format("%lld", std::llround(t));
+        const wxString text = wxString::Format("%lld", std::llround(t));
         double w, h;
-        gc->GetTextExtent(label, &w, &h);
-        gc->DrawText(label, x - w / 2, bottom + FromDIP(3));
+        extent(text, &w, &h);
+        label(text, x - w / 2, bottom + FromDIP(3));
     }
     for (double t : values.ticks) {
         const double y = frame.Y(values, chart->valuesDown, t);
         gc->StrokeLine(frame.left, y, right, y);
-        const wxString label = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
+        const wxString text = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
         double w, h;
-        gc->GetTextExtent(label, &w, &h);
-        gc->DrawText(label, frame.left - pad - w, y - h / 2);
+        extent(text, &w, &h);
+        label(text, frame.left - pad - w, y - h / 2);
     }
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
     gc->DrawRectangle(frame.left, frame.top, frame.width, frame.height);
     {
         double w, h;
-        gc->GetTextExtent("Lap", &w, &h);
-        gc->DrawText("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
+        extent("Lap", &w, &h);
+        label("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
+        // The caption along the value axis, where the axis is long enough for it.
         const wxString caption = ChartValueCaption(chart->kind);
-        gc->GetTextExtent(caption, &w, &h);
-        gc->DrawText(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
+        extent(caption, &w, &h);
+        if (w <= frame.height) label(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
     }
 
     // The ticks of the list, to show on the points.
@@ -230,10 +317,24 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     const wxColour sessionBest = LapListView::SessionBestColour();
     const wxColour personalBest = LapListView::PersonalBestColour();
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-    for (size_t i : shown) {
+    // The driver picked in the legend is drawn last, over the others, which
+    // fade towards the background.
+    const long picked = PickedSeries();
+    std::vector<size_t> drawOrder;
+    for (size_t i : shown)
+        if (static_cast<long>(i) != picked) drawOrder.push_back(i);
+    for (size_t i : shown)
+        if (static_cast<long>(i) == picked) drawOrder.push_back(i);
+    auto seriesColour = [&](size_t i) {
+        const wxColour own = Rgb(SeriesColour(i));
+        return picked >= 0 && static_cast<long>(i) != picked ? Blend(own, background, 0.75) : own;
+    };
+    for (size_t i : drawOrder) {
         const ChartSeries& s = chart->series[i];
-        const wxColour colour = Rgb(SeriesColour(i));
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.5))));
+        const SeriesLook look = SeriesLookOf(i);
+        const wxColour colour = seriesColour(i);
+        const double lineWidth = static_cast<long>(i) == picked ? dip(2.5) : dip(1.5);
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(lineWidth).Style(PenStyleOf(look.dash))));
         for (const std::vector<size_t>& run : ChartRuns(s, values)) {
             if (run.size() < 2) continue;
             std::vector<wxPoint2DDouble> line;
@@ -263,7 +364,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
             } else {
                 gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
                 gc->SetBrush(p.outlier ? wxBrush(background) : wxBrush(colour));
-                gc->DrawEllipse(x - radius, y - radius, radius * 2, radius * 2);
+                DrawMarker(*gc, look.marker, x, y, radius);
             }
             if (ticked.count(p.source)) {
                 gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.5))));
@@ -281,17 +382,31 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     }
 
     // Legend.
+    // Legend: each driver's line and marker; a click on one picks that driver.
+    const wxColour dimmedText = Blend(text, background, 0.6);
     for (size_t n = 0; n < listed; ++n) {
+        const size_t i = shown[n];
         const double x = right + pad + double(n / perColumn) * columnWidth;
         const double y = pad / 2 + double(n % perColumn) * rowHeight;
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(wxBrush(Rgb(SeriesColour(shown[n]))));
-        gc->DrawRectangle(x, y + rowHeight / 2 - FromDIP(2), swatch, FromDIP(4));
-        gc->DrawText(LegendName(chart->series[shown[n]].driverName), x + swatch + pad / 2, y);
+        const SeriesLook look = SeriesLookOf(i);
+        const wxColour colour = seriesColour(i);
+        const double mid = y + rowHeight / 2;
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(2)).Style(PenStyleOf(look.dash))));
+        gc->StrokeLine(x, mid, x + swatch, mid);
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
+        gc->SetBrush(wxBrush(colour));
+        DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
+        const bool dimmed = picked >= 0 && static_cast<long>(i) != picked;
+        textColour = dimmed ? dimmedText : text;
+        drawText(LegendName(chart->series[i].driverName), x + swatch + pad / 2, y);
+        legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
+                                      wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
+                               chart->series[i].participant});
     }
+    textColour = text;
     if (listed < shown.size()) {
         const size_t n = listed;
-        gc->DrawText(wxString::Format("and %zu more", shown.size() - listed),
+        drawText(wxString::Format("and %zu more", shown.size() - listed),
                      right + pad + double(n / perColumn) * columnWidth, pad / 2 + double(n % perColumn) * rowHeight);
     }
 }
@@ -337,8 +452,36 @@ void LapChartPanel::OnLeave(wxMouseEvent&) {
     canvas_->Refresh();
 }
 
+long LapChartPanel::PickedSeries() const {
+    const LapChart* chart = Chart();
+    if (!chart || !picked_) return -1;
+    for (size_t i = 0; i < chart->series.size(); ++i)
+        if (chart->series[i].participant == picked_ && SeriesShown(chart->series[i])) return static_cast<long>(i);
+    return -1;
+}
+
+void LapChartPanel::PickDriver(const cParticipant* participant) {
+    picked_ = participant;
+    canvas_->Refresh();
+}
+
+bool LapChartPanel::LegendEntry(const cParticipant* participant, wxRect& at) const {
+    for (const LegendHit& hit : legendHits_)
+        if (hit.participant == participant) {
+            at = hit.rect;
+            return true;
+        }
+    return false;
+}
+
 void LapChartPanel::OnLeftDown(wxMouseEvent& event) {
     canvas_->SetFocus();
+    for (const LegendHit& entry : legendHits_)
+        if (entry.rect.Contains(event.GetPosition())) {
+            // A second click on the driver picked puts everyone back.
+            PickDriver(entry.participant == picked_ ? nullptr : entry.participant);
+            return;
+        }
     const Hit* hit = HitAt(event.GetPosition());
     const LapChart* chart = Chart();
     if (!hit || !chart) return;

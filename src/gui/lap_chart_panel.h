@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/geometry.h>
 #include <wx/panel.h>
 
 #include "assembly/lap_chart.h"
@@ -53,6 +54,19 @@ public:
     bool PointPosition(const cLap* lap, wxPoint& at) const;
     const wxString& HoverText() const { return hoverText_; }
 
+    // The driver brought to the front (the others dimmed), by a click on the
+    // legend or from the list's selected row; null: none, all drawn alike.
+    void PickDriver(const cParticipant* participant);
+    const cParticipant* PickedDriver() const { return picked_; }
+    // The series of the picked driver; -1 when none is picked or it is hidden.
+    long PickedSeries() const;
+    // Where the legend names a participant (client coordinates of
+    // DrawingArea), as last drawn; false when it does not.
+    bool LegendEntry(const cParticipant* participant, wxRect& at) const;
+    // Where the axis labels and captions were last drawn (the value caption
+    // standing on its end), none overlapping another.
+    const std::vector<wxRect2DDouble>& LabelBoxes() const { return labels_; }
+
 private:
     struct Hit {
         double x, y;
@@ -76,7 +90,14 @@ private:
     mutable std::map<ChartKind, std::unique_ptr<LapChart>> charts_;  // built when first shown
     wxString filter_;
     std::function<void()> ticksChanged_;
+    struct LegendHit {
+        wxRect rect;
+        const cParticipant* participant;
+    };
     std::vector<Hit> hits_;  // as last drawn
+    std::vector<LegendHit> legendHits_;  // as last drawn
+    std::vector<wxRect2DDouble> labels_;  // the axis labels and captions, as last drawn
+    const cParticipant* picked_ = nullptr;
     long hover_ = -1;  // index in hits_
     wxString hoverText_;
 };

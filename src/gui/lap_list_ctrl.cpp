@@ -15,6 +15,7 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include "gui/header_arrow.h"
 #include "gui/settings.h"
 #include "gui/wx_text.h"
 #include "replay/file_io.h"
@@ -40,18 +41,20 @@ constexpr bool kCellColours = true;
 constexpr bool kCellColours = false;
 #endif
 
-constexpr int kPictureSize = 16;
+constexpr int kPictureSize = 16;  // in DIPs
 
-// A filled square in the middle of a transparent picture, with a white rim so
-// that it stands out on dark rows too.
-wxBitmap Square(const wxColour& colour) {
-    wxImage image(kPictureSize, kPictureSize);
+// A filled square in the middle of a transparent picture `size` pixels wide,
+// with a white rim so that it stands out on dark rows too.
+wxBitmap Square(const wxColour& colour, int size) {
+    wxImage image(size, size);
     image.InitAlpha();
-    for (int y = 0; y < kPictureSize; ++y) {
-        for (int x = 0; x < kPictureSize; ++x) {
-            const bool inside = x >= 3 && x <= 12 && y >= 3 && y <= 12;
-            const bool rim = inside && (x == 3 || x == 12 || y == 3 || y == 12);
-            const wxColour& c = rim ? *wxWHITE : colour;
+    const int low = size * 3 / 16, high = size - 1 - low;
+    const int rim = std::max(1, size / 16);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool inside = x >= low && x <= high && y >= low && y <= high;
+            const bool edge = inside && (x < low + rim || x > high - rim || y < low + rim || y > high - rim);
+            const wxColour& c = edge ? *wxWHITE : colour;
             image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
             image.SetAlpha(x, y, inside ? 255 : 0);
         }
@@ -96,8 +99,8 @@ LapListView::LapListView(wxListCtrl* list, bool tickColumn, wxImageList& images)
       sort_(ColumnKeys(tickColumn)),
       sessionBest_(*wxWHITE, SessionBestColour(), wxNullFont),
       personalBest_(*wxWHITE, PersonalBestColour(), wxNullFont),
-      sessionBestImage_(images.Add(Square(SessionBestColour()))),
-      personalBestImage_(images.Add(Square(PersonalBestColour()))) {
+      sessionBestImage_(images.Add(Square(SessionBestColour(), list->FromDIP(kPictureSize)))),
+      personalBestImage_(images.Add(Square(PersonalBestColour(), list->FromDIP(kPictureSize)))) {
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyDown(event); });
     list_->Bind(wxEVT_LIST_COL_CLICK, &LapListView::OnColumnClick, this);
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
@@ -153,9 +156,9 @@ void LapListView::ShowRows(std::vector<const cLap*> laps) {
     rows_.Assign(std::move(laps));
     if (sort_.Column() >= 0 && sort_.Column() < list_->GetColumnCount()) {
         rows_.Sort(sort_.Order());
-        list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
+        ShowHeaderSortArrow(*list_, sort_.Column(), sort_.Ascending());
     } else {
-        list_->RemoveSortIndicator();
+        ShowHeaderSortArrow(*list_, -1, true);
     }
     RowsChanged();
     FitColumns();
@@ -194,7 +197,8 @@ void LapListView::FitColumns() {
     auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
-    if (tickColumn_) list_->SetColumnWidth(c++, std::max(kPictureSize, textWidth("Select")) + margin);
+    const int pictureSize = list_->FromDIP(kPictureSize);
+    if (tickColumn_) list_->SetColumnWidth(c++, std::max(pictureSize, textWidth("Select")) + margin);
 
     int owner = textWidth("Owner");
     for (const DriverBests& driver : rows_.Analysis().drivers)
@@ -213,7 +217,7 @@ void LapListView::FitColumns() {
     list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
 
     // Room for a best-time square where the list draws one.
-    const int picture = kCellColours ? 0 : kPictureSize + 4;
+    const int picture = kCellColours ? 0 : pictureSize + list_->FromDIP(4);
     const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
     int time = 0;
     for (int i = 0; i < 4; ++i) {
@@ -285,7 +289,11 @@ bool LapListView::SortBy(int column) {
             if (selected.count(rows_.Lap(row)))
                 list_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
-    list_->ShowSortIndicator(sort_.Column(), sort_.Ascending());
+    ShowHeaderSortArrow(*list_, sort_.Column(), sort_.Ascending());
+    // The rows moved under the scroll position: the selected row stays in
+    // view, or without one the top of the list comes into view.
+    const long first = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (list_->GetItemCount() > 0) list_->EnsureVisible(first >= 0 ? first : 0);
     list_->Refresh();
     return true;
 }
@@ -310,14 +318,18 @@ wxString LapListView::Text(long row, long column) const {
 }
 
 wxItemAttr* LapListView::Attr(long row, long column) const {
+    // The list only reads the attribute; its callbacks are const. Every cell
+    // gets one: the native list of Windows paints a cell given none in the
+    // colours of the cell before it, so a best time's colours would run on
+    // through the rest of the row.
+    auto* plain = const_cast<wxItemAttr*>(&plain_);
     LapColumn shown;
-    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return nullptr;
+    if (row < 0 || static_cast<size_t>(row) >= rows_.Count() || !ColumnOf(column, shown)) return plain;
     const uint8_t bit = BitOf(shown);
     const LapMarks& marks = rows_.Marks(row);
-    // The list only reads the attribute; its callbacks are const.
     if (marks.sessionBest & bit) return const_cast<wxItemAttr*>(&sessionBest_);
     if (marks.personalBest & bit) return const_cast<wxItemAttr*>(&personalBest_);
-    return nullptr;
+    return plain;
 }
 
 int LapListView::Image(long row, long column) const {
@@ -423,12 +435,21 @@ void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const
     const int display = wxDisplay::GetFromWindow(screenOf);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     window->SetSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height));
+    // Placed by the program, wholly inside the work area: over the middle of
+    // the window it belongs to (the main window: of the work area). Left to
+    // the window manager, the window came up partly below a 1024-pixel screen.
+    const wxRect over = screenOf && screenOf != window ? screenOf->GetScreenRect() : screen;
+    const wxSize size = window->GetSize();
+    wxPoint at(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    window->Move(at);
     settings::RestoreGeometry(window, key);
 }
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VRULES | wxLC_VIRTUAL),
-      images_(kPictureSize, kPictureSize, true, 2),
+      images_(FromDIP(kPictureSize), FromDIP(kPictureSize), true, 2),
       view_(this, false, images_) {
     SetImageList(&images_, wxIMAGE_LIST_SMALL);
 }

@@ -74,7 +74,11 @@ public:
 
     // For the list's virtual callbacks.
     wxString Text(long row, long column) const;
+    // The attribute of a cell: a best time's colours, or for every other
+    // cell (and a row or column that does not exist) PlainAttr.
     wxItemAttr* Attr(long row, long column) const;
+    // An attribute without colours or font of its own: the list's colours.
+    const wxItemAttr& PlainAttr() const { return plain_; }
     // The picture before a cell's text: a best-time square where the list
     // cannot colour the cell, otherwise none (-1).
     int Image(long row, long column) const;
@@ -131,6 +135,7 @@ private:
     bool sizing_ = false;
     LapListSort sort_;
     wxString sortName_;  // where the settings keep the sort; empty: nowhere
+    wxItemAttr plain_;
     wxItemAttr sessionBest_;
     wxItemAttr personalBest_;
     int sessionBestImage_;
@@ -141,9 +146,11 @@ private:
 // column that `view` fitted.
 void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view);
 
-// The first size of a window holding a lap list: `wanted`, within the screen
-// that shows `screenOf`; then the size and place the window was left at
-// (kept under `key`, "MainWindow").
+// The first size and place of a window holding a lap list: `wanted`, within
+// the work area of the screen that shows `screenOf`, over the middle of
+// `screenOf` (of the work area when that is the window itself) and wholly
+// inside the work area; then the size and place the window was left at (kept
+// under `key`, "MainWindow").
 void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key);
 
 // The main window's lap table.

@@ -1,6 +1,7 @@
 #include "gui/main_dialog.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,6 +15,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "assembly/merge.h"
 #include "assembly/lap_pick.h"
@@ -84,6 +86,12 @@ MainDialog::MainDialog()
     removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
     removeButton_->Disable();
     lapButtons->Add(removeButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    // Takes back the last Remove (or Delete), also one that emptied the list.
+    undoButton_ = new wxButton(panel_, wxID_UNDO, "&Undo");
+    undoButton_->SetToolTip("Bring back the laps removed last (Ctrl+Z)");
+    undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
+    undoButton_->Disable();
+    lapButtons->Add(undoButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     lapsBox->Add(lapButtons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
     mainSizer->Add(lapsBox, 1, wxALL | wxEXPAND, 5);
 
@@ -155,6 +163,7 @@ MainDialog::MainDialog()
 
     SetIcon(ApplicationIcon());
     Bind(wxEVT_CLOSE_WINDOW, &MainDialog::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &MainDialog::OnCharHook, this);
 
     wxCommandEvent initial(wxEVT_CHOICE, syncChoice_->GetId());
     initial.SetInt(syncChoice_->GetSelection());
@@ -217,10 +226,11 @@ void MainDialog::RefreshLapTable() {
     const bool hasRows = lapTable_->Rows().Count() > 0;
     if (!hasRows) {
         lapTable_->View().ClearRows();  // before the laps go
-        held_.Clear();
+        held_.SetAside();
         ShowNames(std::string(), std::string());
     }
     removeButton_->Enable(hasRows);
+    undoButton_->Enable(held_.CanUndoRemove());
     generateButton_->Enable(hasRows);
     SetStatusText(wxEmptyString);
     WidenToShowColumns(this, *lapTable_, lapTable_->View());
@@ -279,6 +289,31 @@ void MainDialog::RemoveSelectedLaps() {
         selected.push_back(lapTable_->Rows().Lap(static_cast<size_t>(row)));
     held_.Remove(selected);
     RefreshLapTable();
+}
+
+void MainDialog::UndoRemove() {
+    if (!held_.CanUndoRemove()) return;
+    const std::vector<const cLap*> back = held_.UndoRemove();
+    RefreshLapTable();
+    const std::unordered_set<const cLap*> restored(back.begin(), back.end());
+    long first = -1;
+    for (size_t row = 0; row < lapTable_->Rows().Count(); ++row)
+        if (restored.count(lapTable_->Rows().Lap(row))) {
+            lapTable_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            if (first < 0) first = static_cast<long>(row);
+        }
+    if (first >= 0) lapTable_->EnsureVisible(first);
+}
+
+void MainDialog::OnCharHook(wxKeyEvent& event) {
+    // Ctrl+Z anywhere but in a field, which has an undo of its own.
+    const bool inField = dynamic_cast<wxTextCtrl*>(FindFocus()) != nullptr;
+    if (event.GetKeyCode() == 'Z' && event.GetModifiers() == wxMOD_CONTROL && !inField &&
+        held_.CanUndoRemove()) {
+        UndoRemove();
+        return;
+    }
+    event.Skip();
 }
 
 void MainDialog::OnAbout(wxCommandEvent&) { wxMessageBox(kAboutText, "About", wxOK | wxCENTRE, nullptr); }

@@ -73,6 +73,9 @@ private:
     void OnRowFocused(wxListEvent& event);
     void OnTableKey(wxKeyEvent& event);
     void RemoveSelectedLaps();
+    // Brings back the laps of the last removal, selected.
+    void UndoRemove();
+    void OnCharHook(wxKeyEvent& event);
 
     // False when the dialog ended without adding laps (cancelled).
     bool RunAddDialog(const wxString& path);
@@ -94,6 +97,7 @@ private:
     wxCheckBox* labelCheck_ = nullptr;
     wxButton* generateButton_ = nullptr;
     wxButton* removeButton_ = nullptr;
+    wxButton* undoButton_ = nullptr;
     wxWindow* panel_ = nullptr;
     HeldLaps held_;
 };

@@ -143,6 +143,15 @@ bool LooksLikeOtherGame(const std::string& path, Game& game) {
     }
 }
 
+const char* ProgramOfGame(Game game) {
+    switch (game) {
+        case Game::RFactor: return "quorvel";
+        case Game::StockCar: return "quorvel-gsc";
+        case Game::RFactor2: return "quorvel-rf2";
+    }
+    return "";
+}
+
 const char* OpenWithHint(Game game) {
     switch (game) {
         case Game::RFactor: return "This looks like an rFactor replay: open it with quorvel.";

@@ -75,3 +75,6 @@ bool LooksLikeOtherGame(const std::string& path, Game& game);
 // The sentence that names the program for `game`'s replays:
 // "This looks like an rFactor 2 replay: open it with quorvel-rf2."
 const char* OpenWithHint(Game game);
+// The program that reads `game`'s replays, as that sentence names it (the
+// file name without ".exe"): "quorvel", "quorvel-gsc", "quorvel-rf2".
+const char* ProgramOfGame(Game game);

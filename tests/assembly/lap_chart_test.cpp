@@ -2,6 +2,10 @@
 // lap, the axes, and the SVG picture of them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -286,3 +290,24 @@ TEST(ChartSvg, WellFormedWithOneGroupPerSeriesAndEscapedNames) {
 }
 
 }  // namespace
+
+// Forty series, forty looks; the ten colours stay well apart from one another.
+TEST(SeriesLook, FortyDistinctLooksOfTenColoursApart) {
+    std::set<std::tuple<unsigned, int, int>> looks;
+    for (size_t i = 0; i < kSeriesLooks; ++i) {
+        const SeriesLook look = SeriesLookOf(i);
+        looks.insert({look.colour, static_cast<int>(look.dash), static_cast<int>(look.marker)});
+        EXPECT_EQ(SeriesColour(i), look.colour);
+    }
+    EXPECT_EQ(looks.size(), kSeriesLooks);
+    EXPECT_EQ(SeriesLookOf(kSeriesLooks).colour, SeriesLookOf(0).colour);
+    EXPECT_EQ(SeriesLookOf(kSeriesLooks + 3).dash, SeriesLookOf(3).dash);
+    auto channel = [](unsigned rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); };
+    for (size_t a = 0; a < 10; ++a)
+        for (size_t b = a + 1; b < 10; ++b) {
+            const unsigned x = SeriesColour(a), y = SeriesColour(b);
+            int distance = 0;
+            for (int shift : {0, 8, 16}) distance += std::abs(channel(x, shift) - channel(y, shift));
+            EXPECT_GT(distance, 90) << a << " and " << b;
+        }
+}

@@ -54,6 +54,48 @@ void AddWhole(HeldLaps& held, std::unique_ptr<cVCRfile> replay, const std::strin
     held.Add(std::move(replay), path, slots);
 }
 
+// Removals come back the last first, also one that emptied the list, but not
+// after a new list was begun, and never as a second copy of a lap added again.
+TEST(HeldLaps, UndoBringsBackRemovedLapsTheLastFirst) {
+    HeldLaps held;
+    EXPECT_FALSE(held.CanUndoRemove());
+    EXPECT_TRUE(held.UndoRemove().empty());
+    AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
+    const std::vector<const cLap*> laps = held.Laps();
+    held.Remove({laps[0]});
+    held.Remove({laps[1], laps[2]});
+    held.Remove({laps[1]});  // removed already: nothing to undo
+    ASSERT_TRUE(held.Laps().empty());
+    held.MarkSaved();
+    held.SetAside();  // the list shows nothing: a new one may have any track
+    EXPECT_TRUE(held.Empty());
+    EXPECT_EQ(held.FirstHeader(), nullptr);
+    ASSERT_TRUE(held.CanUndoRemove());
+
+    EXPECT_EQ(Drivers(held.UndoRemove()), (std::vector<std::string>{"alan", "Bea"}));
+    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"alan", "Bea"}));
+    EXPECT_EQ(held.SourcePath(held.Laps()[0]), "/races/one.vcr");
+    EXPECT_EQ(held.TrackName(), "Test Ring");
+    EXPECT_EQ(held.UnsavedLaps(), 2u);
+
+    // Zoe's lap added again from the same file: the undo skips the copy.
+    std::unique_ptr<cVCRfile> again = ThreeDrivers().Build();
+    const std::vector<const cLap*> zoe = {ListedLapsOf(*again)[0]};
+    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*again, zoe);
+    held.Add(std::move(assembled), "/races/one.vcr", {1});
+    EXPECT_TRUE(held.UndoRemove().empty());
+    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"alan", "Bea", "Zoe"}));
+    EXPECT_FALSE(held.CanUndoRemove());
+
+    // Emptied and then begun anew: what was removed before stays gone.
+    held.Remove(held.Laps());
+    held.SetAside();
+    AddWhole(held, ThreeDrivers("Other Ring.gdb").Build(), "/races/two.vcr");
+    EXPECT_FALSE(held.CanUndoRemove());
+    EXPECT_EQ(held.TrackName(), "Other Ring");
+    EXPECT_EQ(held.Laps().size(), 3u);
+}
+
 TEST(HeldLaps, ListsTimedLapsUntilRemovedAndForgetsEverythingOnClear) {
     HeldLaps held;
     EXPECT_TRUE(held.Laps().empty());

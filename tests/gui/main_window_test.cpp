@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, BestTimeColoursGapsAndSelectionFollowTheirRowsThroughASor
             std::string cells;
             for (int column = 2; column <= 5; ++column) {
                 const wxItemAttr* attr = table->View().Attr(row, column);
-                cells += !attr ? '.'
+                cells += attr == &table->View().PlainAttr() ? '.'
                          : attr->GetBackgroundColour() == LapListView::SessionBestColour()
                              ? 'P'
                              : attr->GetBackgroundColour() == LapListView::PersonalBestColour() ? 'G' : '?';
@@ -128,8 +128,9 @@ TEST_F(MainWindowTest, BestTimeColoursGapsAndSelectionFollowTheirRowsThroughASor
         }
         return rows;
     };
-    for (int column : {0, 1, 6})
-        EXPECT_EQ(table->View().Attr(1, column), nullptr) << "only times are coloured, column " << column;
+    // Every other cell has the list's own colours, given as an attribute of its own.
+    for (int column : {0, 1, 6, 7})
+        EXPECT_EQ(table->View().Attr(1, column), &table->View().PlainAttr()) << "only times are coloured, column " << column;
 
     Select({0});  // Ann's 1:35.000
     ClickColumn(table, 2);  // "Time", fastest first

@@ -3,11 +3,15 @@
 // keeps the file shown, and a question before laps are dropped.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include <wx/progdlg.h>
+#include <wx/stdpaths.h>
 #include <wx/stattext.h>
 
 #include "assembly/lap_pick.h"
@@ -60,6 +64,23 @@ private:
     bool noByDefault_;
 };
 
+// A Yes/No box captioned "Quorvel", answered Yes; `check` reads its text.
+class ExpectOffer : public wxExpectModalBase<wxMessageDialog, ExpectOffer> {
+public:
+    explicit ExpectOffer(std::function<void(const std::string&)> check) : check_(std::move(check)) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxYES_NO);
+        check_(Utf8(dialog->GetMessage()));
+        return wxID_YES;
+    }
+
+private:
+    std::function<void(const std::string&)> check_;
+};
+
 using WindowFeedbackTest = MainWindowTest;
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
@@ -69,6 +90,46 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // The other game's replay costs one box, which names the file, counts each
 // warning and says which program reads it.
+// With the other game's program installed beside this one, the same box asks
+// whether to open the file there, and Yes starts it on the file.
+TEST_F(WindowFeedbackTest, TheOtherGamesProgramBesideThisOneIsOfferedInTheBox) {
+#ifdef __WXMSW__
+    GTEST_SKIP() << "starts a stand-in program written as a shell script";
+#else
+    racegen::RaceRequest request;
+    request.variant = 1;  // Game Stock Car
+    request.drivers = 4;
+    request.seconds = 300;
+    const std::string path = folder / "stock car.vcr";
+    ASSERT_TRUE(WriteTextFile(path, racegen::RaceBytes(request, racegen::Container::Gzip)));
+
+    // A stand-in for quorvel-gsc beside the test program: it writes down the file it was given.
+    const std::string opened = folder / "opened.txt";
+    const std::filesystem::path beside =
+        std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().utf8_string()).parent_path() / "quorvel-gsc";
+    ASSERT_FALSE(std::filesystem::exists(beside)) << beside;
+    ASSERT_TRUE(WriteTextFile(beside.string(), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n"));
+    std::filesystem::permissions(beside, std::filesystem::perms::owner_all);
+    struct Remove {
+        std::filesystem::path file;
+        ~Remove() { std::filesystem::remove(file); }
+    } removeAfterwards{beside};
+
+    AddDialog dialog(window, window->Held());
+    int boxes = 0;
+    wxTEST_DIALOG(PickFile(dialog, path), ExpectOffer([&](const std::string& text) {
+                      ++boxes;
+                      EXPECT_TRUE(StartsWith(text, "stock car.vcr:\nWARNING: ")) << text;
+                      EXPECT_TRUE(EndsWith(text, "open it with quorvel-gsc.\n\nOpen it in quorvel-gsc now?")) << text;
+                  }));
+    EXPECT_EQ(boxes, 1);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(opened); }, 10)) << "the program was not started";
+    std::ifstream in(opened);
+    const std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(given, path);
+#endif
+}
+
 TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
     racegen::RaceRequest request;
     request.variant = 1;  // Game Stock Car

@@ -74,7 +74,9 @@ case "$command" in
     # ends it).
     wineserver=$(dirname "$wine64")/wineserver
     "$wineserver" -p 2>/dev/null || true
-    "$wine64" explorer /? >>"$prefix.log" 2>&1 </dev/null || true
+    # A plain wineboot brings the desktop up and returns (an "explorer" with
+    # arguments opens a file browser window and waits for it to be closed).
+    "$wine64" wineboot >>"$prefix.log" 2>&1 </dev/null || true
     ;;
   *)
     echo "usage: $0 start|stop|run|prefix STATE [ARGS...]" >&2

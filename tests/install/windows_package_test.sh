@@ -4,7 +4,8 @@
 # install (for the user, then for all users) puts the three programs, the
 # Start menu entries, the "Apps" entry and the file type (an "Open with" entry
 # per program, the double-click's program as chosen) where it says, the
-# installed programs start, and the silent uninstall leaves nothing behind.
+# installed programs start, and the silent uninstall leaves nothing behind but
+# the user's window settings.
 #
 #   windows_package_test.sh STATE WINE64 WINDOWS_DIR VERSION REPLAY
 # (WINEPREFIX set; STATE is the shared virtual display, REPLAY a replay with 4 laps)
@@ -123,6 +124,10 @@ for mode in user machine; do
   fi
 
   echo "--- uninstall for the $mode"
+  # The window settings are the user's: a silent uninstall keeps them (one
+  # with a window asks).
+  settings='HKCU\Software\Quorvel\Quorvel'
+  run reg add "$settings" /v PackageTest /t REG_SZ /d kept /f >/dev/null 2>&1 || fail "cannot write $settings"
   # The uninstaller copies itself away and returns at once: wait for its work,
   # the files first, the keys last.
   run "$instdir/uninstall.exe" /S || fail "the uninstaller ended with $?"
@@ -138,6 +143,8 @@ for mode in user machine; do
     [ -z "$(reg_has "$hive\\Software\\Classes\\$progid")" ] || fail "$progid is left in $hive"
   done
   [ -z "$(reg_has "$hive\\Software\\Classes\\.vcr")" ] || fail ".vcr is left in $hive"
+  reg_has "$settings" PackageTest | grep -q kept || fail "the silent uninstall took the settings"
+  run reg delete 'HKCU\Software\Quorvel' /f >/dev/null 2>&1 || true
   snapshot "$work/after"
   left=$(comm -13 "$work/before" "$work/after")
   [ -z "$left" ] || fail "files left behind: $left"
