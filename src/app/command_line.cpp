@@ -22,6 +22,7 @@
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
 #include "assembly/save_batch.h"
+#include "replay/atomic_file_writer.h"
 #include "replay/platform.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
@@ -48,8 +49,9 @@ bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
 }
 
 // As atoi reads it (leading blanks, a sign, the digits that follow; 0 without
-// digits), held within the range of int instead of overflowing.
-int LapNumberValue(const std::string& text) {
+// digits), held within the range of int instead of overflowing; `tooLarge`
+// tells a positive number beyond it.
+int LapNumberValue(const std::string& text, bool& tooLarge) {
     size_t i = 0;
     while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i]) ++i;
     bool negative = false;
@@ -60,6 +62,7 @@ int LapNumberValue(const std::string& text) {
         if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
     }
     if (negative) value = -value;
+    tooLarge = value > INT_MAX;
     if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
 }
@@ -68,6 +71,7 @@ int LapNumberValue(const std::string& text) {
 // whether it only lists laps or shows the usage text.
 struct Glance {
     std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
     bool needsNoLog = false;
 };
 
@@ -78,7 +82,9 @@ Glance GlanceAt(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (SameIgnoringCase(arg, "-input") && hasValue)
             g.inputs.push_back(argv[++i]);
-        else if ((SameIgnoringCase(arg, "-output") || SameIgnoringCase(arg, "-driver") ||
+        else if (SameIgnoringCase(arg, "-output") && hasValue)
+            g.outputs.push_back(argv[++i]);
+        else if ((SameIgnoringCase(arg, "-driver") ||
                   SameIgnoringCase(arg, "-lap") || SameIgnoringCase(arg, "-log") ||
                   SameIgnoringCase(arg, "-sync") || SameIgnoringCase(arg, "-interval") ||
                   SameIgnoringCase(arg, "-chart") || SameIgnoringCase(arg, "-report")) &&
@@ -91,6 +97,27 @@ Glance GlanceAt(int argc, char** argv) {
 }
 
 }  // namespace
+
+// Whether the log at `log` and an output at `output` would be one file: the
+// same existing file, or one path of a file not there yet.
+static bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::u8path(path), error) && !error;
+}
+
+static bool LogIsOutput(const std::string& log, const std::string& output) {
+    if (SameFile(log, output)) return true;
+    std::error_code error;
+    // Absolute first: a relative path of which nothing exists stays as written.
+    auto full = [&error](const std::string& path) {
+        const auto absolute = std::filesystem::absolute(std::filesystem::u8path(path), error);
+        return error ? absolute : std::filesystem::weakly_canonical(absolute, error);
+    };
+    const auto a = full(log);
+    if (error) return false;
+    const auto b = full(output);
+    return !error && a == b;
+}
 
 bool OpensWindowMode(int argc, char** argv) {
     if (argc <= 1) return true;
@@ -156,6 +183,13 @@ public:
             Fail(Format("Invalid parameters (the log file '%s' is the input file)", Shown(logPath).c_str()));
             return;
         }
+        if (std::any_of(glance.outputs.begin(), glance.outputs.end(),
+                        [&](const std::string& output) { return LogIsOutput(logPath, output); })) {
+            // The output would replace the log, and the lines after it would be lost.
+            Fail(Format("Invalid parameters (the log file '%s' is the output file)", Shown(logPath).c_str()));
+            return;
+        }
+        logPath_ = logPath;
         bool notRegular = false;
         if (!log_.Open(logPath, notRegular)) {
             const std::string text =
@@ -250,7 +284,11 @@ private:
             } else if (SameIgnoringCase(arg, "-lap")) {
                 if (!hasValue) return Refuse("Invalid parameters (missing lap number)");
                 options.laps.Add(arg, argv[i + 1]);
-                options.lap = LapNumberValue(argv[++i]);
+                bool tooLarge = false;
+                options.lap = LapNumberValue(argv[++i], tooLarge);
+                // Clamped, it would be reported as a number the user never gave.
+                if (tooLarge)
+                    return Fail(Format("Invalid parameters (lap number '%s' is too large)", Shown(argv[i]).c_str()));
                 options.mergeRequest.arguments.push_back({MergeArgument::Lap, arg, std::string(), options.lap});
             } else if (SameIgnoringCase(arg, "-help") || SameIgnoringCase(arg, "-?")) {
                 log_.Info(kUsageText);
@@ -308,6 +346,13 @@ private:
     bool CheckOutputIsNotInput(const std::string& output, const std::string& input) {
         if (!SameFile(output, input)) return true;
         return Fail(Format("Invalid parameters (the output file '%s' is the input file)", Shown(output).c_str()));
+    }
+
+    // A driver's file that is the log is refused before any file is written.
+    bool CheckOutputIsNotLog(const std::string& output) {
+        if (!LogIsOutput(logPath_, output)) return true;
+        return Fail(Format("Invalid parameters (the log file '%s' is the output file '%s')", Shown(logPath_).c_str(),
+                           Shown(output).c_str()));
     }
 
     bool Load(const Options& options, cVCRfile& replay) {
@@ -417,6 +462,12 @@ private:
             return;
         }
 
+        // A folder is no output: its drivers' files would go beside or inside it.
+        if (IsFolder(options.output)) {
+            log_.Error(OpenFailureText(AtomicFileWriter::OpenResult::NotRegular, Shown(options.output)));
+            ReportOutputNotWritten(options.output);
+            return;
+        }
         // One file per driver: "<base>_<driver><extension>".
         std::string base = options.output;
         std::string extension;
@@ -430,7 +481,7 @@ private:
             const std::string& name = participant->driverName;
             if (name.empty() || !participant->HasTimedLap()) continue;
             const std::string output = names.For(name, base + "_" + DriverNameForFileName(name), extension);
-            if (!CheckOutputIsNotInput(output, options.input)) return;
+            if (!CheckOutputIsNotInput(output, options.input) || !CheckOutputIsNotLog(output)) return;
             outputs.emplace_back(&name, output);
         }
         // The files are compressed on all cores; reports keep their order.
@@ -458,6 +509,7 @@ private:
 
     CommandLineLog& log_;
     bool stdoutWasClosed_;
+    std::string logPath_;
 };
 
 }  // namespace

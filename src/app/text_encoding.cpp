@@ -180,4 +180,23 @@ std::string Cp1252ForDisplay(const std::string& text) {
     return out;
 }
 
-std::string ArgumentForDisplay(const std::string& text) { return ShownInMessage(text); }
+std::string ArgumentForDisplay(const std::string& text) {
+    // Read as LocaleToCp1252 reads it: in the locale's encoding, or, where
+    // the bytes are no text in it, as Windows-1252; the log is UTF-8 either way.
+    std::u32string decoded;
+    bool valid = true;
+    if (ArgumentsAreUtf8()) {
+        for (size_t i = 0; i < text.size() && valid;) {
+            char32_t cp;
+            valid = NextUtf8(text, i, cp);
+            if (valid) decoded += cp;
+        }
+    } else {
+        valid = DecodeLocale(text, decoded);
+    }
+    if (!valid) return Cp1252ForDisplay(text);
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : decoded) AppendUtf8(out, IsControl(cp) ? U'?' : cp);
+    return out;
+}

@@ -41,6 +41,8 @@ std::string FileNameKey(const std::string& utf8Name);
 // A replay text for a log line or the lap list: UTF-8, control characters shown as '?'.
 std::string Cp1252ForDisplay(const std::string& text);
 
-// A text the user gave (already in the locale's encoding) for a log line:
-// control characters shown as '?', so one message stays one line.
+// A text the user gave (in the locale's encoding) for a log line, in UTF-8:
+// bytes that are no text in that encoding read as Windows-1252, as
+// LocaleToCp1252 takes them, and control characters shown as '?', so one
+// message stays one line.
 std::string ArgumentForDisplay(const std::string& text);

@@ -221,7 +221,10 @@ void AddDialog::Load(const wxString& path) {
         return;
     }
     if (!wxFileName::FileExists(path)) {
-        wxMessageBox("\"" + path + "\" is not there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        // A pipe or a device is there but is no file to read.
+        const bool there = wxFileName::Exists(path, wxFILE_EXISTS_ANY);
+        wxMessageBox("\"" + path + (there ? "\" is a pipe or a device, not a regular file." : "\" is not there."),
+                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
         RestorePicker();
         return;
     }
@@ -365,8 +368,9 @@ void AddDialog::OnListChanged(wxListEvent& event) {
 
 void AddDialog::ShowReplay() {
     const cVCRheader& header = *loadedReplay_->header;
-    modLabel_->SetLabel("Mod : " + FromReplayText(ShownName(header.modName)));
-    trackLabel_->SetLabel("Track : " + FromReplayText(ShownName(header.trackName)));
+    // As text, not as a label: a '&' in a name is no mnemonic.
+    modLabel_->SetLabelText("Mod : " + FromReplayText(ShownName(header.modName)));
+    trackLabel_->SetLabelText("Track : " + FromReplayText(ShownName(header.trackName)));
     sessionLabel_->SetLabel(wxString("Session : ") + SessionTypeName(header.sessionType));
     participantsLabel_->SetLabel(wxString::Format("Participants : %u", header.participantCount));
 

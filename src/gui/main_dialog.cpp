@@ -226,21 +226,33 @@ void MainDialog::OnSyncChoice(wxCommandEvent&) {
 }
 
 void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
-    for (const wxString& path : paths) RunAddDialog(path);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (RunAddDialog(paths[i])) continue;
+        const size_t left = paths.size() - i - 1;
+        if (left == 0) break;
+        // One Cancel need not be one of hundreds: the rest can be let go at once.
+        wxMessageDialog ask(this,
+                            left == 1 ? wxString("1 more dropped file is waiting to be opened.")
+                                      : wxString::Format("%zu more dropped files are waiting to be opened.", left),
+                            "Quorvel", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+        ask.SetOKCancelLabels(left == 1 ? "&Open it" : "&Open the next", "&Stop");
+        if (ask.ShowModal() != wxID_OK) break;
+    }
 }
 
 void MainDialog::OnAddLaps(wxCommandEvent&) { RunAddDialog(wxString()); }
 
-void MainDialog::RunAddDialog(const wxString& path) {
+bool MainDialog::RunAddDialog(const wxString& path) {
     AddDialog dialog(this, held_);
     if (!path.empty()) dialog.LoadFile(path);
-    if (dialog.ShowModal() != 1) return;
+    if (dialog.ShowModal() != 1) return false;
     std::unique_ptr<cVCRfile> replay = dialog.TakeReplay();
-    if (!replay) return;
+    if (!replay) return false;
     // The laps' markers were read, and anything odd in them shown, with their
     // file: the model indexes them again without a word.
     held_.Add(std::move(replay), NormalPath(dialog.LoadedPath()).utf8_string());
     RefreshLapTable();
+    return true;
 }
 
 void MainDialog::OnRemoveLaps(wxCommandEvent&) {

@@ -39,7 +39,8 @@ public:
 
     // Runs the add-laps dialog once per file, one after another, each opened
     // with its file loaded (the file the program was started with, files
-    // dropped on the window).
+    // dropped on the window). A dialog cancelled with files still to come
+    // asks whether to open them or stop.
     void OpenReplayFiles(const std::vector<wxString>& paths);
 
     // The laps of the table's rows, in display order.
@@ -75,7 +76,8 @@ private:
     void UndoRemove();
     void OnCharHook(wxKeyEvent& event);
 
-    void RunAddDialog(const wxString& path);
+    // False when the dialog ended without adding laps (cancelled).
+    bool RunAddDialog(const wxString& path);
     void ShowNames(const std::string& track, const std::string& mod);
     // The output path of "Generate...", with ".vcr" added to a bare name;
     // empty when the user cancels.

@@ -1,6 +1,7 @@
 #include "gui/settings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -76,10 +77,13 @@ bool ToolkitTakes(const wxString& text) {
 // Settings read from a text and written back to their file when deleted.
 class SettingsFile : public wxFileConfig {
 public:
-    SettingsFile(wxInputStream& in, const wxString& path) : wxFileConfig(in, wxConvUTF8), path_(path) {}
+    // `write`: false leaves the file as it is, whatever this run changes.
+    SettingsFile(wxInputStream& in, const wxString& path, bool write)
+        : wxFileConfig(in, wxConvUTF8), path_(path), write_(write) {}
     ~SettingsFile() override { Flush(); }
 
     bool Flush(bool = false) override {
+        if (!write_) return false;
         wxString text;
         wxStringOutputStream out(&text, wxConvUTF8);
         if (!Save(out, wxConvUTF8)) return false;
@@ -91,6 +95,7 @@ public:
 
 private:
     wxString path_;
+    bool write_;
 };
 
 }  // namespace
@@ -132,6 +137,37 @@ wxString UsableSettingsLines(const wxString& text, size_t& dropped) {
     return out;
 }
 
+namespace {
+
+// The lines of the file's bytes that are UTF-8, as one text; `broken`
+// counts the others. One bad byte costs its line, not the file.
+wxString Utf8Lines(const char* data, size_t size, size_t& broken) {
+    broken = 0;
+    wxString text;
+    size_t start = 0;
+    while (start < size) {
+        const char* end = static_cast<const char*>(std::memchr(data + start, '\n', size - start));
+        const size_t length = (end ? static_cast<size_t>(end - data) : size) - start;
+        const wxString line = wxString::FromUTF8(data + start, length);
+        if (line.empty() && length > 0)
+            ++broken;
+        else
+            text += line + "\n";
+        start += length + 1;
+    }
+    return text;
+}
+
+// A free name beside `path` for a settings file that is kept aside.
+wxString AsideName(const wxString& path) {
+    wxLogNull quiet;
+    wxString aside = path + ".unreadable";
+    for (int n = 2; wxFileName::Exists(aside) && n < 1000; ++n) aside = wxString::Format("%s.unreadable-%d", path, n);
+    return aside;
+}
+
+}  // namespace
+
 wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
     notice.clear();
     wxString text;
@@ -142,24 +178,51 @@ wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
         wxLogNull quiet;
         exists = wxFileName::FileExists(path);
     }
+    // Why the file as a whole cannot be used; empty when it can.
+    wxString unreadable;
     if (exists) {
         wxStructStat st;
         if (wxStat(path, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
-            notice = wxString::Format("The settings file %s is larger than %zu KiB, so it was not read: the "
-                                      "settings start afresh.",
-                                      path, kMaxSettingsBytes / 1024);
-        } else if (ReadWholeFile(file, bytes) == ReadResult::Read && bytes.size <= kMaxSettingsBytes) {
-            text = wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
+            unreadable = wxString::Format("is larger than %zu KiB", kMaxSettingsBytes / 1024);
+        } else if (ReadWholeFile(file, bytes) != ReadResult::Read || bytes.size > kMaxSettingsBytes) {
+            unreadable = "cannot be read";
+        } else {
+            size_t broken = 0;
+            text = Utf8Lines(reinterpret_cast<const char*>(bytes.data.get()), bytes.size, broken);
             size_t dropped = 0;
             text = UsableSettingsLines(text, dropped);
-            if (dropped)
+            dropped += broken;
+            if (dropped && text.Strip(wxString::both).empty())
+                unreadable = "holds no setting that could be used";
+            else if (dropped)
                 notice = wxString::Format("%zu %s of the settings file %s could not be used and %s left out.",
                                           dropped, dropped == 1 ? "line" : "lines", path,
                                           dropped == 1 ? "was" : "were");
         }
     }
+    bool keepFile = true;
+    if (!unreadable.empty()) {
+        // Kept for the player to look at, not overwritten with the settings of this run.
+        text.clear();
+        const wxString aside = AsideName(path);
+        bool moved = false;
+        {
+            wxLogNull quiet;
+            moved = wxRenameFile(path, aside, false);
+        }
+        if (moved) {
+            notice = wxString::Format("The settings file %s %s, so it was not read: it was kept as %s and the "
+                                      "settings start afresh.",
+                                      path, unreadable, aside);
+        } else {
+            keepFile = false;
+            notice = wxString::Format("The settings file %s %s, so it was not read, and it could not be kept "
+                                      "aside: the settings of this run are not saved.",
+                                      path, unreadable);
+        }
+    }
     wxStringInputStream in(text);
-    return new SettingsFile(in, path);
+    return new SettingsFile(in, path, keepFile);
 }
 
 wxString LastFolder(Folder which) {

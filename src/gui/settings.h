@@ -14,13 +14,14 @@ class wxConfigBase;
 
 namespace settings {
 
-// The settings file at `path` as the config object, read defensively: a
-// file above kMaxSettingsBytes is not read, and lines the toolkit could not
-// take (an empty key, no '=', a broken group, an overlong line, a key given
-// twice) are left out, so reading never stops on an assertion or a flood of
-// messages. `notice` is then one sentence for the user, else empty. The
-// object writes the settings back to `path` when it is deleted, without the
-// lines left out.
+// The settings file at `path` as the config object, read defensively: lines
+// the toolkit could not take (not UTF-8, an empty key, no '=', a broken
+// group, an overlong line, a key given twice) are left out, so reading never
+// stops on an assertion or a flood of messages. A file that cannot be used
+// at all (above kMaxSettingsBytes, unreadable, or without one usable line)
+// is renamed to "<path>.unreadable" and not read. `notice` is then one
+// sentence for the user, else empty. The object writes the settings back to
+// `path` when it is deleted, without the lines left out.
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
 wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice);
 // The lines of a settings text the toolkit can take; `dropped` counts the others.

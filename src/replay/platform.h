@@ -59,6 +59,10 @@ bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n);
 bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n);
 // Forces the written content to the disk.
 bool SyncFile(std::FILE* file);
+// Takes an exclusive lock on an open file, so that two programs rewriting it
+// in place take turns; waits up to `seconds` for another's lock to go. The
+// lock goes with the file's closing.
+bool LockForWriting(std::FILE* file, int seconds);
 // Puts `from` in the place of `to` in one step.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
@@ -78,6 +82,13 @@ void IgnoreFileSizeSignal();
 // Returns a mark for ForgetOnSignal; -1 when the file cannot be kept track of.
 int RemoveOnSignal(const std::string& path);
 void ForgetOnSignal(int mark);
+
+// Holds back the signals that would end the program (interrupt, termination,
+// hang-up, broken pipe; Ctrl+C and the console's closing on Windows) until
+// ReleaseEndingSignals, on every thread; one that came meanwhile then ends
+// the program as it would have. Calls nest.
+void HoldEndingSignals();
+void ReleaseEndingSignals();
 
 // Which of the standard streams were closed at start-up.
 struct StandardStreams {

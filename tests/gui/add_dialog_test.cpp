@@ -15,9 +15,10 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+// The summary as the labels show it ('&' is a mnemonic in a label).
 Texts Summary(const AddDialog& dialog) {
-    return {Utf8(dialog.ModLabel()->GetLabel()), Utf8(dialog.TrackLabel()->GetLabel()),
-            Utf8(dialog.SessionLabel()->GetLabel()), Utf8(dialog.ParticipantsLabel()->GetLabel())};
+    return {Utf8(dialog.ModLabel()->GetLabelText()), Utf8(dialog.TrackLabel()->GetLabelText()),
+            Utf8(dialog.SessionLabel()->GetLabelText()), Utf8(dialog.ParticipantsLabel()->GetLabelText())};
 }
 
 using AddDialogTest = MainWindowTest;
@@ -74,6 +75,16 @@ TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
               (Texts{"Mod : S\xC3\xA9rie \xE2\x82\xAC", "Track : N\xC3\xBCrburg", "Session : UNKNOWN",
                      "Participants : 1"}));
     EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"J\xC3\xBCrgen Wei\xC3\x9F"}));
+
+    // An '&' shows as itself, as in the lists, and is no mnemonic.
+    ReplayBuilder ampersand;
+    ampersand.Texts("R&D Series.rfm", "A&&B Ring.gdb");
+    ampersand.Participant(4, "Tom & Jerry").Lap(4, 0.0f, 0, 80.0f, 20.0f, 30.0f);
+    const std::string third = folder / "ampersand.vcr";
+    ASSERT_TRUE(ampersand.Save(third));
+    PickFile(dialog, third);
+    EXPECT_EQ(Summary(dialog), (Texts{"Mod : R&D Series", "Track : A&&B Ring", "Session : Practice 1", "Participants : 1"}));
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Tom & Jerry"}));
 }
 
 // "Add" is never disabled: with no row ticked it asks for a tick, and the

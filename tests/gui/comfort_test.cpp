@@ -18,6 +18,10 @@
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 
+#ifdef __UNIX__
+#include <sys/stat.h>
+#endif
+
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
 #include "gui/settings.h"
@@ -220,6 +224,16 @@ TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
                       PressEnter(field);
                       wxTEST_DIALOG(RunPending(), ExpectMessage("\"" + folder / "missing.vcr" + "\" is not there.",
                                                                 "Quorvel", wxICON_EXCLAMATION));
+#ifdef __UNIX__
+                      // A pipe is there, but is no file: said so, and the open never waits on it.
+                      const std::string pipe = folder / "pipe.vcr";
+                      ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+                      field->SetValue(wxString::FromUTF8(pipe));
+                      PressEnter(field);
+                      wxTEST_DIALOG(RunPending(),
+                                    ExpectMessage("\"" + pipe + "\" is a pipe or a device, not a regular file.",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+#endif
 
                       field->SetValue(wxString::FromUTF8(path));
                       PressEnter(field);
@@ -542,6 +556,53 @@ TEST_F(ComfortTest, DroppedReplaysOpenTheAddDialogOneAfterAnother) {
     });
 }
 
+// The question after a cancelled dialog of a drop, answered with `answer`.
+class AnswerQueue : public wxExpectModalBase<wxMessageDialog, AnswerQueue> {
+public:
+    AnswerQueue(std::string text, int answer) : text_(std::move(text)), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(Utf8(dialog->GetMessage()), text_);
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxCANCEL_DEFAULT) << "Enter and Escape stop";
+        return answer_;
+    }
+    wxString GetDefaultDescription() const override { return "question \"" + wxString::FromUTF8(text_) + "\""; }
+
+private:
+    std::string text_;
+    int answer_;
+};
+
+// Cancel in the dialog of one of many dropped files asks whether to go on:
+// one answer stops the whole queue, the other opens the next file.
+TEST_F(ComfortTest, ACancelledDropCanStopTheFilesStillToCome) {
+    wxArrayString files;
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = folder / ("drop" + std::to_string(i) + ".vcr");
+        ASSERT_TRUE(ThreeDrivers().Save(path));
+        files.Add(wxString::FromUTF8(path));
+    }
+    auto* drop = dynamic_cast<ReplayFileDrop*>(window->GetDropTarget());
+    ASSERT_NE(drop, nullptr);
+    std::vector<wxString> shown;
+    auto cancel = [&](AddDialog& dialog) {
+        shown.push_back(dialog.LoadedPath());
+        Click(&dialog, wxID_CANCEL);
+    };
+    wxTEST_DIALOG(
+        {
+            EXPECT_TRUE(drop->OnDropFiles(10, 10, files));
+            EXPECT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+            WaitFor([] { return false; }, 0.3);  // no third dialog comes
+        },
+        wxExpectModal<AddDialog>(cancel), AnswerQueue("4 more dropped files are waiting to be opened.", wxID_OK),
+        wxExpectModal<AddDialog>(cancel), AnswerQueue("3 more dropped files are waiting to be opened.", wxID_CANCEL));
+    EXPECT_EQ(shown, (std::vector<wxString>{files[0], files[1]}));
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 0);
+}
+
 // No cell text is cut off: every column is at least as wide as its texts.
 void ExpectCellsFit(const wxListCtrl* list) {
     for (long row = 0; row < list->GetItemCount(); ++row)
@@ -647,15 +708,54 @@ TEST_F(ComfortTest, ASettingsFileWithBadLinesIsReadWithoutAssertions) {
     EXPECT_TRUE(notice.empty()) << notice;
     EXPECT_EQ(settings::RecentFiles(), (std::vector<wxString>{remembered, "/races/a.vcr"}));
 
-    // Far above any real settings file: not read, quickly.
+    // Far above any real settings file: not read, quickly, and kept aside.
     const std::string huge = folder / "huge.conf";
-    ASSERT_TRUE(WriteTextFile(huge, "[RecentFiles]\nFile1=/races/a.vcr\n" + std::string(size_t(8) << 20, '=')));
+    const std::string hugeText = "[RecentFiles]\nFile1=/races/a.vcr\n" + std::string(size_t(8) << 20, '=');
+    ASSERT_TRUE(WriteTextFile(huge, hugeText));
     wxStopWatch watch;
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(huge), notice));
     EXPECT_LT(watch.Time(), 1000);
-    EXPECT_EQ(Utf8(notice), "The settings file " + huge +
-                                " is larger than 64 KiB, so it was not read: the settings start afresh.");
+    EXPECT_EQ(Utf8(notice), "The settings file " + huge + " is larger than 64 KiB, so it was not read: it was kept as " +
+                                huge + ".unreadable and the settings start afresh.");
     EXPECT_TRUE(settings::RecentFiles().empty());
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadTextFile(huge + ".unreadable"), hugeText);
+}
+
+// A byte that is not UTF-8 costs its line, not the file: every other line
+// is read and written back. A file of which nothing can be read is kept
+// aside under another name, not overwritten, and said so once.
+TEST_F(ComfortTest, SettingsSurviveBytesThatAreNotUtf8) {
+    const std::string path = folder / "Quorvel.conf";
+    ASSERT_TRUE(WriteTextFile(path, "[Options]\nLabelCars=1\nBroken=\xff\xfe" "3\n[Folders]\nReplays=/r\xc3\xa9plays\n"));
+    wxString notice;
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "1 line of the settings file " + path + " could not be used and was left out.");
+    EXPECT_TRUE(settings::LabelCars());
+    EXPECT_EQ(Utf8(wxConfigBase::Get(false)->Read("/Folders/Replays", wxString())), "/r\xc3\xa9plays");
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_NE(ReadTextFile(path).find("LabelCars=1"), std::string::npos) << ReadTextFile(path);
+
+    std::string noise(4000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 23);
+    }
+    ASSERT_TRUE(WriteTextFile(path, noise));
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "The settings file " + path + " holds no setting that could be used, so it was not "
+                            "read: it was kept as " + path + ".unreadable and the settings start afresh.");
+    EXPECT_FALSE(settings::LabelCars());
+    settings::RememberLabelCars(true);
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadTextFile(path + ".unreadable"), noise) << "the file kept aside is the player's, byte for byte";
+    EXPECT_NE(ReadTextFile(path).find("LabelCars=1"), std::string::npos) << "this run's settings are saved";
+
+    // Read again: nothing more to say.
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+    EXPECT_TRUE(settings::LabelCars());
 }
 
 }  // namespace
