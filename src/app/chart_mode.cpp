@@ -64,8 +64,18 @@ void RunChart(const ChartRequest& request, CommandLineLog& log) {
 
     const std::string svg = ChartSvg(chart, *replay.header);
     AtomicFileWriter file(request.output);
-    if (file.Open() != AtomicFileWriter::OpenResult::Opened || !file.Write(svg.data(), svg.size()) || !file.Commit())
-        return fail(Format("Failed to write output file ('%s')", ArgumentForDisplay(request.output).c_str()));
+    const std::string shown = ArgumentForDisplay(request.output);
+    const AtomicFileWriter::OpenResult opened = file.Open();
+    std::string why;
+    if (opened != AtomicFileWriter::OpenResult::Opened)
+        why = OpenFailureText(opened, shown);
+    else if (!file.Write(svg.data(), svg.size()) || !file.Commit())
+        why = WriteFailureText(file.Error(), shown);
+    if (!why.empty()) {
+        // The reason first, as a replay that cannot be saved has it.
+        log.Error(why);
+        return fail(Format("Failed to write output file ('%s')", shown.c_str()));
+    }
     log.Message(Format("Wrote the %s chart of %s drivers to '%s'", ChartKindName(kind),
                        std::to_string(chart.series.size()).c_str(),
                        ArgumentForDisplay(request.output).c_str()));

@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <string>
 #include <system_error>
@@ -17,10 +16,12 @@
 #include "app/merge_mode.h"
 #include "app/option_text.h"
 #include "app/options.h"
+#include "app/output_names.h"
 #include "app/report_mode.h"
 #include "app/text_encoding.h"
 #include "assembly/extraction.h"
 #include "assembly/save_batch.h"
+#include "replay/atomic_file_writer.h"
 #include "replay/platform.h"
 #include "replay/report.h"
 #include "replay/vcrfile.h"
@@ -32,39 +33,28 @@ bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
     return text.size() >= n && SameIgnoringCase(text.substr(text.size() - n), suffix);
 }
 
-// Output names of the one-file-per-driver run. Two drivers whose names differ
-// only in what file names cannot hold ("a/b" and "a_b"), only in capitals, or
-// only in trailing dots and spaces (one file on Windows) would write one file;
-// the later one gets a numbered suffix on every system, and the log says so. Drivers of exactly the same name get the same
-// lap, so they keep sharing their name as they always did.
-class OutputNames {
-public:
-    std::string For(const std::string& driver, const std::string& stem, const std::string& extension) {
-        const std::string key = Folded(stem + extension);
-        auto it = taken_.find(key);
-        if (it == taken_.end() || it->second == driver) {
-            taken_.emplace(key, driver);
-            return stem + extension;
-        }
-        for (int n = 2;; ++n) {
-            const std::string candidate = stem + "_" + std::to_string(n) + extension;
-            const auto [slot, isNew] = taken_.emplace(Folded(candidate), driver);
-            if (!isNew && slot->second == driver) return candidate;
-            if (isNew) {
-                ReportMessage(Format("Output file name '%s' is already used by another driver; driver '%s' is written to '%s'",
-                                     ShownInMessage(stem + extension).c_str(), Cp1252ForDisplay(driver).c_str(),
-                                     ShownInMessage(candidate).c_str()));
-                return candidate;
-            }
-        }
-    }
-
-private:
-    static std::string Folded(const std::string& text) { return FileNameKey(text); }
-    std::map<std::string, std::string> taken_;  // file name as the file system compares it -> driver
-};
-
 }  // namespace
+
+// Whether the log at `log` and an output at `output` would be one file: the
+// same existing file, or one path of a file not there yet.
+static bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::u8path(path), error) && !error;
+}
+
+static bool LogIsOutput(const std::string& log, const std::string& output) {
+    if (SameFile(log, output)) return true;
+    std::error_code error;
+    // Absolute first: a relative path of which nothing exists stays as written.
+    auto full = [&error](const std::string& path) {
+        const auto absolute = std::filesystem::absolute(std::filesystem::u8path(path), error);
+        return error ? absolute : std::filesystem::weakly_canonical(absolute, error);
+    };
+    const auto a = full(log);
+    if (error) return false;
+    const auto b = full(output);
+    return !error && a == b;
+}
 
 bool OpensWindowMode(int argc, char** argv) {
     if (argc <= 1) return true;
@@ -94,6 +84,13 @@ public:
             Fail(Format("Invalid parameters (the log file '%s' is the input file)", Shown(logPath).c_str()));
             return;
         }
+        if (std::any_of(options.namedOutputs.begin(), options.namedOutputs.end(),
+                        [&](const std::string& output) { return LogIsOutput(logPath, output); })) {
+            // The output would replace the log, and the lines after it would be lost.
+            Fail(Format("Invalid parameters (the log file '%s' is the output file)", Shown(logPath).c_str()));
+            return;
+        }
+        logPath_ = logPath;
         bool notRegular = false;
         if (!log_.Open(logPath, notRegular)) {
             const std::string text =
@@ -111,6 +108,7 @@ public:
         switch (options.stop) {
             case CommandLineOptions::Stop::Help: log_.Info(UsageText()); return;
             case CommandLineOptions::Stop::Refused: Refuse(options.refusal); return;
+            case CommandLineOptions::Stop::Failed: Fail(options.refusal); return;
             case CommandLineOptions::Stop::None: break;
         }
         if (!CheckRepeats(options)) return;
@@ -161,13 +159,15 @@ private:
     }
 
     // An option that counts once, given twice, is refused naming both: the
-    // later one would otherwise quietly win.
+    // later one would otherwise quietly win. The extraction takes the last
+    // value of each of its own options, as it always has.
     bool CheckRepeats(const CommandLineOptions& options) {
         unsigned given = 0;
         for (size_t i = 0; i < kOptionCount; ++i)
             if (options.given[i]) given |= 1u << i;
         for (const OptionSpec& option : OptionTable()) {
             if (option.repeatableWith == kLastCounts || (option.repeatableWith & given)) continue;
+            if (options.mode == RunMode::Extract && !option.onceInExtraction) continue;
             const Repeated& r = options.repeats[static_cast<size_t>(option.id)];
             if (r.count > 1 && r.first != r.latest)
                 return Fail(Format("Invalid parameters (cannot specify both '%s' and '%s')", Shown(r.first).c_str(),
@@ -190,6 +190,13 @@ private:
     bool CheckOutputIsNotInput(const std::string& output, const std::string& input) {
         if (!SameFile(output, input)) return true;
         return Fail(Format("Invalid parameters (the output file '%s' is the input file)", Shown(output).c_str()));
+    }
+
+    // A driver's file that is the log is refused before any file is written.
+    bool CheckOutputIsNotLog(const std::string& output) {
+        if (!LogIsOutput(logPath_, output)) return true;
+        return Fail(Format("Invalid parameters (the log file '%s' is the output file '%s')", Shown(logPath_).c_str(),
+                           Shown(output).c_str()));
     }
 
     bool Load(const CommandLineOptions& options, cVCRfile& replay) {
@@ -296,18 +303,26 @@ private:
                 Fail(Format("Named driver not found ('%s')", driverShown.c_str()));
                 return;
             }
-            if (!CheckCapitals(header, driver, driverShown)) return;
         } else if (header.participantCount == 1 && header.FirstParticipant()) {
             driver = header.FirstParticipant()->driverName;
             driverShown = Cp1252ForDisplay(driver);
         }
 
         if (!driver.empty()) {
+            // A name found only when capitals are ignored finds no lap (the
+            // laps are taken by the name exactly as written); the hint says why.
             SaveAtOnce atOnce(log_);
-            ExtractOne(replay, options, driver, driverShown, options.output, storedLap, atOnce);
+            if (!ExtractOne(replay, options, driver, driverShown, options.output, storedLap, atOnce))
+                HintAtCapitals(header, driver);
             return;
         }
 
+        // A folder is no output: its drivers' files would go beside or inside it.
+        if (IsFolder(options.output)) {
+            log_.Error(OpenFailureText(AtomicFileWriter::OpenResult::NotRegular, Shown(options.output)));
+            log_.Error(OutputNotWrittenText(options.output));
+            return;
+        }
         // One file per driver: "<base>_<driver><extension>".
         std::string base = options.output;
         std::string extension;
@@ -315,13 +330,13 @@ private:
             extension = options.output.substr(options.output.size() - 4);
             base = options.output.substr(0, options.output.size() - 4);
         }
-        OutputNames names;
+        DriverFileNames names([&] { return platform::FolderIgnoresCase(options.output); });
         std::vector<std::pair<const std::string*, std::string>> outputs;  // driver, file
         for (const auto& participant : header.participants) {
             const std::string& name = participant->driverName;
             if (name.empty() || !participant->HasTimedLap()) continue;
             const std::string output = names.For(name, base + "_" + DriverNameForFileName(name), extension);
-            if (!CheckOutputIsNotInput(output, options.input)) return;
+            if (!CheckOutputIsNotInput(output, options.input) || !CheckOutputIsNotLog(output)) return;
             outputs.emplace_back(&name, output);
         }
         // The files are compressed on all cores; reports keep their order.
@@ -331,27 +346,25 @@ private:
         FinishLapReplays(batch, log_);
     }
 
-    // A driver found only when capitals are ignored has no lap of the name
-    // given: say so instead of finding no lap.
-    bool CheckCapitals(const cVCRheader& header, const std::string& driver, const std::string& driverShown) {
+    // Logs the replay's spelling of a driver named with other capitals than it has.
+    void HintAtCapitals(const cVCRheader& header, const std::string& driver) {
         for (const auto& participant : header.participants)
-            if (participant->driverName == driver) return true;
-        const cParticipant* found = header.FindParticipantByName(driver);
-        return Fail(Format("Named driver not found ('%s'); the replay has '%s' (capitals count)", driverShown.c_str(),
-                           Cp1252ForDisplay(found ? found->driverName : std::string()).c_str()));
+            if (participant->driverName == driver) return;
+        if (const cParticipant* found = header.FindParticipantByName(driver))
+            log_.Message(Format("Hint: the replay spells the driver '%s' (capitals count)",
+                                Cp1252ForDisplay(found->driverName).c_str()));
     }
 
-    void ExtractOne(const cVCRfile& replay, const CommandLineOptions& options, const std::string& driver,
+    bool ExtractOne(const cVCRfile& replay, const CommandLineOptions& options, const std::string& driver,
                     const std::string& driverShown, const std::string& output, int storedLap,
                     ReplayTarget& target) {
-        if (options.fastest)
-            ExtractFastestLap(replay, driver, output, driverShown, target);
-        else
-            ExtractLapByNumber(driver, replay, output, storedLap, driverShown, target);
+        if (options.fastest) return ExtractFastestLap(replay, driver, output, driverShown, target);
+        return ExtractLapByNumber(driver, replay, output, storedLap, driverShown, target);
     }
 
     CommandLineLog& log_;
     bool stdoutWasClosed_;
+    std::string logPath_;
 };
 
 }  // namespace

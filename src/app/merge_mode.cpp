@@ -1,6 +1,5 @@
 #include "app/merge_mode.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,7 +64,7 @@ public:
 
         // Groups that name one file (also by another path) share one read of
         // it, kept until its last group; its laps are then the same objects,
-        // so a lap taken by two groups is seen as one.
+        // so a lap that two groups take is told, and taken by both.
         std::vector<size_t> readBy(groups.size()), lastUse(groups.size());
         for (size_t i = 0; i < groups.size(); ++i) {
             readBy[i] = i;
@@ -196,9 +195,8 @@ private:
 
     // One run of the add-laps dialog on the group's file: checked against the
     // first group's track, its rows ticked and "Add" pressed. A lap an earlier
-    // group took already is skipped, as the window skips a lap in its list.
-    // `added` stays empty when every lap was skipped; false after a logged
-    // failure.
+    // group took already is taken again, as the window holds it again (the log
+    // says so). False after a logged failure.
     bool AddLaps(const Group& group, const cVCRfile& source, std::string& firstTrack, bool first, size_t& lapCount,
                  std::set<const cLap*>& taken, std::unique_ptr<cVCRfile>& added) {
         const std::string shownInput = ArgumentForDisplay(group.input);
@@ -252,16 +250,12 @@ private:
                 Fail(Format("No laps found in input file ('%s')", shownInput.c_str()));
             return false;
         }
-        const size_t picked = laps.size();
-        laps.erase(std::remove_if(laps.begin(), laps.end(), [&](const cLap* lap) { return !taken.insert(lap).second; }),
-                   laps.end());
-        if (laps.size() < picked) {
-            const size_t skipped = picked - laps.size();
-            log_.Message(Format("%llu of the %llu laps picked from '%s' %s in the list already and %s skipped",
-                                static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(picked),
-                                shownInput.c_str(), skipped == 1 ? "is" : "are", skipped == 1 ? "was" : "were"));
-        }
-        if (laps.empty()) return true;
+        size_t again = 0;
+        for (const cLap* lap : laps) again += taken.insert(lap).second ? 0 : 1;
+        if (again > 0)
+            log_.Message(Format("%llu of the %llu laps picked from '%s' %s in the list already and %s taken again",
+                                static_cast<unsigned long long>(again), static_cast<unsigned long long>(laps.size()),
+                                shownInput.c_str(), again == 1 ? "is" : "are", again == 1 ? "is" : "are"));
         // Checked before assembling: every lap needs a slot id of its own.
         lapCount += laps.size();
         if (lapCount > static_cast<size_t>(kMaxAssembledLaps)) return Fail(kTooManyLapsText);

@@ -13,11 +13,11 @@ constexpr unsigned Bit(OptionId id) { return 1u << static_cast<unsigned>(id); }
 
 // The order is the order in which options given twice are refused.
 const std::array<OptionSpec, kOptionCount> kOptions = {{
-    {OptionId::Output, "-output", nullptr, "<output filename>", "Invalid parameters (missing output filename)", 0},
     {OptionId::Sync, "-sync", nullptr, "lap|sector2|sector3|end|stagger",
-     "Invalid parameters (missing synchronisation)", 0},
-    {OptionId::Interval, "-interval", nullptr, "<seconds>", "Invalid parameters (missing interval)", 0},
-    {OptionId::Report, "-report", nullptr, "<html filename>", "Invalid parameters (missing report filename)", 0},
+     "Invalid parameters (missing synchronisation)", 0, true},
+    {OptionId::Interval, "-interval", nullptr, "<seconds>", "Invalid parameters (missing interval)", 0, true},
+    {OptionId::Report, "-report", nullptr, "<html filename>", "Invalid parameters (missing report filename)", 0, true},
+    {OptionId::Output, "-output", nullptr, "<output filename>", "Invalid parameters (missing output filename)", 0},
     // A merge takes one group of picks per input.
     {OptionId::Input, "-input", nullptr, "<input filename>", "Invalid parameters (missing input filename)",
      Bit(OptionId::Merge)},
@@ -109,6 +109,7 @@ RunMode ModeOf(const CommandLineOptions& options) {
 
 // Takes one option and its value into the options.
 void Take(CommandLineOptions& options, const OptionSpec& option, const std::string& written, const std::string& value) {
+    bool tooLarge = false;
     options.given[static_cast<size_t>(option.id)] = true;
     if (option.value) options.repeats[static_cast<size_t>(option.id)].Add(written, value);
     std::vector<MergeArgument>& arguments = options.merge.arguments;
@@ -127,7 +128,7 @@ void Take(CommandLineOptions& options, const OptionSpec& option, const std::stri
             arguments.push_back({MergeArgument::Fastest, written, std::string()});
             break;
         case OptionId::Lap:
-            options.lap = LapNumberValue(value);
+            options.lap = LapNumberValue(value, tooLarge);
             arguments.push_back({MergeArgument::Lap, written, std::string(), options.lap});
             break;
         case OptionId::Sync: options.merge.sync = value; break;
@@ -144,6 +145,12 @@ void Take(CommandLineOptions& options, const OptionSpec& option, const std::stri
         case OptionId::Csv:
         case OptionId::Merge:
         case OptionId::Log: break;
+    }
+    // Clamped, it would be reported as a number the user never gave.
+    if (tooLarge) {
+        options.stop = CommandLineOptions::Stop::Failed;
+        options.refusal =
+            Format("Invalid parameters (lap number '%s' is too large)", ArgumentForDisplay(value).c_str());
     }
 }
 
@@ -169,7 +176,7 @@ void Repeated::Add(const std::string& option, const std::string& value) {
     if (count++ == 0) first = latest;
 }
 
-int LapNumberValue(const std::string& text) {
+int LapNumberValue(const std::string& text, bool& tooLarge) {
     size_t i = 0;
     while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i]) ++i;
     bool negative = false;
@@ -180,6 +187,7 @@ int LapNumberValue(const std::string& text) {
         if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
     }
     if (negative) value = -value;
+    tooLarge = value > INT_MAX;
     if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
 }
@@ -223,6 +231,7 @@ CommandLineOptions ReadCommandLine(int argc, char** argv) {
             value = argv[++i];
         }
         if (option->id == OptionId::Input) options.namedInputs.push_back(value);
+        if (option->id == OptionId::Output) options.namedOutputs.push_back(value);
         if (option->id == OptionId::List || option->id == OptionId::Help) options.needsNoLog = true;
         if (!reading) continue;
         if (option->id == OptionId::Help) {

@@ -29,6 +29,8 @@ struct OptionSpec {
     // The options with which it may be given more than once with other values
     // (bits of OptionId); 0: it counts once; kLastCounts: the last one counts.
     unsigned repeatableWith;
+    // Refused given twice by the extraction too, which otherwise takes the last value.
+    bool onceInExtraction = false;
 };
 constexpr unsigned kLastCounts = ~0u;
 
@@ -55,11 +57,13 @@ struct CommandLineOptions {
     // Every input named anywhere, and whether the run only lists laps or asks
     // for help, so that a log that cannot be opened does not stop it.
     std::vector<std::string> namedInputs;
+    // Every output named anywhere: none of them may be the log.
+    std::vector<std::string> namedOutputs;
     bool needsNoLog = false;
 
-    // The argument that ended the reading: -help (or -?), or a refusal that the
-    // usage text follows. Nothing after it counts.
-    enum class Stop { None, Help, Refused } stop = Stop::None;
+    // The argument that ended the reading: -help (or -?), a refusal that the
+    // usage text follows, or one that stands alone. Nothing after it counts.
+    enum class Stop { None, Help, Refused, Failed } stop = Stop::None;
     std::string refusal;
 
     RunMode mode = RunMode::Extract;
@@ -79,8 +83,9 @@ struct CommandLineOptions {
 CommandLineOptions ReadCommandLine(int argc, char** argv);
 
 // As atoi reads it (leading blanks, a sign, the digits that follow; 0 without
-// digits), held within the range of int instead of overflowing.
-int LapNumberValue(const std::string& text);
+// digits), held within the range of int instead of overflowing; `tooLarge`
+// tells a positive number beyond it.
+int LapNumberValue(const std::string& text, bool& tooLarge);
 
 // The usage text: the extraction's line, then the lines of the list, merge,
 // chart and report modes, then the note on files per driver.

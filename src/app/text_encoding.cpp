@@ -82,18 +82,33 @@ char32_t FoldedLetter(char32_t c) {
 
 }  // namespace
 
-std::string FileNameKey(const std::string& utf8Name) {
+namespace {
+
+std::u32string FoldedCodePoints(const std::string& utf8Name) {
     std::u32string folded;
     for (size_t i = 0; i < utf8Name.size();) {
         char32_t cp;
         if (!NextUtf8(utf8Name, i, cp)) cp = 0xDC00 + static_cast<unsigned char>(utf8Name[i++]);  // kept apart
         folded += FoldedLetter(cp);
     }
+    return folded;
+}
+
+std::string Utf8Of(const std::u32string& codePoints) {
+    std::string text;
+    for (char32_t cp : codePoints) AppendUtf8(text, cp);
+    return text;
+}
+
+}  // namespace
+
+std::string FoldedCase(const std::string& utf8Name) { return Utf8Of(FoldedCodePoints(utf8Name)); }
+
+std::string FileNameKey(const std::string& utf8Name) {
+    std::u32string folded = FoldedCodePoints(utf8Name);
     // Windows drops trailing dots and spaces of the last part of a path.
     while (!folded.empty() && (folded.back() == U'.' || folded.back() == U' ')) folded.pop_back();
-    std::string key;
-    for (char32_t cp : folded) AppendUtf8(key, cp);
-    return key;
+    return Utf8Of(folded);
 }
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
@@ -139,6 +154,7 @@ bool LocaleToCp1252(const std::string& text, std::string& out) {
 std::string DriverNameForFileName(const std::string& cp1252Name) {
     std::string safe;
     safe.reserve(cp1252Name.size());
+#ifdef _WIN32
     bool onlyDots = true;
     for (unsigned char c : cp1252Name) {
         const bool forbidden = std::strchr("/\\:*?\"<>|", c) != nullptr;
@@ -146,6 +162,11 @@ std::string DriverNameForFileName(const std::string& cp1252Name) {
         if (c != '.') onlyDots = false;
     }
     if (onlyDots) return "_";  // also the empty name
+#else
+    // The name follows "<base>_", so it never makes a part of a path that is
+    // "." or "..".
+    for (char c : cp1252Name) safe += (c == '/' || c == '\0') ? '_' : c;
+#endif
     return Cp1252ToUtf8(safe);
 }
 
@@ -159,4 +180,23 @@ std::string Cp1252ForDisplay(const std::string& text) {
     return out;
 }
 
-std::string ArgumentForDisplay(const std::string& text) { return ShownInMessage(text); }
+std::string ArgumentForDisplay(const std::string& text) {
+    // Read as LocaleToCp1252 reads it: in the locale's encoding, or, where
+    // the bytes are no text in it, as Windows-1252; the log is UTF-8 either way.
+    std::u32string decoded;
+    bool valid = true;
+    if (ArgumentsAreUtf8()) {
+        for (size_t i = 0; i < text.size() && valid;) {
+            char32_t cp;
+            valid = NextUtf8(text, i, cp);
+            if (valid) decoded += cp;
+        }
+    } else {
+        valid = DecodeLocale(text, decoded);
+    }
+    if (!valid) return Cp1252ForDisplay(text);
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : decoded) AppendUtf8(out, IsControl(cp) ? U'?' : cp);
+    return out;
+}

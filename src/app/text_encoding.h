@@ -21,21 +21,28 @@ bool Utf8ToCp1252(const std::string& text, std::string& out);
 // Windows-1252 already.
 bool LocaleToCp1252(const std::string& text, std::string& out);
 
-// A replay driver name made fit to be part of a file name, in UTF-8 (the
-// encoding of every path in the program): path separators, the characters Windows forbids in file names and
-// control characters become '_', and a name that is then empty or only dots
-// becomes "_". The result can name no other folder.
+// A replay driver name as part of a file name, in UTF-8 (the encoding of
+// every path in the program). What would leave the output folder becomes '_':
+// a '/' (and a zero byte). On Windows also its own path separator, the other
+// characters it forbids in file names and control characters, and a name
+// that is then empty or only dots becomes "_".
 std::string DriverNameForFileName(const std::string& cp1252Name);
 
+// A file name (UTF-8) with its letters in one case (Latin, Greek and
+// Cyrillic, beyond ASCII too), so that two names with one result differ only
+// in capitals.
+std::string FoldedCase(const std::string& utf8Name);
+
 // A file name (UTF-8) as Windows compares names, so two names with one key
-// name one file there: letters folded to one case (Latin, Greek and Cyrillic,
-// beyond ASCII too) and trailing dots and spaces dropped, which Windows does
-// not store. Used on every system, so a run gives the same names everywhere.
+// name one file there: FoldedCase, and trailing dots and spaces dropped,
+// which Windows does not store.
 std::string FileNameKey(const std::string& utf8Name);
 
 // A replay text for a log line or the lap list: UTF-8, control characters shown as '?'.
 std::string Cp1252ForDisplay(const std::string& text);
 
-// A text the user gave (already in the locale's encoding) for a log line:
-// control characters shown as '?', so one message stays one line.
+// A text the user gave (in the locale's encoding) for a log line, in UTF-8:
+// bytes that are no text in that encoding read as Windows-1252, as
+// LocaleToCp1252 takes them, and control characters shown as '?', so one
+// message stays one line.
 std::string ArgumentForDisplay(const std::string& text);

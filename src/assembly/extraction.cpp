@@ -1,5 +1,7 @@
 #include "assembly/extraction.h"
 
+#include <new>
+
 #include "assembly/assembly_steps.h"
 #include "assembly/save_batch.h"
 #include "replay/report.h"
@@ -38,6 +40,10 @@ bool FinishLapReplays(SaveBatch& batch, Reporter& reporter) {
                 reporter.Error(OutputNotWrittenText(o.text));
                 allWritten = false;
                 break;
+            case SaveBatch::Outcome::kOutOfMemory:
+                // What was reported before stands; the run ends as any other
+                // that runs out of memory.
+                throw std::bad_alloc();
         }
     }
     return allWritten;

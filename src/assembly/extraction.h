@@ -46,5 +46,6 @@ bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
 // Writes the files of a batch of extractions and passes on to `reporter`, in
 // the order a one-by-one run gives them, the reports it held and "Failed to
 // write output file ('%s')" for each file not written. False when one was not
-// written.
+// written. Throws std::bad_alloc, after the reports before it, when memory ran
+// out for a file: no file after it is written.
 bool FinishLapReplays(SaveBatch& batch, Reporter& reporter);

@@ -1,6 +1,7 @@
 #include "assembly/lap_table_text.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 #include "replay/participant.h"
@@ -97,6 +98,8 @@ const char* LapColumnHeading(LapColumn column) {
 
 std::string LapTimeText(float time) { return IsMeasured(time) ? FormatLapTime(time) : "-"; }
 
+std::string LapListTimeText(float time) { return std::isfinite(time) ? FormatLapTime(time) : "-"; }
+
 std::string SecondsText(float time) {
     return IsMeasured(time) ? MillisecondsAsSeconds(TimeInMilliseconds(time)) : std::string();
 }
@@ -114,6 +117,16 @@ std::string LapCellText(const cLap& lap, const LapMarks* marks, LapColumn column
         case LapColumn::Lap: return std::to_string(static_cast<long long>(lap.lapNumber) + 1);
         case LapColumn::Gap: return GapText(marks);
         default: return LapTimeText(TimeOf(lap, column));
+    }
+}
+
+std::string LapListCellText(const cLap& lap, const LapMarks* marks, LapColumn column) {
+    switch (column) {
+        case LapColumn::Time:
+        case LapColumn::Sector1:
+        case LapColumn::Sector2:
+        case LapColumn::Sector3: return LapListTimeText(TimeOf(lap, column));
+        default: return LapCellText(lap, marks, column);
     }
 }
 

@@ -29,6 +29,15 @@ std::string GapText(const LapMarks* marks);
 // The text of one cell. `marks` may be null (no analysis for this row).
 std::string LapCellText(const cLap& lap, const LapMarks* marks, LapColumn column);
 
+// A lap or sector time as the windows' lap lists show it: FormatLapTime of
+// every number, so a time never measured (-1) reads "59:59.000"; "-" for a
+// time that is no number (infinite or NaN).
+std::string LapListTimeText(float time);
+
+// The text of one cell of the windows' lap lists: as LapCellText, with the
+// times as LapListTimeText gives them.
+std::string LapListCellText(const cLap& lap, const LapMarks* marks, LapColumn column);
+
 // One row of an exported table: the lap and what the analysis says about it
 // (null when the row was not analysed).
 struct LapTableRow {

@@ -122,6 +122,10 @@ std::vector<SaveBatch::Outcome> SaveBatch::Finish() {
                     std::unique_lock<std::mutex> lock(mutex);
                     doneSignal.wait(lock, [&] { return r.done; });
                 }
+                if (!r.encoded) {
+                    outcomes.push_back({Outcome::kOutOfMemory, e.text});
+                    break;
+                }
                 const bool written = e.replay->SaveEncoded(e.text, r.bytes, r.encoded);
                 outcomes.push_back({written ? Outcome::kWritten : Outcome::kNotWritten, e.text});
                 r.bytes = GzipBytes();

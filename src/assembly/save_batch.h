@@ -43,7 +43,9 @@ public:
     // One thing that happened, in order: a report held back, or whether the
     // replay added for `text` (its output path) was written.
     struct Outcome {
-        enum Kind { kMessage, kError, kWritten, kNotWritten } kind;
+        // kOutOfMemory: no memory to compress the replay for `text`; it is
+        // the last outcome, as nothing after it was written.
+        enum Kind { kMessage, kError, kWritten, kNotWritten, kOutOfMemory } kind;
         std::string text;  // the report, or the output path
 
         bool operator==(const Outcome& o) const { return kind == o.kind && text == o.text; }

@@ -68,9 +68,6 @@ void StartProgram(const wxString& program, const wxString& path) {
         wxMessageBox("Could not start \"" + program + "\".", "Quorvel", wxOK | wxICON_EXCLAMATION);
 }
 
-const char kListName[] = "AddLapsList";
-const char kWindowName[] = "AddLapsDialog";
-
 }  // namespace
 
 AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
@@ -87,7 +84,6 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
                                   wxDefaultPosition, wxDefaultSize,
                                   wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     picker_->Bind(wxEVT_FILEPICKER_CHANGED, &AddDialog::OnFileChanged, this);
-    picker_->SetInitialDirectory(settings::LastFolder(settings::Folder::Replays));
     if (auto* browse = dynamic_cast<wxButton*>(picker_->GetPickerCtrl())) browse->SetLabel("&Browse...");
     sourceRow->Add(picker_, 1, wxALL, 10);
     sourceBox->Add(sourceRow, 0, wxALL | wxEXPAND, 5);
@@ -131,16 +127,14 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
 
     lapList_ = new LapCheckListCtrl(this);
-    const int listWidth = lapList_->View().HeadingsWidth();
-    // The sort of the dialog before, taken up by the rows of the first file.
-    lapList_->View().KeepSortAs(kListName);
+    lapList_->ClearAll();  // the two columns the control starts with; a file brings its own
     lapList_->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
     lapList_->Bind(wxEVT_LIST_ITEM_SELECTED, &AddDialog::OnListChanged, this);
     mainSizer->Add(lapList_, 1, wxALL | wxEXPAND, 5);
     chartPanel_ = new LapChartPanel(this, lapList_);
     chartPanel_->SetTicksChanged([this] {
         lapList_->Refresh();
-        UpdateAddButton();
+        UpdateTickedLabel();
     });
     chartPanel_->Hide();
     mainSizer->Add(chartPanel_, 1, wxALL | wxEXPAND, 5);
@@ -163,21 +157,20 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     auto* fastestButton = new wxButton(this, ID_FASTEST_LAPS, "&Fastest Laps");
     fastestButton->Bind(wxEVT_BUTTON, &AddDialog::OnFastestLaps, this);
     buttons->Add(fastestButton, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-    addButton_ = new wxButton(this, wxID_SAVE, "&Add");
-    addButton_->Bind(wxEVT_BUTTON, &AddDialog::OnAdd, this);
-    addButton_->Disable();  // until a lap is ticked
-    buttons->Add(addButton_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    auto* addButton = new wxButton(this, wxID_SAVE, "&Add");
+    addButton->Bind(wxEVT_BUTTON, &AddDialog::OnAdd, this);
+    buttons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* cancelButton = new wxButton(this, wxID_CANCEL, "&Cancel");
     cancelButton->Bind(wxEVT_BUTTON, &AddDialog::OnCancel, this);
     buttons->Add(cancelButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
+    // Not fitted to its contents: the dialog opens at the size it was made with.
     SetSizer(mainSizer);
     SetMinSize(FromDIP(wxSize(400, 400)));
-    // Wide enough for every column, 600 high; then as it was left.
-    SizeLapListWindow(this, parent, wxSize(std::max(FromDIP(600), listWidth + FromDIP(30)), FromDIP(600)), kWindowName);
     Layout();
-    UpdateAddButton();
+    PlaceInsideWorkArea(this, parent ? parent : this);
+    UpdateTickedLabel();
     FillViews();
 
     Bind(wxEVT_CHAR_HOOK, &AddDialog::OnCharHook, this);
@@ -213,14 +206,11 @@ void AddDialog::OnCharHook(wxKeyEvent& event) {
         CallAfter([this, typed] { LoadFile(typed); });
         return;
     }
-    if (addButton_->IsEnabled()) {
-        CallAfter([this] {
-            wxCommandEvent add(wxEVT_BUTTON, wxID_SAVE);
-            OnAdd(add);
-        });
-        return;
-    }
-    event.Skip();
+    // Enter is "Add" (which asks for a tick where none is).
+    CallAfter([this] {
+        wxCommandEvent add(wxEVT_BUTTON, wxID_SAVE);
+        OnAdd(add);
+    });
 }
 
 void AddDialog::Load(const wxString& path) {
@@ -231,7 +221,10 @@ void AddDialog::Load(const wxString& path) {
         return;
     }
     if (!wxFileName::FileExists(path)) {
-        wxMessageBox("\"" + path + "\" is not there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        // A pipe or a device is there but is no file to read.
+        const bool there = wxFileName::Exists(path, wxFILE_EXISTS_ANY);
+        wxMessageBox("\"" + path + (there ? "\" is a pipe or a device, not a regular file." : "\" is not there."),
+                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
         RestorePicker();
         return;
     }
@@ -256,39 +249,36 @@ void AddDialog::Load(const wxString& path) {
     }
     if (!loaded) replay.reset();
 
-    // Everything about this file in one box: what the read reported, a hint when
-    // the bytes are the other game's, the track refusal.
+    // One box per file at most: what the read reported (with a hint when the
+    // bytes are the other game's), or the track refusal followed by that.
     const LoadVerdict verdict = JudgeLoadedFile(held_, replay.get(), reports.HasErrors());
-    wxString text = FromReportText(reports.Lines());
-    if (otherGame) text += wxString("\n\n") + OpenWithHint(game);
+    wxString reported = FromReportText(reports.Lines());
+    if (otherGame) reported += wxString("\n\n") + OpenWithHint(game);
+    if (!reported.empty()) reported = FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + reported;
     if (verdict.otherTrack) {
-        if (!text.empty()) text += "\n\n";
-        // Quoted, so that names that differ only in a blank or an underscore show it.
-        text += "Selected file is from a different track (\"" + FromReplayText(verdict.fileTrack) +
-                "\") to the laps that have already been loaded (\"" + FromReplayText(verdict.heldTrack) + "\").";
+        wxString text = "Selected file is from a different track to the laps that have already been loaded.";
+        if (!reported.empty()) text += "\n\n" + reported;
+        wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+    } else if (!reported.empty()) {
+        // The other game's program, when it is installed beside this one, is
+        // offered in the same box.
+        const wxString otherProgram = otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
+        if (!otherProgram.empty()) {
+            if (wxMessageBox(reported + wxString::Format("\n\nOpen it in %s now?", ProgramOfGame(game)), "Message",
+                             wxYES_NO | wxCENTRE | wxICON_EXCLAMATION, nullptr) == wxYES)
+                StartProgram(otherProgram, path);
+        } else {
+            wxMessageBox(reported, "Message",
+                         wxOK | wxCENTRE | (verdict.warning ? wxICON_EXCLAMATION : wxICON_INFORMATION), nullptr);
+        }
     }
-    // The other game's program, when it is installed beside this one, is offered
-    // in the same box.
-    const wxString otherProgram = otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
-    if (!otherProgram.empty()) {
-        text += wxString::Format("\n\nOpen it in %s now?", ProgramOfGame(game));
-        if (wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + text, "Quorvel",
-                         wxYES_NO | wxICON_EXCLAMATION, this) == wxYES)
-            StartProgram(otherProgram, path);
-    } else if (!text.empty()) {
-        wxMessageBox(FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + text, "Quorvel",
-                     wxOK | (verdict.warning ? wxICON_EXCLAMATION : wxICON_INFORMATION), this);
-    }
-    if (!verdict.shown) {
-        RestorePicker();
-        return;
-    }
+    // Not shown: the file shown before stays, and the picker the path picked.
+    if (!verdict.shown) return;
 
     lapList_->View().ClearRows();  // the rows point into the replay being replaced
     chartPanel_->SetReplay(nullptr);
     loadedReplay_ = std::move(replay);
     loadedPath_ = path;
-    settings::RememberFolder(settings::Folder::Replays, path);
     settings::RememberRecentFile(path);
     FillRecentFiles();
     ShowReplay();
@@ -332,7 +322,7 @@ void AddDialog::OnFilter(wxCommandEvent&) {
     lapList_->View().SetFilter(filterField_->GetValue());
     chartPanel_->SetFilter(filterField_->GetValue());
     paceList_->SetFilter(filterField_->GetValue());
-    UpdateAddButton();
+    UpdateTickedLabel();
 }
 
 void AddDialog::OnListKey(wxKeyEvent& event) {
@@ -349,14 +339,12 @@ void AddDialog::OnListKey(wxKeyEvent& event) {
         bool allTicked = true;
         for (long r : selected) allTicked = allTicked && lapList_->IsChecked(r);
         for (long r : selected) lapList_->Check(r, !allTicked);
-        UpdateAddButton();
+        UpdateTickedLabel();
         return;
     }
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-        if (addButton_->IsEnabled()) {
-            wxCommandEvent add(wxEVT_BUTTON, wxID_SAVE);
-            OnAdd(add);
-        }
+        wxCommandEvent add(wxEVT_BUTTON, wxID_SAVE);
+        OnAdd(add);
         return;
     }
     event.Skip();
@@ -364,10 +352,9 @@ void AddDialog::OnListKey(wxKeyEvent& event) {
 
 void AddDialog::RestorePicker() { picker_->SetPath(loadedPath_); }
 
-void AddDialog::UpdateAddButton() {
+void AddDialog::UpdateTickedLabel() {
     // From the row model: every tick of "Fastest Laps" comes here.
     const LapRowModel& rows = lapList_->Rows();
-    addButton_->Enable(rows.TickedCount() > 0);
     tickedLabel_->SetLabel(rows.TotalCount() == 0 ? wxString()
                                                  : wxString::Format("%zu of %zu laps ticked", rows.TickedCount(),
                                                                     rows.TotalCount()));
@@ -375,14 +362,15 @@ void AddDialog::UpdateAddButton() {
 }
 
 void AddDialog::OnListChanged(wxListEvent& event) {
-    UpdateAddButton();
+    UpdateTickedLabel();
     event.Skip();
 }
 
 void AddDialog::ShowReplay() {
     const cVCRheader& header = *loadedReplay_->header;
-    modLabel_->SetLabel("Mod : " + FromReplayText(ShownName(header.modName)));
-    trackLabel_->SetLabel("Track : " + FromReplayText(ShownName(header.trackName)));
+    // As text, not as a label: a '&' in a name is no mnemonic.
+    modLabel_->SetLabelText("Mod : " + FromReplayText(ShownName(header.modName)));
+    trackLabel_->SetLabelText("Track : " + FromReplayText(ShownName(header.trackName)));
     sessionLabel_->SetLabel(wxString("Session : ") + SessionTypeName(header.sessionType));
     participantsLabel_->SetLabel(wxString::Format("Participants : %u", header.participantCount));
 
@@ -395,9 +383,8 @@ void AddDialog::ShowReplay() {
     paceList_->SetReplay(loadedReplay_.get());
     reportButton_->Enable();
     FillViews();
-    UpdateAddButton();
+    UpdateTickedLabel();
     Layout();
-    WidenToShowColumns(this, *lapList_, lapList_->View());
 }
 
 void AddDialog::OnFastestLaps(wxCommandEvent&) {
@@ -408,7 +395,7 @@ void AddDialog::OnFastestLaps(wxCommandEvent&) {
     const std::vector<const cLap*> rows(laps.begin(), laps.end());
     for (const size_t row : FastestLapRows(rows)) lapList_->Check(static_cast<long>(row), true);
     chartPanel_->Refresh();
-    UpdateAddButton();
+    UpdateTickedLabel();
 }
 
 void AddDialog::OnAdd(wxCommandEvent&) {
@@ -417,15 +404,16 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     // Ticked rows hidden by the filter count too.
     const std::vector<const cLap*> all = lapList_->Rows().TickedLaps();
     if (all.empty()) {
-        wxMessageBox("Please tick one or more laps to add first.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox("Please tick one or more laps to add first.", "Error", wxOK | wxICON_EXCLAMATION, this);
         return;
     }
-    // A lap the main window lists already is added once; the list as a whole
-    // holds at most kMaxAssembledLaps, and an Add that would pass that adds nothing.
+    // The list as a whole holds at most kMaxAssembledLaps (every lap of a
+    // merged replay needs a slot id of its own), and an Add that would pass
+    // that adds nothing. A lap the list holds already is held once more.
     static_assert(kMaxAssembledLaps == 250, "the messages name the limit");
-    const AddVerdict verdict = JudgeTickedLaps(held_, NormalPath(loadedPath_).utf8_string(), all);
+    const AddVerdict verdict = JudgeTickedLaps(held_, all);
     const std::vector<const cLap*>& ticked = verdict.laps;
-    const size_t skipped = verdict.skipped, held = verdict.held, room = verdict.room;
+    const size_t held = verdict.held, room = verdict.room;
     if (verdict.TooMany()) {
         wxString text;
         if (held == 0)
@@ -437,26 +425,11 @@ void AddDialog::OnAdd(wxCommandEvent&) {
             text = wxString::Format("The list holds %zu laps and one replay takes at most 250: %zu more %s can be "
                                     "added. Please untick some laps and try again.",
                                     held, room, room == 1 ? "lap" : "laps");
-        if (skipped > 0)
-            text += wxString::Format("\n\n%zu of the ticked laps %s in the list already.", skipped,
-                                     skipped == 1 ? "is" : "are");
         wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, this);
-        return;
-    }
-    if (skipped > 0)
-        wxMessageBox(wxString::Format("%zu of the %zu ticked laps %s in the list already and %s skipped.", skipped,
-                                      all.size(), skipped == 1 ? "is" : "are", skipped == 1 ? "was" : "were"),
-                     "Quorvel", wxOK | wxICON_INFORMATION, this);
-    if (ticked.empty()) {
-        Finish(0);
         return;
     }
 
     std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*loadedReplay_, ticked);
-    // The new replay's participants take the laps in this order, each under a
-    // slot of its own: which participant of the file each lap was driven by.
-    sourceSlots_.clear();
-    for (const cLap* lap : ticked) sourceSlots_.push_back(lap->participant->slot);
     lapList_->View().ClearRows();  // the rows point into the source replay
     chartPanel_->SetReplay(nullptr);
     paceList_->SetReplay(nullptr);
@@ -468,8 +441,7 @@ bool AddDialog::TransferTo(HeldLaps& held) {
     if (GetReturnCode() != 1 || !loadedReplay_) return false;
     // The laps' markers were read, and anything odd in them shown, with their
     // file: the model indexes them again without a word.
-    held.Add(std::move(loadedReplay_), NormalPath(loadedPath_).utf8_string(), std::move(sourceSlots_));
-    sourceSlots_.clear();
+    held.Add(std::move(loadedReplay_), NormalPath(loadedPath_).utf8_string());
     return true;
 }
 
@@ -549,7 +521,6 @@ void AddDialog::OnSaveReport(wxCommandEvent&) {
 }
 
 void AddDialog::Finish(int code) {
-    settings::SaveGeometry(this, kWindowName);
     SetReturnCode(code);
     // Tests answer ShowModal through the modal-dialog hook, without a modal loop to end.
     if (IsModal())

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,8 +24,7 @@ class wxTextCtrl;
 // The modal dialog behind "Add...": picks one replay file, shows its summary
 // and its completely timed laps, and assembles the ticked laps into a new
 // replay. Ends with 1 after "Add" and 0 when cancelled. Files of another
-// track than the laps held are refused, and laps held already are not added
-// again.
+// track than the laps held are refused.
 class AddDialog : public wxDialog {
 public:
     enum { ID_FASTEST_LAPS = 6000 };
@@ -83,7 +81,8 @@ private:
     void ShowReplay();
     // The picker shows the file that is loaded (empty: none).
     void RestorePicker();
-    void UpdateAddButton();
+    // "N of M laps ticked" under the list.
+    void UpdateTickedLabel();
     void FillRecentFiles();
     void OnRecentFile(wxCommandEvent& event);
     void OnFilter(wxCommandEvent& event);
@@ -105,7 +104,6 @@ private:
     wxStaticText* sessionLabel_ = nullptr;
     wxStaticText* participantsLabel_ = nullptr;
     wxFilePickerCtrl* picker_ = nullptr;
-    wxButton* addButton_ = nullptr;
     wxChoice* recentChoice_ = nullptr;
     wxTextCtrl* filterField_ = nullptr;
     wxStaticText* tickedLabel_ = nullptr;
@@ -116,7 +114,6 @@ private:
     PathChooser chooseReportPath_;
     std::vector<wxString> recentFiles_;
     wxString loadedPath_;
-    std::vector<uint8_t> sourceSlots_;
     std::unique_ptr<cVCRfile> loadedReplay_;
     const HeldLaps& held_;
 };

@@ -6,7 +6,7 @@
 #include "assembly/lap_pick.h"
 #include "replay/report.h"
 
-void HeldLaps::Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vector<uint8_t> slots) {
+void HeldLaps::Add(std::unique_ptr<cVCRfile> replay, std::string path) {
     if (!replay || !replay->header) return;
     if (replays_.empty()) {  // a new list: what was removed from the last one stays gone
         aside_.reset();
@@ -18,14 +18,9 @@ void HeldLaps::Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vect
         replay->IndexLaps();
     }
     const size_t index = paths_.size();
-    const auto& participants = replay->header->participants;
-    for (size_t p = 0; p < participants.size(); ++p) {
-        const cParticipant* participant = participants[p].get();
-        sources_[participant] = {index, p < slots.size() ? slots[p] : participant->slot};
-    }
+    for (const auto& participant : replay->header->participants) sources_[participant.get()] = index;
     replays_.push_back(std::move(replay));
     paths_.push_back(std::move(path));
-    changed_ = true;
 }
 
 void HeldLaps::Remove(const std::vector<const cLap*>& laps) {
@@ -41,7 +36,6 @@ void HeldLaps::Remove(const std::vector<const cLap*>& laps) {
                         removed.push_back(lap.get());
                     }
     if (!removed.empty()) undo_.push_back(std::move(removed));
-    changed_ = true;
 }
 
 std::vector<const cLap*> HeldLaps::UndoRemove() {
@@ -56,11 +50,10 @@ std::vector<const cLap*> HeldLaps::UndoRemove() {
     const std::vector<cLap*> laps = std::move(undo_.back());
     undo_.pop_back();
     for (cLap* lap : laps)
-        if (lap->removed && !HoldsLap(SourcePath(lap), *lap)) {
+        if (lap->removed) {
             lap->removed = false;
             back.push_back(lap);
         }
-    if (!back.empty()) changed_ = true;
     return back;
 }
 
@@ -68,7 +61,6 @@ void HeldLaps::Clear() {
     sources_.clear();
     replays_.clear();
     paths_.clear();
-    changed_ = false;
     undo_.clear();
     aside_.reset();
 }
@@ -85,7 +77,6 @@ void HeldLaps::SetAside() {
     replays_.clear();
     paths_.clear();
     sources_.clear();
-    changed_ = false;
 }
 
 std::vector<const cLap*> HeldLaps::Laps() const { return ListedLaps(ReplayPointers()); }
@@ -100,18 +91,7 @@ std::vector<const cVCRfile*> HeldLaps::ReplayPointers() const {
 std::string HeldLaps::SourcePath(const cLap* lap) const {
     if (!lap) return std::string();
     const auto found = sources_.find(lap->participant);
-    return found == sources_.end() ? std::string() : paths_[found->second.replay];
-}
-
-bool HeldLaps::HoldsLap(const std::string& path, const cLap& lap) const {
-    for (const cLap* held : Laps()) {
-        if (held->lapNumber != lap.lapNumber) continue;
-        const auto found = sources_.find(held->participant);
-        if (found != sources_.end() && paths_[found->second.replay] == path &&
-            found->second.slot == lap.participant->slot)
-            return true;
-    }
-    return false;
+    return found == sources_.end() ? std::string() : paths_[found->second];
 }
 
 std::string HeldLaps::TrackName() const {
@@ -123,8 +103,6 @@ std::string HeldLaps::ModName() const {
     const cVCRheader* first = FirstHeader();
     return first ? ShownName(first->modName) : std::string();
 }
-
-size_t HeldLaps::UnsavedLaps() const { return changed_ ? Laps().size() : 0; }
 
 LoadVerdict JudgeLoadedFile(const HeldLaps& held, const cVCRfile* replay, bool readErrors) {
     LoadVerdict verdict;
@@ -140,11 +118,9 @@ LoadVerdict JudgeLoadedFile(const HeldLaps& held, const cVCRfile* replay, bool r
     return verdict;
 }
 
-AddVerdict JudgeTickedLaps(const HeldLaps& held, const std::string& path, const std::vector<const cLap*>& ticked) {
+AddVerdict JudgeTickedLaps(const HeldLaps& held, const std::vector<const cLap*>& ticked) {
     AddVerdict verdict;
-    for (const cLap* lap : ticked)
-        if (!held.HoldsLap(path, *lap)) verdict.laps.push_back(lap);
-    verdict.skipped = ticked.size() - verdict.laps.size();
+    verdict.laps = ticked;
     // Every lap of a merged replay needs a slot id of its own.
     verdict.held = held.Laps().size();
     const auto most = static_cast<size_t>(kMaxAssembledLaps);

@@ -3,11 +3,9 @@
 // The laps the main window holds, kept apart from the widgets so that what
 // the windows decide about them can be checked without a display: the
 // replays the add-laps dialog handed over, the file each came from, which
-// laps are listed, which the user removed and whether the list changed since
-// it was last saved.
+// laps are listed and which the user removed.
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,11 +20,10 @@ using cVCRfilelist = std::vector<std::unique_ptr<cVCRfile>>;
 class HeldLaps {
 public:
     // Takes over a replay the add-laps dialog assembled. `path` is the file its
-    // laps came from (UTF-8, made absolute and plain by the window, as files
-    // are told apart); `slots` the slot each of its participants had in that
-    // file, in order. Indexes the replay's laps without reporting anything: the
-    // dialog showed what they had to say with their file.
-    void Add(std::unique_ptr<cVCRfile> replay, std::string path, std::vector<uint8_t> slots);
+    // laps came from (UTF-8, made absolute and plain by the window). Indexes
+    // the replay's laps without reporting anything: the dialog showed what
+    // they had to say with their file. Laps held already are held again.
+    void Add(std::unique_ptr<cVCRfile> replay, std::string path);
 
     // Marks these laps (of the replays held) removed: they are listed no more.
     // The laps stay in memory, with their replays, until Clear. Each Remove
@@ -35,9 +32,8 @@ public:
 
     // Whether a Remove can be undone.
     bool CanUndoRemove() const { return !undo_.empty(); }
-    // Lists the laps of the last Remove again, but for any that was added
-    // again since (a lap is held once); gives the laps that came back. After
-    // SetAside the replays set aside are held again first.
+    // Lists the laps of the last Remove again; gives the laps that came back.
+    // After SetAside the replays set aside are held again first.
     std::vector<const cLap*> UndoRemove();
 
     // Deletes every replay. Whatever shows their laps must let go of them first.
@@ -58,11 +54,6 @@ public:
     // The file a lap came from; empty for a lap not held.
     std::string SourcePath(const cLap* lap) const;
 
-    // Whether a listed lap is this lap of the file at `path` (as SourcePaths
-    // has it): the same file, the same participant of it (its slot, whatever
-    // the driver's name) and the same lap number. A removed lap is not held.
-    bool HoldsLap(const std::string& path, const cLap& lap) const;
-
     // The header of the first replay, whose track every later file must share;
     // nullptr while none is held.
     const cVCRheader* FirstHeader() const { return replays_.empty() ? nullptr : replays_.front()->header.get(); }
@@ -71,28 +62,16 @@ public:
     std::string TrackName() const;
     std::string ModName() const;
 
-    // The listed laps when the list changed (laps added or removed) since the
-    // last successful save, else 0.
-    size_t UnsavedLaps() const;
-    // The list as it is now was saved.
-    void MarkSaved() { changed_ = false; }
-
 private:
-    struct Source {
-        size_t replay;  // index into paths_
-        uint8_t slot;   // the participant's slot in that file
-    };
-
     struct Held {
         cVCRfilelist replays;
-        std::vector<std::string> paths;  // by replay
-        std::unordered_map<const cParticipant*, Source> sources;
+        std::vector<std::string> paths;                           // by replay
+        std::unordered_map<const cParticipant*, size_t> sources;  // index into paths
     };
 
     cVCRfilelist replays_;
     std::vector<std::string> paths_;  // by replay
-    std::unordered_map<const cParticipant*, Source> sources_;
-    bool changed_ = false;
+    std::unordered_map<const cParticipant*, size_t> sources_;  // index into paths_
     std::vector<std::vector<cLap*>> undo_;  // the laps of each Remove, the last at the back
     std::unique_ptr<Held> aside_;           // what SetAside kept for UndoRemove
 };
@@ -115,15 +94,13 @@ struct LoadVerdict {
 // `readErrors` whether reading it reported an error.
 LoadVerdict JudgeLoadedFile(const HeldLaps& held, const cVCRfile* replay, bool readErrors);
 
-// What "Add" makes of the laps ticked in a file: which of them to add and
-// whether the list has room for them.
+// What "Add" makes of the laps ticked in a file: whether the list has room
+// for them.
 struct AddVerdict {
-    std::vector<const cLap*> laps;  // to add: the ticked laps not held yet, in their order
-    size_t skipped = 0;             // ticked laps held already
+    std::vector<const cLap*> laps;  // to add: the ticked laps, in their order
     size_t held = 0;                // laps listed now
     size_t room = 0;                // laps the list can still take
     // The laps to add do not fit: nothing is added.
     bool TooMany() const { return laps.size() > room; }
 };
-// `path` is the file the ticked laps come from, as HeldLaps::Add takes it.
-AddVerdict JudgeTickedLaps(const HeldLaps& held, const std::string& path, const std::vector<const cLap*>& ticked);
+AddVerdict JudgeTickedLaps(const HeldLaps& held, const std::vector<const cLap*>& ticked);

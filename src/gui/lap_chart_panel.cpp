@@ -60,6 +60,14 @@ void DrawMarker(wxGraphicsContext& gc, SeriesMarker marker, double x, double y, 
 
 }  // namespace
 
+wxString LegendName(const std::string& driverName) {
+    wxString name = FromReplayText(driverName);
+    // Drawn text breaks its line at these, and the name would run into the next.
+    for (wxString::iterator it = name.begin(); it != name.end(); ++it)
+        if (*it == '\n' || *it == '\r' || *it == '\v' || *it == '\f') *it = ' ';
+    return name;
+}
+
 LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel(parent, wxID_ANY), list_(list) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     zoom_ = new wxCheckBox(this, wxID_ANY, "&Zoom to the fastest 107 %");
@@ -228,7 +236,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     double nameWidth = 0, lineHeight = 0;
     for (size_t i : shown) {
         double w, h;
-        extent(FromReplayText(chart->series[i].driverName), &w, &h);
+        extent(LegendName(chart->series[i].driverName), &w, &h);
         nameWidth = std::max(nameWidth, w);
         lineHeight = std::max(lineHeight, h);
     }
@@ -390,7 +398,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
         const bool dimmed = picked >= 0 && static_cast<long>(i) != picked;
         textColour = dimmed ? dimmedText : text;
-        drawText(FromReplayText(chart->series[i].driverName), x + swatch + pad / 2, y);
+        drawText(LegendName(chart->series[i].driverName), x + swatch + pad / 2, y);
         legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
                                       wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
                                chart->series[i].participant});

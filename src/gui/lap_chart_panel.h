@@ -22,6 +22,10 @@ class wxPaintEvent;
 // and a click on it ticks or unticks that lap's row in the list, whose ticks the
 // chart shows. The list's driver filter hides series. Lap times are zoomed to
 // the fastest 107 % unless "Zoom" is unticked; slower laps show at the edge.
+// A driver's name as a line of the legend: as the lists show it, on one line
+// (a line break shows as a blank).
+wxString LegendName(const std::string& driverName);
+
 class LapChartPanel : public wxPanel {
 public:
     LapChartPanel(wxWindow* parent, LapCheckListCtrl* list);

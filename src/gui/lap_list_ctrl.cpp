@@ -6,7 +6,6 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/display.h>
-#include <wx/toplevel.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -14,6 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include "gui/header_arrow.h"
 #include "gui/settings.h"
@@ -153,13 +153,10 @@ void LapListView::RowsChanged(const std::unordered_set<const cLap*>& selected) {
 void LapListView::ShowRows(std::vector<const cLap*> laps) {
     EmptyList();
     if (list_->GetColumnCount() == 0) InsertColumns();
+    // New rows come in their natural order; the columns keep their directions.
     rows_.Assign(std::move(laps));
-    if (sort_.Column() >= 0 && sort_.Column() < list_->GetColumnCount()) {
-        rows_.Sort(sort_.Order());
-        ShowHeaderSortArrow(*list_, sort_.Column(), sort_.Ascending());
-    } else {
-        ShowHeaderSortArrow(*list_, -1, true);
-    }
+    sort_.Unsort();
+    ShowHeaderSortArrow(*list_, -1, true);
     RowsChanged();
     FitColumns();
     if (summary_) summary_->SetLabel(wxString::FromUTF8(LapSummaryText(rows_)));
@@ -207,12 +204,20 @@ void LapListView::FitColumns() {
 
     long long highest = 0;
     float longest[4] = {0, 0, 0, 0};
+    // A time never measured shows as FormatLapTime counts it back from the hour ("59:59.000").
+    wxString unmeasured[4];
     for (size_t row = 0; row < rows_.Count(); ++row) {
         const cLap& lap = *rows_.Lap(row);
         highest = std::max(highest, static_cast<long long>(lap.lapNumber) + 1);
         const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
-        for (int i = 0; i < 4; ++i)
-            if (IsMeasured(times[i])) longest[i] = std::max(longest[i], times[i]);
+        for (int i = 0; i < 4; ++i) {
+            if (IsMeasured(times[i])) {
+                longest[i] = std::max(longest[i], times[i]);
+            } else {
+                const wxString text = LapListTimeText(times[i]);
+                if (text.length() > unmeasured[i].length()) unmeasured[i] = text;
+            }
+        }
     }
     list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
 
@@ -221,7 +226,8 @@ void LapListView::FitColumns() {
     const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
     int time = 0;
     for (int i = 0; i < 4; ++i) {
-        const int width = std::max(textWidth(headings[i]), textWidth(LapTimeText(longest[i])) + picture);
+        const int width = std::max({textWidth(headings[i]), textWidth(LapListTimeText(longest[i])) + picture,
+                                    textWidth(unmeasured[i])});
         if (i == 0) time = width;
         list_->SetColumnWidth(c++, width + margin);
     }
@@ -248,14 +254,6 @@ int LapListView::NeededWidth() const {
     for (int w : fitted_) width += w;
     // The list's frame and a vertical scroll bar.
     return width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_) + 8;
-}
-
-int LapListView::HeadingsWidth() {
-    list_->ClearAll();
-    ShowRows({});
-    const int width = NeededWidth();
-    list_->ClearAll();
-    return width;
 }
 
 void LapListView::Stretch() {
@@ -298,14 +296,7 @@ bool LapListView::SortBy(int column) {
     return true;
 }
 
-void LapListView::KeepSortAs(const wxString& name) {
-    sortName_ = name;
-    settings::LoadSort(name, sort_);
-}
-
-void LapListView::OnColumnClick(wxListEvent& event) {
-    if (SortBy(event.GetColumn()) && !sortName_.empty()) settings::SaveSort(sortName_, sort_);
-}
+void LapListView::OnColumnClick(wxListEvent& event) { SortBy(event.GetColumn()); }
 
 wxString LapListView::Text(long row, long column) const {
     LapColumn shown;
@@ -314,7 +305,7 @@ wxString LapListView::Text(long row, long column) const {
     if (!ColumnOf(column, shown)) return wxString();
     const cLap& lap = *rows_.Lap(row);
     if (shown == LapColumn::Owner) return FromReplayText(lap.participant->driverName);
-    return wxString(LapCellText(lap, &rows_.Marks(row), shown));  // ASCII
+    return wxString(LapListCellText(lap, &rows_.Marks(row), shown));  // ASCII
 }
 
 wxItemAttr* LapListView::Attr(long row, long column) const {
@@ -419,22 +410,10 @@ void LapListView::AskAndExport() {
         wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
 }
 
-void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view) {
-    const int missing = view.NeededWidth() - list.GetClientSize().x;
-    if (missing <= 0 || window->IsMaximized()) return;
-    const int display = wxDisplay::GetFromWindow(window);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    wxRect rect = window->GetRect();
-    rect.width = std::min(rect.width + missing, screen.width);
-    rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
-    window->SetSize(rect);
-    window->Layout();
-}
-
-void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key) {
+void PlaceInsideWorkArea(wxTopLevelWindow* window, const wxWindow* screenOf) {
     const int display = wxDisplay::GetFromWindow(screenOf);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    window->SetSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height));
+    window->SetSize(std::min(window->GetSize().x, screen.width), std::min(window->GetSize().y, screen.height));
     // Placed by the program, wholly inside the work area: over the middle of
     // the window it belongs to (the main window: of the work area). Left to
     // the window manager, the window came up partly below a 1024-pixel screen.
@@ -444,7 +423,6 @@ void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const
     at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
     at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
     window->Move(at);
-    settings::RestoreGeometry(window, key);
 }
 
 LapTableCtrl::LapTableCtrl(wxWindow* parent)

@@ -11,8 +11,9 @@
 #include "gui/checklistctrl.h"
 #include "gui/lap_rows.h"
 
-class wxStaticText;
 class wxTopLevelWindow;
+
+class wxStaticText;
 
 // What both lap lists share. The lists are virtual: every row is drawn from a
 // LapRowModel, so a sort only reorders the model's rows and each cell can have
@@ -37,9 +38,9 @@ public:
     // from). Copies and exports carry it too, the export with the full path.
     void SetFileColumn(std::function<wxString(const cLap*)> path) { filePath_ = std::move(path); }
 
-    // Replaces every row (nothing ticked, in the order of the current sort or
-    // else natural); inserts the columns when the list has none yet, fits the
-    // widths and updates the summary.
+    // Replaces every row (nothing ticked, in their natural order: the sort
+    // arrow goes, each column keeps its direction); inserts the columns when
+    // the list has none yet, fits the widths and updates the summary.
     void ShowRows(std::vector<const cLap*> laps);
     // Drops every row (before the laps they show go away); columns stay.
     void ClearRows();
@@ -47,12 +48,9 @@ public:
     void InsertColumns();
     // A click on a column's heading: sorts by that column, ascending and
     // descending in turn (each column on its own), and shows the arrow in its
-    // heading; the sort stays for the rows ShowRows brings later. A column
-    // that sorts nothing (the ticks) changes nothing and gives false.
+    // heading. A column that sorts nothing (the ticks) changes nothing and
+    // gives false.
     bool SortBy(int column);
-    // The sort is kept in the settings under `name` ("LapTable"): the one kept
-    // there is taken up now, and every click keeps the new one.
-    void KeepSortAs(const wxString& name);
     // Shows only rows whose driver name holds `text`, capitals not counting
     // (all rows when it is empty). Hidden rows keep their ticks.
     void SetFilter(const wxString& text);
@@ -61,9 +59,6 @@ public:
 
     // The width the list needs to show every column without a scroll bar.
     int NeededWidth() const;
-    // The width the column headings need, fitted once for the size a window
-    // opens with; the list is left without columns, as the windows start.
-    int HeadingsWidth();
 
     LapRowModel& Rows() { return rows_; }
     const LapRowModel& Rows() const { return rows_; }
@@ -134,7 +129,6 @@ private:
     // comes at once, in the middle of the sizing.
     bool sizing_ = false;
     LapListSort sort_;
-    wxString sortName_;  // where the settings keep the sort; empty: nowhere
     wxItemAttr plain_;
     wxItemAttr sessionBest_;
     wxItemAttr personalBest_;
@@ -142,16 +136,10 @@ private:
     int personalBestImage_;
 };
 
-// Widens `window` (within its screen) where `list` is too narrow for every
-// column that `view` fitted.
-void WidenToShowColumns(wxTopLevelWindow* window, const wxListCtrl& list, const LapListView& view);
-
-// The first size and place of a window holding a lap list: `wanted`, within
-// the work area of the screen that shows `screenOf`, over the middle of
-// `screenOf` (of the work area when that is the window itself) and wholly
-// inside the work area; then the size and place the window was left at (kept
-// under `key`, "MainWindow").
-void SizeLapListWindow(wxTopLevelWindow* window, const wxWindow* screenOf, const wxSize& wanted, const wxString& key);
+// Places `window` at its size (cut to the work area) over the middle of
+// `screenOf` (of the work area when that is the window itself), wholly inside
+// the work area of the screen that shows `screenOf`.
+void PlaceInsideWorkArea(wxTopLevelWindow* window, const wxWindow* screenOf);
 
 // The main window's lap table.
 class LapTableCtrl : public wxListCtrl {

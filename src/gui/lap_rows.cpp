@@ -12,24 +12,13 @@ int Order(const T& a, const T& b) {
     return 0;  // equal, or a NaN is involved
 }
 
-// A Windows-1252 letter in lower case, as the driver filter compares names.
-unsigned char LowerCp1252(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-        case 0x8A: return 0x9A;  // S caron
-        case 0x8C: return 0x9C;  // OE
-        case 0x8E: return 0x9E;  // Z caron
-        case 0x9F: return 0xFF;  // Y diaeresis
-        default: return c;
-    }
-}
-
-// Names in the order of their lower-case bytes; a name that begins the other first.
+// Names byte by byte as unsigned values, capitals counting; a name that
+// begins the other first.
 int CompareNames(const std::string& a, const std::string& b) {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
-        const unsigned char x = LowerCp1252(static_cast<unsigned char>(a[i]));
-        const unsigned char y = LowerCp1252(static_cast<unsigned char>(b[i]));
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return Order(a.size(), b.size());
@@ -78,13 +67,6 @@ bool LapListSort::Click(int column) {
     if (!Sorts(column)) return false;
     char& ascending = ascending_[static_cast<size_t>(column)];
     ascending = !ascending;
-    column_ = column;
-    return true;
-}
-
-bool LapListSort::Restore(int column, bool ascending) {
-    if (!Sorts(column)) return false;
-    ascending_[static_cast<size_t>(column)] = ascending;
     column_ = column;
     return true;
 }
@@ -155,18 +137,4 @@ std::string LapSummaryText(const LapRowModel& rows) {
     const std::optional<double>& best = rows.Analysis().session.theoretical;
     return std::to_string(laps) + (laps == 1 ? " lap, " : " laps, ") + std::to_string(drivers) +
            (drivers == 1 ? " driver, " : " drivers, ") + "theoretical best " + (best ? FormatLapTime(*best) : "-");
-}
-
-std::string SuggestedReplayName(const std::string& track, size_t laps) {
-    std::string name;
-    for (const char c : track) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unsafe = byte < 0x20 || byte == 0x7F || std::string("/\\:*?\"<>|").find(c) != std::string::npos;
-        name += unsafe ? '_' : c;
-    }
-    // Windows drops trailing dots and spaces; leading ones hide the file or look odd.
-    const size_t first = name.find_first_not_of(" .");
-    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" .") - first + 1);
-    if (name.empty()) name = "Laps";
-    return name + " " + std::to_string(laps) + " laps.vcr";
 }

@@ -19,11 +19,9 @@
 enum class LapSortKey { None, Owner, LapNumber, LapTime, Sector1, Sector2, Sector3 };
 
 // Orders two laps by one key in one direction: negative when `a` comes first.
-// Owner names compare byte by byte as unsigned values with capitals not
-// counting (Windows-1252 letters), a name that begins the other first; names
-// equal but for capitals compare equal, so a sort keeps them in the order they
-// had. A comparison involving a NaN, and every comparison by LapSortKey::None,
-// gives 0.
+// Owner names compare byte by byte as unsigned values, capitals counting ("Zoe"
+// before "alan"), a name that begins the other first. A comparison involving a
+// NaN, and every comparison by LapSortKey::None, gives 0.
 struct LapComparator {
     LapSortKey key = LapSortKey::None;
     bool ascending = true;
@@ -47,9 +45,9 @@ public:
     // A click on a column's heading: flips that column's direction and sorts
     // by it. False (and the sort as it was) for a column that sorts nothing.
     bool Click(int column);
-    // Takes up a sort kept from before; a column that sorts nothing leaves
-    // everything as it was and gives false.
-    bool Restore(int column, bool ascending);
+    // New rows come in their natural order: no column is the sorted one any
+    // more, and every column keeps the direction it was last sorted in.
+    void Unsort() { column_ = -1; }
 
     // The column sorted by; -1 while none is.
     int Column() const { return column_; }
@@ -120,8 +118,3 @@ private:
 // The line under a list: "12 laps, 3 drivers, theoretical best 1:29.500"
 // ("-" without a theoretical best).
 std::string LapSummaryText(const LapRowModel& rows);
-
-// The name "Generate..." suggests: "<track> <N> laps.vcr", with the characters
-// that no file name may hold on Windows or Linux replaced by '_' ("Laps" for a
-// track without a name). `track` is the track as the windows show it.
-std::string SuggestedReplayName(const std::string& track, size_t laps);

@@ -42,10 +42,6 @@ const char kAboutText[] =
     "\n"
     "Copyright (c) the Quorvel developers. Provided as is, without warranty of any kind.";
 
-// The name of the lap table in the settings.
-const char kTableName[] = "LapTable";
-const char kWindowName[] = "MainWindow";
-
 }  // namespace
 
 MainDialog::MainDialog()
@@ -67,9 +63,6 @@ MainDialog::MainDialog()
 
     lapTable_ = new LapTableCtrl(panel_);
     lapTable_->View().SetFileColumn([this](const cLap* lap) { return wxString::FromUTF8(held_.SourcePath(lap)); });
-    const int tableWidth = lapTable_->View().HeadingsWidth();
-    // The sort of the last run, taken up by the first rows.
-    lapTable_->View().KeepSortAs(kTableName);
     lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
     lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
     lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
@@ -102,7 +95,7 @@ MainDialog::MainDialog()
     const wxString modes[] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
                               "Staggered start"};
     syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
-    syncChoice_->SetSelection(settings::SyncModeChoice(StartOfLap));
+    syncChoice_->SetSelection(StartOfLap);
     syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
     syncRow->Add(syncChoice_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
     optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
@@ -110,11 +103,7 @@ MainDialog::MainDialog()
     auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
     startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, "Start every:");
     intervalSpin_ = new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_ARROW_KEYS, 0, 600, settings::SyncInterval(0));
-    intervalSpin_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) {
-        settings::RememberSync(syncChoice_->GetSelection(), intervalSpin_->GetValue());
-        event.Skip();
-    });
+                                  wxSP_ARROW_KEYS, 0, 600, 0);
     secondsLabel_ = new wxStaticText(panel_, wxID_ANY, "  seconds");
     intervalRow->Add(startEveryLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     intervalRow->Add(intervalSpin_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
@@ -143,17 +132,12 @@ MainDialog::MainDialog()
     mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     panel_->SetSizer(mainSizer);
-    // The controls' own minimum, never smaller than 400 x 400 (the sizer alone
-    // would let the window shrink below that where the controls are small).
+    CreateStatusBar();  // before the fitting, which leaves room for it
+    // The window is fitted to the smallest size its controls can be laid out
+    // in, and that becomes its minimum.
+    SetMinSize(FromDIP(wxSize(400, 400)));
     mainSizer->SetSizeHints(this);
-    wxSize least = GetMinSize();
-    least.IncTo(FromDIP(wxSize(400, 400)));
-    SetMinSize(least);
-    CreateStatusBar();
-
-    // Wide enough for every column of the table (the box and the window
-    // frame around it), tall enough for a dozen rows; then as it was left.
-    SizeLapListWindow(this, this, wxSize(std::max(FromDIP(600), tableWidth + FromDIP(40)), FromDIP(640)), kWindowName);
+    PlaceInsideWorkArea(this, this);
 
     // Replay files dropped anywhere on the window.
     AcceptReplayDrops(this, lapTable_, [this](const std::vector<wxString>& paths) {
@@ -162,7 +146,6 @@ MainDialog::MainDialog()
     });
 
     SetIcon(ApplicationIcon());
-    Bind(wxEVT_CLOSE_WINDOW, &MainDialog::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &MainDialog::OnCharHook, this);
 
     wxCommandEvent initial(wxEVT_CHOICE, syncChoice_->GetId());
@@ -233,7 +216,6 @@ void MainDialog::RefreshLapTable() {
     undoButton_->Enable(held_.CanUndoRemove());
     generateButton_->Enable(hasRows);
     SetStatusText(wxEmptyString);
-    WidenToShowColumns(this, *lapTable_, lapTable_->View());
 }
 
 void MainDialog::OnSyncChoice(wxCommandEvent&) {
@@ -241,20 +223,31 @@ void MainDialog::OnSyncChoice(wxCommandEvent&) {
     startEveryLabel_->Enable(staggered);
     intervalSpin_->Enable(staggered);
     secondsLabel_->Enable(staggered);
-    settings::RememberSync(syncChoice_->GetSelection(), intervalSpin_->GetValue());
 }
 
 void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
-    for (const wxString& path : paths) RunAddDialog(path);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (RunAddDialog(paths[i])) continue;
+        const size_t left = paths.size() - i - 1;
+        if (left == 0) break;
+        // One Cancel need not be one of hundreds: the rest can be let go at once.
+        wxMessageDialog ask(this,
+                            left == 1 ? wxString("1 more dropped file is waiting to be opened.")
+                                      : wxString::Format("%zu more dropped files are waiting to be opened.", left),
+                            "Quorvel", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+        ask.SetOKCancelLabels(left == 1 ? "&Open it" : "&Open the next", "&Stop");
+        if (ask.ShowModal() != wxID_OK) break;
+    }
 }
 
 void MainDialog::OnAddLaps(wxCommandEvent&) { RunAddDialog(wxString()); }
 
-void MainDialog::RunAddDialog(const wxString& path) {
+bool MainDialog::RunAddDialog(const wxString& path) {
     AddDialog dialog(this, held_);
     if (!path.empty()) dialog.LoadFile(path);
-    if (dialog.ShowModal() != 1 || !dialog.TransferTo(held_)) return;
+    if (dialog.ShowModal() != 1 || !dialog.TransferTo(held_)) return false;
     RefreshLapTable();
+    return true;
 }
 
 void MainDialog::OnRemoveLaps(wxCommandEvent&) {
@@ -301,26 +294,12 @@ void MainDialog::OnCharHook(wxKeyEvent& event) {
 
 void MainDialog::OnAbout(wxCommandEvent&) { wxMessageBox(kAboutText, "About", wxOK | wxCENTRE, nullptr); }
 
-void MainDialog::OnExit(wxCommandEvent&) { Close(); }
-
-void MainDialog::OnClose(wxCloseEvent& event) {
-    const size_t unsaved = held_.UnsavedLaps();
-    if (event.CanVeto() && unsaved > 0 &&
-        wxMessageBox(wxString::Format("Discard the %zu laps in the list?", unsaved), "Quorvel",
-                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
-        event.Veto();
-        return;
-    }
-    settings::SaveGeometry(this, kWindowName);
-    Destroy();
-}
+void MainDialog::OnExit(wxCommandEvent&) { Close(true); }
 
 std::string MainDialog::ChooseOutputPath() {
-    const wxString name =
-        FromReplayText(SuggestedReplayName(held_.TrackName(), RowLaps().size()));
-    const wxString chosen = AskOutputPath(settings::LastFolder(settings::Folder::Output), name);
+    // No folder and no name of our own: the dialog starts where the system starts it.
+    const wxString chosen = AskOutputPath(wxString(), wxString());
     if (chosen.empty()) return std::string();
-    settings::RememberFolder(settings::Folder::Output, chosen);
     // The GTK save dialog keeps a name typed without an extension as it is, and
     // the simulators list only .vcr files. The dialog asked about replacing the
     // typed name, so the name with ".vcr" is asked about here.
@@ -369,16 +348,15 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     const wxString shownPath = FromReportText(ShownInMessage(path));
     switch (outcome) {
         case MergeOutcome::Saved:
-            held_.MarkSaved();
-            wxMessageBox(wxString::Format("Saved %zu laps to %s", rows.size(), shownPath), "Quorvel",
-                         wxOK | wxICON_INFORMATION, nullptr);
+            wxMessageBox("File saved successfully", "Quorvel", wxOK | wxICON_INFORMATION, nullptr);
             break;
         case MergeOutcome::SaveFailed: {
-            // What the writer reported names the file; the rare failure it does
-            // not report (out of memory while merging) is named here.
-            const wxString text = reports.Empty() ? "ERROR: unable to write file '" + shownPath + "'"
-                                                  : FromReportText(reports.Lines());
-            wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+            // One box: what went wrong comes under "ERROR!". What the writer
+            // reported names the file; the rare failure it does not report (out
+            // of memory while merging) is named here.
+            const wxString why = reports.Empty() ? "ERROR: unable to write file '" + shownPath + "'"
+                                                 : FromReportText(reports.Lines());
+            wxMessageBox("ERROR!\n\n" + why, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
             break;
         }
         case MergeOutcome::TooManyLaps:

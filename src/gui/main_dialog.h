@@ -9,7 +9,6 @@
 
 class wxButton;
 class wxCheckBox;
-class wxCloseEvent;
 class wxChoice;
 class LapTableCtrl;
 class wxListEvent;
@@ -40,7 +39,8 @@ public:
 
     // Runs the add-laps dialog once per file, one after another, each opened
     // with its file loaded (the file the program was started with, files
-    // dropped on the window).
+    // dropped on the window). A dialog cancelled with files still to come
+    // asks whether to open them or stop.
     void OpenReplayFiles(const std::vector<wxString>& paths);
 
     // The laps of the table's rows, in display order.
@@ -57,8 +57,9 @@ public:
 
 protected:
     // Where "Generate..." writes; empty when the user cancels. The dialog
-    // opens in `folder` with `name` filled in. A seam for tests: the GTK file
-    // dialog cannot be answered from a modal-dialog hook.
+    // opens in `folder` with `name` filled in (both empty: "Generate..." gives
+    // neither). A seam for tests: the GTK file dialog cannot be answered from
+    // a modal-dialog hook.
     virtual wxString AskOutputPath(const wxString& folder, const wxString& name);
 
 private:
@@ -67,7 +68,6 @@ private:
     void OnRemoveLaps(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
     void MergeLaps(wxCommandEvent& event);
     void OnRowFocused(wxListEvent& event);
     void OnTableKey(wxKeyEvent& event);
@@ -76,7 +76,8 @@ private:
     void UndoRemove();
     void OnCharHook(wxKeyEvent& event);
 
-    void RunAddDialog(const wxString& path);
+    // False when the dialog ended without adding laps (cancelled).
+    bool RunAddDialog(const wxString& path);
     void ShowNames(const std::string& track, const std::string& mod);
     // The output path of "Generate...", with ".vcr" added to a bare name;
     // empty when the user cancels.

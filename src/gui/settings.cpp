@@ -1,17 +1,16 @@
 #include "gui/settings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
 #include <wx/config.h>
-#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/tokenzr.h>
-#include <wx/toplevel.h>
 
 #include "replay/file_io.h"
 
@@ -23,8 +22,6 @@ wxConfigBase* Config() { return wxConfigBase::Get(false); }
 
 wxString FolderKey(Folder which) {
     switch (which) {
-        case Folder::Replays: return "/Folders/Replays";
-        case Folder::Output: return "/Folders/Output";
         case Folder::Export: return "/Folders/Export";
     }
     return "/Folders/Other";
@@ -35,23 +32,6 @@ long ReadLong(const wxString& key, long fallback) {
     long value = fallback;
     if (config) config->Read(key, &value, fallback);
     return value;
-}
-
-// The client area of the display that shows most of `rect`, or of the first
-// display when none shows any of it.
-wxRect ScreenFor(const wxRect& rect) {
-    wxRect best;
-    long bestArea = -1;
-    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
-        const wxRect area = wxDisplay(i).GetClientArea();
-        const wxRect common = area.Intersect(rect);
-        const long shown = common.IsEmpty() ? 0 : static_cast<long>(common.width) * common.height;
-        if (shown > bestArea) {
-            best = area;
-            bestArea = shown;
-        }
-    }
-    return best;
 }
 
 // Longer lines are no setting of this program (a path is far shorter).
@@ -97,10 +77,13 @@ bool ToolkitTakes(const wxString& text) {
 // Settings read from a text and written back to their file when deleted.
 class SettingsFile : public wxFileConfig {
 public:
-    SettingsFile(wxInputStream& in, const wxString& path) : wxFileConfig(in, wxConvUTF8), path_(path) {}
+    // `write`: false leaves the file as it is, whatever this run changes.
+    SettingsFile(wxInputStream& in, const wxString& path, bool write)
+        : wxFileConfig(in, wxConvUTF8), path_(path), write_(write) {}
     ~SettingsFile() override { Flush(); }
 
     bool Flush(bool = false) override {
+        if (!write_) return false;
         wxString text;
         wxStringOutputStream out(&text, wxConvUTF8);
         if (!Save(out, wxConvUTF8)) return false;
@@ -112,6 +95,7 @@ public:
 
 private:
     wxString path_;
+    bool write_;
 };
 
 }  // namespace
@@ -153,6 +137,37 @@ wxString UsableSettingsLines(const wxString& text, size_t& dropped) {
     return out;
 }
 
+namespace {
+
+// The lines of the file's bytes that are UTF-8, as one text; `broken`
+// counts the others. One bad byte costs its line, not the file.
+wxString Utf8Lines(const char* data, size_t size, size_t& broken) {
+    broken = 0;
+    wxString text;
+    size_t start = 0;
+    while (start < size) {
+        const char* end = static_cast<const char*>(std::memchr(data + start, '\n', size - start));
+        const size_t length = (end ? static_cast<size_t>(end - data) : size) - start;
+        const wxString line = wxString::FromUTF8(data + start, length);
+        if (line.empty() && length > 0)
+            ++broken;
+        else
+            text += line + "\n";
+        start += length + 1;
+    }
+    return text;
+}
+
+// A free name beside `path` for a settings file that is kept aside.
+wxString AsideName(const wxString& path) {
+    wxLogNull quiet;
+    wxString aside = path + ".unreadable";
+    for (int n = 2; wxFileName::Exists(aside) && n < 1000; ++n) aside = wxString::Format("%s.unreadable-%d", path, n);
+    return aside;
+}
+
+}  // namespace
+
 wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
     notice.clear();
     wxString text;
@@ -163,24 +178,51 @@ wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
         wxLogNull quiet;
         exists = wxFileName::FileExists(path);
     }
+    // Why the file as a whole cannot be used; empty when it can.
+    wxString unreadable;
     if (exists) {
         wxStructStat st;
         if (wxStat(path, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
-            notice = wxString::Format("The settings file %s is larger than %zu KiB, so it was not read: the "
-                                      "settings start afresh.",
-                                      path, kMaxSettingsBytes / 1024);
-        } else if (ReadWholeFile(file, bytes) == ReadResult::Read && bytes.size <= kMaxSettingsBytes) {
-            text = wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
+            unreadable = wxString::Format("is larger than %zu KiB", kMaxSettingsBytes / 1024);
+        } else if (ReadWholeFile(file, bytes) != ReadResult::Read || bytes.size > kMaxSettingsBytes) {
+            unreadable = "cannot be read";
+        } else {
+            size_t broken = 0;
+            text = Utf8Lines(reinterpret_cast<const char*>(bytes.data.get()), bytes.size, broken);
             size_t dropped = 0;
             text = UsableSettingsLines(text, dropped);
-            if (dropped)
+            dropped += broken;
+            if (dropped && text.Strip(wxString::both).empty())
+                unreadable = "holds no setting that could be used";
+            else if (dropped)
                 notice = wxString::Format("%zu %s of the settings file %s could not be used and %s left out.",
                                           dropped, dropped == 1 ? "line" : "lines", path,
                                           dropped == 1 ? "was" : "were");
         }
     }
+    bool keepFile = true;
+    if (!unreadable.empty()) {
+        // Kept for the player to look at, not overwritten with the settings of this run.
+        text.clear();
+        const wxString aside = AsideName(path);
+        bool moved = false;
+        {
+            wxLogNull quiet;
+            moved = wxRenameFile(path, aside, false);
+        }
+        if (moved) {
+            notice = wxString::Format("The settings file %s %s, so it was not read: it was kept as %s and the "
+                                      "settings start afresh.",
+                                      path, unreadable, aside);
+        } else {
+            keepFile = false;
+            notice = wxString::Format("The settings file %s %s, so it was not read, and it could not be kept "
+                                      "aside: the settings of this run are not saved.",
+                                      path, unreadable);
+        }
+    }
     wxStringInputStream in(text);
-    return new SettingsFile(in, path);
+    return new SettingsFile(in, path, keepFile);
 }
 
 wxString LastFolder(Folder which) {
@@ -198,86 +240,10 @@ void RememberFolder(Folder which, const wxString& path) {
     config->Write(FolderKey(which), file.GetPath());
 }
 
-void RestoreGeometry(wxTopLevelWindow* window, const wxString& key) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    long x = 0, y = 0, width = 0, height = 0;
-    const wxString base = "/Windows/" + key + "/";
-    if (!config->Read(base + "X", &x) || !config->Read(base + "Y", &y) || !config->Read(base + "Width", &width) ||
-        !config->Read(base + "Height", &height) || width <= 0 || height <= 0)
-        return;
-    // The size kept is the client size: the outer size of a window not yet
-    // shown holds the toolkit's guess of the window manager's frame, and a
-    // guess a few pixels short grew the window by as much at every opening.
-    const wxSize frame = window->GetSize() - window->GetClientSize();
-    const wxSize least = window->GetMinSize();
-    wxRect rect(static_cast<int>(x), static_cast<int>(y), std::max(static_cast<int>(width) + frame.x, least.x),
-                std::max(static_cast<int>(height) + frame.y, least.y));
-    // Kept on a screen that is there now (a second monitor may be gone).
-    const wxRect screen = ScreenFor(rect);
-    if (!screen.IsEmpty()) {
-        rect.width = std::min(rect.width, screen.width);
-        rect.height = std::min(rect.height, screen.height);
-        rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
-        rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
-    }
-    window->Move(rect.GetPosition());
-    window->SetClientSize(rect.GetSize() - frame);
-    if (config->ReadBool(base + "Maximized", false)) window->Maximize();
-}
-
-void SaveGeometry(const wxTopLevelWindow* window, const wxString& key) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    const wxString base = "/Windows/" + key + "/";
-    const bool maximized = window->IsMaximized();
-    config->Write(base + "Maximized", maximized);
-    if (maximized || window->IsIconized()) return;  // keep the normal size of before
-    const wxPoint at = window->GetPosition();
-    const wxSize client = window->GetClientSize();
-    config->Write(base + "X", static_cast<long>(at.x));
-    config->Write(base + "Y", static_cast<long>(at.y));
-    config->Write(base + "Width", static_cast<long>(client.x));
-    config->Write(base + "Height", static_cast<long>(client.y));
-}
-
-int SyncModeChoice(int fallback) {
-    const long mode = ReadLong("/Options/SyncMode", fallback);
-    return mode >= 0 && mode <= 4 ? static_cast<int>(mode) : fallback;
-}
-
-int SyncInterval(int fallback) {
-    const long seconds = ReadLong("/Options/Interval", fallback);
-    return seconds >= 0 && seconds <= 600 ? static_cast<int>(seconds) : fallback;
-}
-
-void RememberSync(int mode, int interval) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    config->Write("/Options/SyncMode", static_cast<long>(mode));
-    config->Write("/Options/Interval", static_cast<long>(interval));
-}
-
 bool LabelCars() { return ReadLong("/Options/LabelCars", 0) == 1; }
 
 void RememberLabelCars(bool on) {
     if (wxConfigBase* config = Config()) config->Write("/Options/LabelCars", on ? 1L : 0L);
-}
-
-void LoadSort(const wxString& list, LapListSort& sort) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    long column = -1;
-    config->Read("/Sort/" + list + "/Column", &column, -1L);
-    if (column < 0 || column >= 64) return;
-    sort.Restore(static_cast<int>(column), config->ReadBool("/Sort/" + list + "/Ascending", true));
-}
-
-void SaveSort(const wxString& list, const LapListSort& sort) {
-    wxConfigBase* config = Config();
-    if (!config) return;
-    config->Write("/Sort/" + list + "/Column", static_cast<long>(sort.Column()));
-    config->Write("/Sort/" + list + "/Ascending", sort.Ascending());
 }
 
 std::vector<wxString> RecentFiles() {

@@ -6,7 +6,7 @@
 #include "gui/wx_text.h"
 
 void WindowReporter::Message(const std::string& text) {
-    wxMessageBox(FromReportText(text), "Quorvel", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr);
+    wxMessageBox(FromReportText(text), "Message", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr);
 }
 
 void WindowReporter::Error(const std::string& text) { wxLogError("%s", FromReportText(text)); }

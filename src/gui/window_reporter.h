@@ -3,7 +3,7 @@
 #include "replay/report.h"
 
 // How the window mode shows what the replay layer reports: doubtful content in
-// a modal "Quorvel" box, failures in the error log.
+// a modal "Message" box, failures in the error log.
 class WindowReporter : public Reporter {
 public:
     void Message(const std::string& text) override;

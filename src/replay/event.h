@@ -58,6 +58,11 @@ public:
     // tells the user). Only for events with IsLapMarker().
     LapMarker DecodeLapMarker() const;
 
+    // Class 3, type 6, and a payload that reaches the crossing time (bytes
+    // 4-7): a copy moved in time moves that time too, also in a marker too
+    // short to be decoded.
+    bool HasCrossingTime() const { return EventClass() == 3 && Type() == 6 && PayloadSize() >= 8; }
+
     // Crossing time of a lap marker (payload bytes 4-7).
     float CrossingTime() const;
     void SetCrossingTime(float t);

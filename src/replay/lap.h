@@ -9,9 +9,18 @@
 class cEvent;
 class cParticipant;
 
-// A time counts as measured only when it is finite and above zero: a damaged
-// or hostile file can hold an infinite or NaN time.
-inline bool IsTimeMeasured(float time) { return std::isfinite(time) && time > 0.0f; }
+// Longer than any session lasts (eleven and a half days): a time beyond it is
+// damage, not a measurement.
+constexpr float kLongestSessionTime = 1.0e6f;
+
+// A time counts as measured only when it is above zero and within a
+// session's length: a damaged or hostile file can hold an infinite, a NaN or
+// an absurd time.
+inline bool IsTimeMeasured(float time) {
+    return std::isfinite(time) && time > 0.0f && time <= kLongestSessionTime;
+}
+// A moment that can be on a session's time line.
+inline bool IsTimeOnLine(float time) { return std::isfinite(time) && std::fabs(time) <= kLongestSessionTime; }
 
 // One lap of one participant. It refers to events owned by the slices of the
 // replay that was indexed; that replay must outlive the lap.

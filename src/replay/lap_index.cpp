@@ -10,6 +10,7 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
     for (auto it = header.participants.rbegin(); it != header.participants.rend(); ++it)
         bySlot[(*it)->slot] = it->get();
     cLap* current[256] = {};
+    bool startUnknown[256] = {};  // the current lap began at a crossing of no usable time
     for (cTimeSlice* slice : slices) {
         for (cEvent& e : *slice) {
             const uint8_t slot = e.Slot();
@@ -23,18 +24,25 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
             const cEvent::LapMarker m = e.DecodeLapMarker();
             switch (m.sector) {
                 case 1: {
-                    lap->lapTime = m.elapsed;
+                    // A lap that began at no moment of the session cannot be
+                    // placed on a time line, so it counts as untimed.
+                    const float elapsed = startUnknown[slot] ? -1.0f : m.elapsed;
+                    const bool crossed = IsTimeOnLine(m.crossing);
+                    lap->lapTime = elapsed;
                     lap->lapNumber = m.lapNumber;
-                    lap->endTime = m.crossing;
-                    lap->sector3 = m.elapsed > 0.0f ? static_cast<float>(double(m.elapsed) - double(lap->sector2) -
-                                                                          double(lap->sector1))
-                                                    : m.elapsed;
+                    if (crossed) lap->endTime = m.crossing;
+                    lap->sector3 = elapsed > 0.0f ? static_cast<float>(double(elapsed) - double(lap->sector2) -
+                                                                        double(lap->sector1))
+                                                  : elapsed;
                     // Laps of one car hold about as many events each: room for
                     // what the lap before held, and an eighth more.
                     const size_t before = lap->events.size();
                     lap = &p->AddLap();
                     lap->events.reserve(before + before / 8);
-                    lap->startTime = m.crossing;
+                    startUnknown[slot] = !crossed;
+                    // Without a crossing the next lap starts where the marker was recorded.
+                    const float recorded = e.slice ? e.slice->time : 0.0f;
+                    lap->startTime = crossed ? m.crossing : IsTimeOnLine(recorded) ? recorded : 0.0f;
                     break;
                 }
                 case 2:

@@ -59,9 +59,19 @@ bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t n);
 bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n);
 // Forces the written content to the disk.
 bool SyncFile(std::FILE* file);
+// Takes an exclusive lock on an open file, so that two programs rewriting it
+// in place take turns; waits up to `seconds` for another's lock to go. The
+// lock goes with the file's closing.
+bool LockForWriting(std::FILE* file, int seconds);
 // Puts `from` in the place of `to` in one step.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+
+// Whether the file system of the folder `path` is in takes names that differ
+// only in capitals for one file ("Smith" and "SMITH"). Found out on Linux by
+// a hidden file made there for a moment; always true on Windows. False where
+// no file can be made there.
+bool FolderIgnoresCase(const std::string& path);
 
 // A write beyond the process's file-size limit becomes a write error instead
 // of ending the program.
@@ -72,6 +82,13 @@ void IgnoreFileSizeSignal();
 // Returns a mark for ForgetOnSignal; -1 when the file cannot be kept track of.
 int RemoveOnSignal(const std::string& path);
 void ForgetOnSignal(int mark);
+
+// Holds back the signals that would end the program (interrupt, termination,
+// hang-up, broken pipe; Ctrl+C and the console's closing on Windows) until
+// ReleaseEndingSignals, on every thread; one that came meanwhile then ends
+// the program as it would have. Calls nest.
+void HoldEndingSignals();
+void ReleaseEndingSignals();
 
 // Which of the standard streams were closed at start-up.
 struct StandardStreams {

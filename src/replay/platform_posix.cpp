@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -78,14 +80,31 @@ constexpr size_t kTempPathMax = 4096;
 char tempPaths[kTempSlots][kTempPathMax];
 std::atomic<int> tempState[kTempSlots];  // 0 free, 1 being filled, 2 armed
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need lock-free marks");
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
+// While held, an ending signal is only noted; the release acts on it.
+std::atomic<int> holdDepth{0};
+std::atomic<int> heldSignal{0};
 
 void RemoveTempFilesAndEnd(int sig) {
     for (int i = 0; i < kTempSlots; ++i)
         if (tempState[i].load() == 2) ::unlink(tempPaths[i]);
     // Ended by the same signal as without the handler, for the parent to see.
     signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
+}
+
+void OnEndingSignal(int sig) {
+    if (holdDepth.load() > 0) {
+        int none = 0;
+        heldSignal.compare_exchange_strong(none, sig);
+        return;
+    }
+    RemoveTempFilesAndEnd(sig);
 }
 
 void InstallCleanupHandlers() {
@@ -98,7 +117,9 @@ void InstallCleanupHandlers() {
             if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
             struct sigaction act;
             std::memset(&act, 0, sizeof act);
-            act.sa_handler = RemoveTempFilesAndEnd;
+            act.sa_handler = OnEndingSignal;
+            // A held signal must not cut a write short.
+            act.sa_flags = SA_RESTART;
             sigemptyset(&act.sa_mask);
             sigaction(sig, &act, nullptr);
         }
@@ -132,6 +153,17 @@ int RemoveOnSignal(const std::string& path) {
 
 void ForgetOnSignal(int mark) {
     if (mark >= 0 && mark < kTempSlots) tempState[mark].store(0);
+}
+
+void HoldEndingSignals() {
+    InstallCleanupHandlers();
+    holdDepth.fetch_add(1);
+}
+
+void ReleaseEndingSignals() {
+    if (holdDepth.fetch_sub(1) != 1) return;
+    const int sig = heldSignal.exchange(0);
+    if (sig) RemoveTempFilesAndEnd(sig);
 }
 
 bool InspectSaveTarget(const std::string& path, SaveTarget& out) {
@@ -263,9 +295,42 @@ bool ReadAt(std::FILE* file, uint64_t offset, void* data, size_t n) {
 
 bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
+bool LockForWriting(std::FILE* file, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (flock(fileno(file), LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool FolderIgnoresCase(const std::string& path) {
+    std::string made = FolderOf(path) + "/.quorvel-case-XXXXXX";
+    const int fd = mkstemp(&made[0]);
+    if (fd < 0) return false;
+    close(fd);
+    const int mark = RemoveOnSignal(made);
+    std::string swapped = made;
+    for (size_t i = made.rfind('/') + 1; i < swapped.size(); ++i) {
+        char& c = swapped[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    struct stat a, b;
+    const bool same = stat(made.c_str(), &a) == 0 && stat(swapped.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                      a.st_ino == b.st_ino;
+    ::unlink(made.c_str());
+    ForgetOnSignal(mark);
+    return same;
+}
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 

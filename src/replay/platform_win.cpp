@@ -8,8 +8,10 @@
 // windows.h names ReplaceFile as a macro; platform::ReplaceFile is meant.
 #undef ReplaceFile
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,21 @@ std::string Utf8(const std::wstring& w) {
 HANDLE HandleOf(std::FILE* file) {
     const int fd = _fileno(file);
     return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// The errno value that tells the user why a call of the system failed.
+void SetErrnoFromLastError() {
+    switch (GetLastError()) {
+        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+        case ERROR_ACCESS_DENIED: errno = EACCES; break;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: errno = EBUSY; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        default: errno = EIO; break;
+    }
 }
 
 std::FILE* Stream(int fd, const std::wstring& path, bool created) {
@@ -201,17 +218,44 @@ bool SyncFile(std::FILE* file) {
     return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
 }
 
+bool LockForWriting(std::FILE* file, int seconds) {
+    const HANDLE h = HandleOf(file);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    for (;;) {
+        // The whole file, however long it grows; other programs can neither
+        // read nor write it until the handle is closed.
+        OVERLAPPED at{};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
+            return true;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) {
+            SetErrnoFromLastError();
+            return false;
+        }
+        if (GetTickCount64() >= until) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from), target = Wide(to);
     if (source.empty() || target.empty()) return false;
     // Write-through: the call returns once the rename itself is on the disk.
-    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    SetErrnoFromLastError();
+    return false;
 }
 
 bool RemoveFile(const std::string& path) {
     const std::wstring wide = Wide(path);
     return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
 }
+
+// NTFS and FAT as Windows uses them compare names without regard to capitals.
+bool FolderIgnoresCase(const std::string&) { return true; }
 
 void IgnoreFileSizeSignal() {
     // Windows has no file-size signal: a write beyond a quota fails as a write.
@@ -222,6 +266,27 @@ void IgnoreFileSizeSignal() {
 // cleanup of their folder.
 int RemoveOnSignal(const std::string&) { return -1; }
 void ForgetOnSignal(int) {}
+
+namespace {
+
+std::atomic<int> holdDepth{0};
+
+// Runs on a thread of its own: Ctrl+C, Ctrl+Break or the console's closing
+// wait here until the hold ends, then take their usual course.
+BOOL WINAPI WaitForHold(DWORD) {
+    while (holdDepth.load() > 0) Sleep(10);
+    return FALSE;
+}
+
+}  // namespace
+
+void HoldEndingSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] { SetConsoleCtrlHandler(WaitForHold, TRUE); });
+    holdDepth.fetch_add(1);
+}
+
+void ReleaseEndingSignals() { holdDepth.fetch_sub(1); }
 
 StandardStreams ReopenClosedStandardStreams() {
     StandardStreams closed;

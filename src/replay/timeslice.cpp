@@ -90,7 +90,7 @@ cEvent& cTimeSliceList::AddShiftedCopy(cTimeSlice& slice, const cEvent& event, f
     const uint32_t n = copy.PayloadSize();
     copy.payload = AllocatePayload(n ? n : 1);
     if (n) std::memcpy(copy.payload, event.payload, n);
-    if (copy.IsLapMarker()) copy.SetCrossingTime(copy.CrossingTime() - offset);
+    if (copy.HasCrossingTime()) copy.SetCrossingTime(copy.CrossingTime() - offset);
     return copy;
 }
 

@@ -236,31 +236,15 @@ bool cVCRfile::EncodeForSave(GzipBytes& out) {
 }
 
 bool cVCRfile::SaveEncoded(const std::string& path, const GzipBytes& bytes, bool encoded) {
+    // Not a byte could be compressed: memory ran out, which ends the work.
+    if (!encoded) throw std::bad_alloc();
     AtomicFileWriter file(path);
-    switch (file.Open()) {
-        case AtomicFileWriter::OpenResult::Opened:
-            break;
-        case AtomicFileWriter::OpenResult::CannotCreate:
-            ReportError(Format("ERROR: unable to open file '%s'", ShownInMessage(path).c_str()));
-            return false;
-        case AtomicFileWriter::OpenResult::NotRegular:
-            ReportError(Format("ERROR: '%s' is not a regular file; nothing was written to it",
-                               ShownInMessage(path).c_str()));
-            return false;
-        case AtomicFileWriter::OpenResult::NotWritable:
-            ReportError(Format("ERROR: no permission to write file '%s'", ShownInMessage(path).c_str()));
-            return false;
-        case AtomicFileWriter::OpenResult::NameTooLong:
-            ReportError(Format("ERROR: unable to open file '%s': the name is too long for the file system",
-                               ShownInMessage(path).c_str()));
-            return false;
-        case AtomicFileWriter::OpenResult::UnsafeLink:
-            ReportError(Format("ERROR: '%s' is a symbolic link of another user in a shared folder; nothing was "
-                               "written through it",
-                               ShownInMessage(path).c_str()));
-            return false;
+    const AtomicFileWriter::OpenResult opened = file.Open();
+    if (opened != AtomicFileWriter::OpenResult::Opened) {
+        ReportError(OpenFailureText(opened, ShownInMessage(path)));
+        return false;
     }
-    bool written = encoded;
+    bool written = true;
     // In pieces, telling the thread's progress observer how far it is.
     constexpr size_t kStep = size_t(8) << 20;
     for (size_t at = 0; written && at < bytes.size; at += kStep) {
@@ -268,7 +252,7 @@ bool cVCRfile::SaveEncoded(const std::string& path, const GzipBytes& bytes, bool
         ReportProgress(std::min(at + kStep, bytes.size), bytes.size);
     }
     if (!written || !file.Commit()) {
-        ReportError(Format("ERROR: unable to write file '%s'", ShownInMessage(path).c_str()));
+        ReportError(WriteFailureText(file.Error(), ShownInMessage(path)));
         return false;
     }
     return true;

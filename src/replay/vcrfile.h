@@ -28,12 +28,14 @@ public:
     // Same, from bytes in memory (the file's raw content).
     bool LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForMessages);
     // Writes the replay gzip-compressed. The target is replaced only when the
-    // whole file was written; on failure it is left as it was.
+    // whole file was written; on failure it is left as it was. Throws
+    // std::bad_alloc when there is no memory to compress it.
     bool Save(const std::string& path);
     // Save in two steps, so several replays can be compressed at once:
     // EncodeForSave sets the compressed mark and builds the file's bytes (it
     // reports nothing and touches only this replay; false when out of memory),
-    // SaveEncoded writes them, reporting as Save does.
+    // SaveEncoded writes them, reporting as Save does (and throwing
+    // std::bad_alloc when encoding ran out of memory).
     bool EncodeForSave(GzipBytes& out);
     bool SaveEncoded(const std::string& path, const GzipBytes& bytes, bool encoded);
 

@@ -218,6 +218,8 @@ private:
             case_.mergedDuration = Number(value);
         } else if (key == "skip-on-windows") {
             case_.skipOnWindows = Text(value);
+        } else if (key == "only-on-windows") {
+            case_.onlyOnWindows = Text(value);
         } else {
             Fail("unknown key '" + key + "'");
         }
@@ -269,6 +271,7 @@ std::set<std::string> FilesUnder(const std::string& root) {
 void RunGoldenCase(const GoldenCase& c) {
     SCOPED_TRACE(c.name);
     if (TestingWindowsBuild() && !c.skipOnWindows.empty()) GTEST_SKIP() << c.skipOnWindows;
+    if (!TestingWindowsBuild() && !c.onlyOnWindows.empty()) GTEST_SKIP() << c.onlyOnWindows;
     if (TestingWindowsBuild() && c.locale != "C.UTF-8")
         GTEST_SKIP() << "Windows hands a program its arguments as UTF-16, whatever the locale";
     qtest::TempDir root;

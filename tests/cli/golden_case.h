@@ -41,6 +41,7 @@ struct GoldenCase {
     std::vector<MergedLap> merged;
     float mergedDuration = 0;
     std::string skipOnWindows;  // why the case does not run against a Windows build
+    std::string onlyOnWindows;  // why the case runs against a Windows build alone
 };
 
 // A case file that cannot be read as a case. what() names the file and,

@@ -32,7 +32,8 @@ TEST(GoldenCaseFile, ReadsEveryKey) {
         "merged-lap: \"Ben Ortiz\" 96\n"
         "merged-lap: Dan -1\n"
         "merged-duration: 118\n"
-        "skip-on-windows: Windows drops a trailing dot\n";
+        "skip-on-windows: Windows drops a trailing dot\n"
+        "only-on-windows: Windows folds capitals\n";
     const GoldenCase c = ParseGoldenCase(text, "x.case");
     EXPECT_EQ(c.name, "x.case");
     EXPECT_EQ(c.input, "race");
@@ -59,6 +60,7 @@ TEST(GoldenCaseFile, ReadsEveryKey) {
     EXPECT_EQ(c.merged[1].lapTime, -1.0f);
     EXPECT_EQ(c.mergedDuration, 118.0f);
     EXPECT_EQ(c.skipOnWindows, "Windows drops a trailing dot");
+    EXPECT_EQ(c.onlyOnWindows, "Windows folds capitals");
 }
 
 TEST(GoldenCaseFile, DefaultsAndNoLogFile) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include <expat.h>
 
@@ -74,6 +75,50 @@ TEST(CommandLine, GeneratedRaceReplay) {
         EXPECT_EQ(out->slices->TotalEvents(), fastest->events.size());
     }
     EXPECT_EQ(FilesUnder(root.Path()), expected);
+}
+
+// Two runs that write one file with a second name (rewritten in place) at
+// the same moment take turns: both succeed and the file is one of the two
+// replays, whole, never the one with the other's tail.
+TEST(CommandLine, TwoRunsWritingOneLinkedFileTakeTurns) {
+    const std::string generator = QUORVEL_GEN;
+    if (generator.empty() || !fs::exists(generator)) GTEST_SKIP() << "quorvel-gen is not built";
+    qtest::TempDir root;
+    const std::string a = root / "a", b = root / "b";
+    fs::create_directory(a);
+    fs::create_directory(b);
+    const ProgramRun generated = RunProgram(
+        generator, {"--drivers", "30", "--minutes", "6", "--variant", std::to_string(gameVariant), "--quiet", "race.vcr"},
+        root.Path());
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    // The two replays: every driver's fastest lap at the start, or lap 2 of each, aligned at the end.
+    const std::vector<std::string> first = {"-merge", "-output", "../t.vcr", "-input", "../race.vcr"};
+    const std::vector<std::string> second = {"-merge", "-output", "../t.vcr", "-sync", "end",
+                                             "-input", "../race.vcr", "-lap", "2"};
+    std::string wanted[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::remove(root / "t.vcr");
+        const ProgramRun run = RunProgramUnderTest(ProgramUnderTest(), i == 0 ? first : second, a);
+        ASSERT_EQ(run.status, 0) << run.err;
+        wanted[i] = ReadFile(root / "t.vcr");
+    }
+    ASSERT_NE(wanted[0], wanted[1]);
+    ASSERT_NE(wanted[0].size(), wanted[1].size());
+    fs::remove(root / "t.vcr");
+    ASSERT_TRUE(qtest::WriteFile(root / "t.vcr", "old"));
+    fs::create_hard_link(root / "t.vcr", root / "other name.vcr");
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ProgramRun runs[2];
+        std::thread other([&] { runs[1] = RunProgramUnderTest(ProgramUnderTest(), second, b); });
+        runs[0] = RunProgramUnderTest(ProgramUnderTest(), first, a);
+        other.join();
+        EXPECT_EQ(runs[0].status, 0) << runs[0].err;
+        EXPECT_EQ(runs[1].status, 0) << runs[1].err;
+        const std::string now = ReadFile(root / "t.vcr");
+        EXPECT_TRUE(now == wanted[0] || now == wanted[1]) << "neither replay whole: " << now.size() << " bytes";
+        EXPECT_EQ(fs::hard_link_count(root / "t.vcr"), 2u);
+    }
 }
 
 }  // namespace

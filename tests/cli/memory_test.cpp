@@ -107,6 +107,14 @@ TEST(OutOfMemory, EveryAllocationThatFailsEndsTheRunCleanly) {
             ASSERT_TRUE(status == 0 || status == 1) << "the run ended by a signal or with " << status;
             const std::string log = ReadAll(folder / "run.log");
             if (log.find("Not enough memory") != std::string::npos) ++outOfMemory;
+            // Memory that runs out after reading ends the run: nothing more is written or said.
+            const size_t finish = log.find("Not enough memory to finish");
+            if (finish != std::string::npos) {
+                EXPECT_EQ(log.find('\n', finish), log.size() - 1) << log;
+            }
+            // Nothing but memory runs out here: no file may be said to be unwritable.
+            EXPECT_EQ(log.find("unable to write"), std::string::npos) << log;
+            EXPECT_EQ(log.find("Failed to write"), std::string::npos) << log;
             for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
                 const std::string name = entry.path().filename().string();
                 EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;

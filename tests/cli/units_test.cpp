@@ -8,7 +8,10 @@
 
 #include "app/command_line.h"
 #include "app/lap_listing.h"
+#include "app/output_names.h"
 #include "app/text_encoding.h"
+#include "collecting_reporter.h"
+#include "replay/platform.h"
 #include "replay_builder.h"
 
 namespace {
@@ -91,26 +94,80 @@ TEST(TextEncoding, LocaleArgumentsBecomeCp1252) {
     std::setlocale(LC_CTYPE, "C");
 }
 
+// Only what would leave the output folder is replaced, and on Windows what it
+// does not take in a file name.
 TEST(TextEncoding, DriverNamesBecomeSafeFileNameParts) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Alex Marlow", "Alex Marlow"},
-        {"J\xFCrgen", "J\xC3\xBCrgen"},
-        {"../x", ".._x"},
-        {"a/b\\c", "a_b_c"},
-        {"CON", "CON"},
-        {"..", "_"},
-        {".", "_"},
-        {"", "_"},
-        {"a.b", "a.b"},
-        {"q?:*<>|\"", "q_______"},
-        {"Tab\tName\n", "Tab_Name_"},
-        {std::string("x\0y", 3), "x_y"},
-        {"del\x7F", "del_"},
-        {"\x81\x8D", "__"},  // undefined in 1252: C1 controls
-        {"\x80", "\xE2\x82\xAC"},
+    struct Case {
+        std::string name, linux, windows;
     };
-    for (const auto& [name, part] : cases) EXPECT_EQ(DriverNameForFileName(name), part) << name;
+    const Case cases[] = {
+        {"Alex Marlow", "Alex Marlow", "Alex Marlow"},
+        {"J\xFCrgen", "J\xC3\xBCrgen", "J\xC3\xBCrgen"},
+        {"../x", ".._x", ".._x"},
+        {"a/b\\c", "a_b\\c", "a_b_c"},
+        {"CON", "CON", "CON"},
+        {"..", "..", "_"},
+        {".", ".", "_"},
+        {"a.b", "a.b", "a.b"},
+        {"q?:*<>|\"", "q?:*<>|\"", "q_______"},
+        {"Tab\tName\n", "Tab\tName\n", "Tab_Name_"},
+        {std::string("x\0y", 3), "x_y", "x_y"},
+        {"del\x7F", "del\x7F", "del_"},
+        {"\x81\x8D", "\xC2\x81\xC2\x8D", "__"},  // undefined in 1252: C1 controls
+        {"\x80", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        EXPECT_EQ(DriverNameForFileName(c.name), c.windows) << c.name;
+#else
+        EXPECT_EQ(DriverNameForFileName(c.name), c.linux) << c.name;
+#endif
+    }
 }
+
+// A suffix only where two drivers would write one file: equal names, or names
+// that differ only in capitals where the folder ignores them (asked once, and
+// only then).
+TEST(DriverFileNames, ASuffixOnlyWhereTwoDriversWouldWriteOneFile) {
+    for (const bool ignoresCase : {false, true}) {
+        SCOPED_TRACE(ignoresCase);
+        qtest::CaptureReports reports;
+        int asked = 0;
+        DriverFileNames names([&] {
+            ++asked;
+            return ignoresCase;
+        });
+        EXPECT_EQ(names.For("a/b", "out_a_b", ".vcr"), "out_a_b.vcr");
+        EXPECT_EQ(names.For("Ann", "out_Ann", ".vcr"), "out_Ann.vcr");
+        EXPECT_EQ(asked, 0) << "no two names alike yet";
+        EXPECT_EQ(names.For("a_b", "out_a_b", ".vcr"), "out_a_b_2.vcr");
+        EXPECT_EQ(names.For("Ann", "out_Ann", ".vcr"), "out_Ann.vcr") << "one name, one file";
+        EXPECT_EQ(names.For("a_b", "out_a_b", ".vcr"), "out_a_b_2.vcr");
+#ifdef _WIN32
+        const bool folds = true;
+#else
+        const bool folds = ignoresCase;
+#endif
+        EXPECT_EQ(names.For("ANN", "out_ANN", ".vcr"), folds ? "out_ANN_2.vcr" : "out_ANN.vcr");
+        EXPECT_EQ(names.For("A/B", "out_A_B", ".vcr"), folds ? "out_A_B_3.vcr" : "out_A_B.vcr");
+        EXPECT_EQ(names.For("J\xDCRGEN", "out_J\xC3\x9CRGEN", ""), "out_J\xC3\x9CRGEN");
+        EXPECT_EQ(names.For("J\xFCrgen", "out_J\xC3\xBCrgen", ""), folds ? "out_J\xC3\xBCrgen_2" : "out_J\xC3\xBCrgen");
+#ifndef _WIN32
+        EXPECT_EQ(asked, 1);
+#endif
+        EXPECT_EQ(reports.Messages().size(), folds ? 4u : 1u);
+    }
+}
+
+#ifndef _WIN32
+// Found out by a file made for a moment, which is gone again afterwards.
+TEST(Platform, ALinuxFolderTellsCapitalsApart) {
+    qtest::TempDir folder;
+    EXPECT_FALSE(platform::FolderIgnoresCase(folder / "out.vcr"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
+    EXPECT_FALSE(platform::FolderIgnoresCase(folder / "no such folder/out.vcr"));
+}
+#endif
 
 TEST(TextEncoding, DisplayedTextsKeepToOneLine) {
     EXPECT_EQ(Cp1252ForDisplay("J\xFCrgen\n\x01\x81"), "J\xC3\xBCrgen???");

@@ -15,9 +15,10 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+// The summary as the labels show it ('&' is a mnemonic in a label).
 Texts Summary(const AddDialog& dialog) {
-    return {Utf8(dialog.ModLabel()->GetLabel()), Utf8(dialog.TrackLabel()->GetLabel()),
-            Utf8(dialog.SessionLabel()->GetLabel()), Utf8(dialog.ParticipantsLabel()->GetLabel())};
+    return {Utf8(dialog.ModLabel()->GetLabelText()), Utf8(dialog.TrackLabel()->GetLabelText()),
+            Utf8(dialog.SessionLabel()->GetLabelText()), Utf8(dialog.ParticipantsLabel()->GetLabelText())};
 }
 
 using AddDialogTest = MainWindowTest;
@@ -25,19 +26,21 @@ using AddDialogTest = MainWindowTest;
 TEST_F(AddDialogTest, StartsWithoutFileColumnsOrRows) {
     AddDialog dialog(window, window->Held());
     EXPECT_EQ(Utf8(dialog.GetTitle()), "Add Laps");
-    EXPECT_GE(dialog.GetSize().x, 600);
-    EXPECT_EQ(dialog.GetSize().y, 600);
+    EXPECT_EQ(dialog.GetSize(), dialog.FromDIP(wxSize(600, 600))) << "not fitted to its contents";
+    EXPECT_EQ(dialog.GetMinSize(), dialog.FromDIP(wxSize(400, 400)));
     EXPECT_EQ(Summary(dialog), (Texts{"Mod : ", "Track : ", "Session : ", "Participants : "}));
     EXPECT_EQ(dialog.LapList()->GetColumnCount(), 0);
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
-    for (int id : {int(AddDialog::ID_FASTEST_LAPS), int(wxID_CANCEL)}) {
+    for (int id : {int(AddDialog::ID_FASTEST_LAPS), int(wxID_SAVE), int(wxID_CANCEL)}) {
         ASSERT_NE(dialog.FindWindow(id), nullptr) << id;
         EXPECT_TRUE(dialog.FindWindow(id)->IsEnabled()) << id;
     }
     EXPECT_EQ(Utf8(wxControl::RemoveMnemonics(dialog.FindWindow(AddDialog::ID_FASTEST_LAPS)->GetLabel())), "Fastest Laps");
-    // "Add" waits for a ticked lap.
-    ASSERT_NE(dialog.FindWindow(wxID_SAVE), nullptr);
-    EXPECT_FALSE(dialog.FindWindow(wxID_SAVE)->IsEnabled());
+    EXPECT_TRUE(dialog.FilePicker()->GetPath().empty());
+    // "Add" before any file is picked does nothing (no box would fail the test).
+    Click(&dialog, wxID_SAVE);
+    EXPECT_EQ(dialog.LoadedReplay(), nullptr);
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
 }
 
 TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
@@ -72,9 +75,21 @@ TEST_F(AddDialogTest, ShowsTheSummaryAndOnlyCompletelyTimedLaps) {
               (Texts{"Mod : S\xC3\xA9rie \xE2\x82\xAC", "Track : N\xC3\xBCrburg", "Session : UNKNOWN",
                      "Participants : 1"}));
     EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"J\xC3\xBCrgen Wei\xC3\x9F"}));
+
+    // An '&' shows as itself, as in the lists, and is no mnemonic.
+    ReplayBuilder ampersand;
+    ampersand.Texts("R&D Series.rfm", "A&&B Ring.gdb");
+    ampersand.Participant(4, "Tom & Jerry").Lap(4, 0.0f, 0, 80.0f, 20.0f, 30.0f);
+    const std::string third = folder / "ampersand.vcr";
+    ASSERT_TRUE(ampersand.Save(third));
+    PickFile(dialog, third);
+    EXPECT_EQ(Summary(dialog), (Texts{"Mod : R&D Series", "Track : A&&B Ring", "Session : Practice 1", "Participants : 1"}));
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Tom & Jerry"}));
 }
 
-TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsSaysSoAndAddWaitsForATick) {
+// "Add" is never disabled: with no row ticked it asks for a tick, and the
+// dialog stays open as it was.
+TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsSaysSoAndAddAsksForATick) {
     ReplayBuilder race;
     race.Participant(2, "Slow").UntimedLap(2, 0.0f, 50.0f).Lap(2, 50.0f, 1, 90.0f);  // no sector times
     const std::string path = folder / "untimed.vcr";
@@ -84,21 +99,24 @@ TEST_F(AddDialogTest, AFileWithoutCompletelyTimedLapsSaysSoAndAddWaitsForATick) 
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 0);
     EXPECT_EQ(dialog.LapList()->GetColumnCount(), 8);
     EXPECT_EQ(Utf8(dialog.SummaryLabel()->GetLabel()), "No lap in this file has a lap time and all three sector times.");
-    EXPECT_FALSE(dialog.FindWindow(wxID_SAVE)->IsEnabled());
-    EXPECT_NE(dialog.LoadedReplay(), nullptr);
+    const cVCRfile* shown = dialog.LoadedReplay();
+    ASSERT_NE(shown, nullptr);
+    wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                  ExpectMessage("Please tick one or more laps to add first.", "Error", wxICON_EXCLAMATION));
+    EXPECT_EQ(dialog.LoadedReplay(), shown);
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
 
-    // A file with laps: "Add" follows the ticks, by hand and by "Fastest Laps".
+    // A file with laps, none ticked: the same.
     const std::string timed = folder / "timed.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(timed));
     PickFile(dialog, timed);
-    wxWindow* add = dialog.FindWindow(wxID_SAVE);
-    EXPECT_FALSE(add->IsEnabled());
     dialog.LapList()->Check(1, true);
-    EXPECT_TRUE(add->IsEnabled());
     dialog.LapList()->Check(1, false);
-    EXPECT_FALSE(add->IsEnabled());
-    Click(&dialog, AddDialog::ID_FASTEST_LAPS);
-    EXPECT_TRUE(add->IsEnabled());
+    EXPECT_TRUE(dialog.FindWindow(wxID_SAVE)->IsEnabled());
+    wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
+                  ExpectMessage("Please tick one or more laps to add first.", "Error", wxICON_EXCLAMATION));
+    EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
 }
 
 TEST_F(AddDialogTest, FastestLapsTicksOneRowPerDriverTheUpperOfEqualTimes) {
@@ -180,11 +198,10 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
         ASSERT_TRUE(ThreeDrivers("Test Series.rfm", c.track).Save(path));
         if (c.refused) {
             wxTEST_DIALOG(PickFile(dialog, path),
-                          ExpectMessage("candidate.vcr:\nSelected file is from a different track (\"" +
-                                            ShownName(c.track) +
-                                            "\") to the laps that have already been loaded (\"Test Ring\").",
+                          ExpectMessage("Selected file is from a different track to the laps that have already "
+                                        "been loaded.",
                                         "Quorvel", wxICON_EXCLAMATION));
-            EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), held) << "the picker names the file shown";
+            EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), path) << "the picker keeps the path picked";
             EXPECT_EQ(dialog.LoadedReplay(), shown);
             EXPECT_EQ(Column(dialog.LapList(), 1), owners) << "rows and their order stay";
             EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{1}));
@@ -192,7 +209,8 @@ TEST_F(AddDialogTest, AFileFromAnotherTrackIsRefusedAndTheShownFileStays) {
         } else {
             PickFile(dialog, path);
             EXPECT_NE(dialog.LoadedReplay(), shown);
-            EXPECT_EQ(Column(dialog.LapList(), 1), owners) << "the new rows come in the sort";
+            EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"})) << "the new rows come unsorted";
+            EXPECT_EQ(dialog.LapList()->GetSortIndicator(), -1);
             EXPECT_TRUE(TickedRows(dialog.LapList()).empty());
         }
     }
@@ -209,8 +227,8 @@ TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
     const std::string garbage = folder / "garbage.vcr";
     ASSERT_TRUE(WriteTextFile(garbage, "this is not a replay file at all, just some text"));
     wxTEST_DIALOG(PickFile(dialog, garbage),
-                  ExpectMessage("garbage.vcr:\nERROR: Header data error", "Quorvel", wxICON_EXCLAMATION));
-    EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), good) << "the picker names the file shown";
+                  ExpectMessage("garbage.vcr:\nERROR: Header data error", "Message", wxICON_EXCLAMATION));
+    EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), garbage) << "the picker keeps the path picked";
 
     // Text typed into the picker's field is not read while it is typed (it
     // names no file, or a folder, on the way): nothing is read, no box opens.
@@ -226,6 +244,8 @@ TEST_F(AddDialogTest, AnUnreadableFileOrAPartlyTypedPathLeavesTheShownFile) {
     EXPECT_EQ(Utf8(dialog.ModLabel()->GetLabel()), "Mod : Test Series");
 }
 
+// The rows of a newly shown file come in their natural order; the columns'
+// directions last as long as the dialog, and a new dialog starts them afresh.
 TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
     const std::string first = folder / "first.vcr", second = folder / "second.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(first));
@@ -236,9 +256,10 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
         ClickColumn(dialog.LapList(), 3);
         EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
 
-        // A new file comes in the same sort; "Time" goes on descending.
+        // A new file comes in its natural order; "Time" goes on descending.
         PickFile(dialog, second);
-        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"}));
+        EXPECT_EQ(dialog.LapList()->GetSortIndicator(), -1);
         ClickColumn(dialog.LapList(), 3);
         EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Bea", "Zoe"}));
 
@@ -248,14 +269,14 @@ TEST_F(AddDialogTest, SortDirectionsLastAsLongAsTheDialog) {
         EXPECT_EQ(TickedRows(dialog.LapList()).size(), 1u);
         EXPECT_EQ(dialog.LapList()->Rows().Lap(TickedRows(dialog.LapList())[0])->participant->driverName, "Zoe");
     }
-    // A new dialog takes up the last sort ("Time" descending) and goes on from it.
+    // A new dialog: natural order, and "Time" starts ascending again.
     AddDialog dialog(window, window->Held());
     PickFile(dialog, first);
-    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Bea", "Zoe"}));
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"}));
     ClickColumn(dialog.LapList(), 3);
     EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"}));
-    ClickColumn(dialog.LapList(), 2);  // other columns start ascending: lap 2, 5, 7
-    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"alan", "Zoe", "Bea"}));
+    ClickColumn(dialog.LapList(), 1);  // "Owner", capitals counting
+    EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Bea", "Zoe", "alan"}));
 }
 
 TEST_F(AddDialogTest, AddAssemblesTheTickedLapsInRowOrder) {

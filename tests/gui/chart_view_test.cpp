@@ -145,5 +145,13 @@ TEST_F(ChartViewTest, ARealClickOnAPointTicksItsRowAndTheListTicksShowInTheChart
     dialog.Hide();
 }
 
+// A line break in a name would push the legend's lines into each other; it
+// shows as the lists show it, as a blank. Other characters stay as they are.
+TEST(ChartLegend, NamesStayOnOneLine) {
+    EXPECT_EQ(Utf8(LegendName("Dr\nver\r\n02")), "Dr ver  02");
+    EXPECT_EQ(Utf8(LegendName("Tab\tName & \x01x")), "Tab\tName & \x01x");
+    EXPECT_EQ(Utf8(LegendName("J\xFC" "rgen")), "J\xC3\xBCrgen");
+}
+
 }  // namespace
 }  // namespace qtestgui

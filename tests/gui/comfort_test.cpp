@@ -1,7 +1,7 @@
-// What makes the windows comfortable to come back to: remembered settings,
-// dropped files, the file dialogs' types and suggested name, the kept sort,
-// the source file of each row, the keyboard, the add-laps dialog's filter and
-// windows wide enough for their columns.
+// What makes the windows comfortable to come back to, and what each run starts
+// afresh with: the recent files, dropped files, the file dialogs' types, the
+// source file of each row, the keyboard, the add-laps dialog's filter and
+// columns that fit their texts.
 
 #include <fstream>
 #include <iterator>
@@ -17,6 +17,10 @@
 #include <wx/textctrl.h>
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
+
+#ifdef __UNIX__
+#include <sys/stat.h>
+#endif
 
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
@@ -44,7 +48,10 @@ void WithAddDialog(MainDialog* window, const std::function<void(AddDialog&)>& us
                   }));
 }
 
-TEST_F(ComfortTest, SynchronisationSortAndGeometryComeBackInTheNextRun) {
+// The synchronisation, the interval, the sort and the window's size of one
+// run are not taken up by the next: each run starts as the window was made.
+TEST_F(ComfortTest, TheNextRunStartsFresh) {
+    const wxSize fresh = window->GetSize();
     Choose(window->SyncChoice(), 4 /* staggered start */);
     window->IntervalSpin()->SetValue(45);
     wxSpinEvent spun(wxEVT_SPINCTRL, window->IntervalSpin()->GetId());
@@ -56,33 +63,25 @@ TEST_F(ComfortTest, SynchronisationSortAndGeometryComeBackInTheNextRun) {
     AddLaps(path, {0, 1, 2});
     ClickColumn(window->LapTable(), 2);
     ClickColumn(window->LapTable(), 2);  // "Time" descending
-    Select({0, 1, 2});
-    Click(window, wxID_REMOVE);  // nothing left to ask about at exit
-
-    const wxRect placed(60, 50, 900, 700);
-    window->SetSize(placed);
-    WaitFor([&] { return window->GetRect() == placed; }, 2.0);
-    const wxRect left = window->GetRect();
+    window->SetSize(wxRect(60, 50, 900, 700));
+    WaitFor([&] { return window->GetSize() == wxSize(900, 700); }, 2.0);
     Reopen();
 
-    EXPECT_EQ(window->SyncChoice()->GetSelection(), 4 /* staggered start */);
-    EXPECT_EQ(window->IntervalSpin()->GetValue(), 45);
-    EXPECT_TRUE(window->IntervalSpin()->IsEnabled());
-    EXPECT_EQ(window->GetSize(), left.GetSize());
-    EXPECT_EQ(window->GetPosition(), left.GetPosition());
+    EXPECT_EQ(window->SyncChoice()->GetSelection(), 0);
+    EXPECT_EQ(window->IntervalSpin()->GetValue(), 0);
+    EXPECT_FALSE(window->IntervalSpin()->IsEnabled());
+    EXPECT_EQ(window->GetSize(), fresh);
 
     AddLaps(path, {0, 1, 2});
-    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan", "Bea", "Zoe"})) << "slowest first";
-    EXPECT_EQ(window->LapTable()->GetSortIndicator(), 2);
-    EXPECT_FALSE(window->LapTable()->IsAscendingSortIndicator());
-    // The next click on "Time" goes on from there.
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "alan", "Bea"})) << "natural order";
+    EXPECT_EQ(window->LapTable()->GetSortIndicator(), -1);
     ClickColumn(window->LapTable(), 2);
-    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "Bea", "alan"}));
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "Bea", "alan"})) << "\"Time\" starts ascending";
 }
 
-// The sorts as the settings file of earlier runs keeps them: each list opens
-// sorted as it was left.
-TEST_F(ComfortTest, SortsKeptInAnEarlierSettingsFileComeBack) {
+// The sorts the settings file of earlier runs kept are not taken up: both
+// lists open in their natural order.
+TEST_F(ComfortTest, SortsKeptInAnEarlierSettingsFileAreNotTakenUp) {
     window->Destroy();
     DeletePendingWindows();
     const std::string settingsPath = folder / "kept.ini";
@@ -98,17 +97,18 @@ TEST_F(ComfortTest, SortsKeptInAnEarlierSettingsFileComeBack) {
     ASSERT_TRUE(ThreeDrivers().Save(path));
     WithAddDialog(window, [&](AddDialog& dialog) {
         PickFile(dialog, path);
-        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "Bea", "alan"})) << "\"Time\" ascending";
-        EXPECT_EQ(dialog.LapList()->GetSortIndicator(), 3);
-        EXPECT_TRUE(dialog.LapList()->IsAscendingSortIndicator());
+        EXPECT_EQ(Column(dialog.LapList(), 1), (Texts{"Zoe", "alan", "Bea"}));
+        EXPECT_EQ(dialog.LapList()->GetSortIndicator(), -1);
     });
     AddLaps(path, {0, 1, 2});
-    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"alan", "Bea", "Zoe"})) << "\"Time\" descending";
-    EXPECT_EQ(window->LapTable()->GetSortIndicator(), 2);
-    EXPECT_FALSE(window->LapTable()->IsAscendingSortIndicator());
+    EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "alan", "Bea"}));
+    EXPECT_EQ(window->LapTable()->GetSortIndicator(), -1);
 }
 
-TEST_F(ComfortTest, AWindowLeftOnAScreenThatIsGoneComesBackOnScreen) {
+// A place and size kept by an earlier run (here one off every screen) are
+// not taken up: the window opens as it was made.
+TEST_F(ComfortTest, APlaceKeptInAnEarlierSettingsFileIsNotTakenUp) {
+    const wxSize fresh = window->GetSize();
     window->Destroy();
     DeletePendingWindows();
     wxConfigBase* config = wxConfigBase::Get(false);
@@ -121,18 +121,15 @@ TEST_F(ComfortTest, AWindowLeftOnAScreenThatIsGoneComesBackOnScreen) {
 
     window = new TestMainDialog;
     window->Show();
-    const wxRect rect = window->GetRect();
-    EXPECT_TRUE(screen.Contains(rect)) << "window " << rect.x << "," << rect.y << " " << rect.width << "x"
-                                       << rect.height << " screen " << screen.width << "x" << screen.height;
-    EXPECT_EQ(window->GetClientSize().y, 700) << "the size kept is the inside's";
+    EXPECT_EQ(window->GetSize(), fresh);
+    EXPECT_TRUE(screen.Intersects(window->GetRect()));
 }
 
-TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
+TEST_F(ComfortTest, TheAddDialogRemembersTheLastEightFiles) {
     WithAddDialog(window, [](AddDialog& dialog) {
         EXPECT_TRUE(Items(dialog.RecentChoice()).empty());
         EXPECT_EQ(Utf8(dialog.RecentChoice()->GetStringSelection()), "No file opened yet");
         EXPECT_FALSE(dialog.RecentChoice()->IsEnabled());
-        EXPECT_TRUE(settings::LastFolder(settings::Folder::Replays).empty());
     });
 
     std::vector<std::string> paths;
@@ -155,8 +152,8 @@ TEST_F(ComfortTest, TheAddDialogRemembersFoldersAndTheLastEightFiles) {
     WithAddDialog(window, [&](AddDialog& dialog) {
         EXPECT_EQ(Items(dialog.RecentChoice()), expected);
         EXPECT_EQ(Utf8(dialog.RecentChoice()->GetStringSelection()), "Open one of the last 8 files");
-        // The picker's browse dialog opens where the last file was.
-        EXPECT_EQ(settings::LastFolder(settings::Folder::Replays), wxString::FromUTF8(folder.Path()));
+        // The picker itself starts empty.
+        EXPECT_TRUE(dialog.FilePicker()->GetPath().empty());
         // Picking one loads it as the picker does.
         Choose(dialog.RecentChoice(), 3);
         EXPECT_EQ(dialog.LoadedPath(), expected[2]);
@@ -213,9 +210,8 @@ TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
                       EXPECT_EQ(dialog.LoadedReplay(), nullptr) << "typing opened the file";
                       PressEnter(field);
                       wxTEST_DIALOG(RunPending(),
-                                    ExpectMessage("other.vcr:\nSelected file is from a different track "
-                                                  "(\"Mills_Short\") to the laps that have already been loaded "
-                                                  "(\"Test Ring\").",
+                                    ExpectMessage("Selected file is from a different track to the laps that have "
+                                                  "already been loaded.",
                                                   "Quorvel", wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.LoadedReplay(), nullptr);
 
@@ -228,15 +224,26 @@ TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
                       PressEnter(field);
                       wxTEST_DIALOG(RunPending(), ExpectMessage("\"" + folder / "missing.vcr" + "\" is not there.",
                                                                 "Quorvel", wxICON_EXCLAMATION));
+#ifdef __UNIX__
+                      // A pipe is there, but is no file: said so, and the open never waits on it.
+                      const std::string pipe = folder / "pipe.vcr";
+                      ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+                      field->SetValue(wxString::FromUTF8(pipe));
+                      PressEnter(field);
+                      wxTEST_DIALOG(RunPending(),
+                                    ExpectMessage("\"" + pipe + "\" is a pipe or a device, not a regular file.",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+#endif
 
                       field->SetValue(wxString::FromUTF8(path));
                       PressEnter(field);
                       RunPending();
                       ASSERT_NE(dialog.LoadedReplay(), nullptr);
                       EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
-                      // Nothing ticked: Enter adds nothing.
+                      // Nothing ticked: Enter is "Add", which asks for a tick.
                       PressEnter(field);
-                      RunPending();
+                      wxTEST_DIALOG(RunPending(), ExpectMessage("Please tick one or more laps to add first.", "Error",
+                                                                wxICON_EXCLAMATION));
                       EXPECT_NE(dialog.LoadedReplay(), nullptr);
                       EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
                       // Ticked: Enter in the file field (showing the file) adds.
@@ -247,18 +254,13 @@ TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
                   }));
     EXPECT_EQ(Column(window->LapTable(), 0), (Texts{"Zoe", "alan"}));
 
-    // From the filter field too; a refusal the Add gives waits for the key to be done.
+    // From the filter field too; the box Add gives waits for the key to be done.
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       PickFile(dialog, path);
-                      dialog.LapList()->Check(0, true);
                       PressEnter(dialog.FilterField());
-                      wxTEST_DIALOG(RunPending(),
-                                    ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.",
-                                                  "Quorvel", wxICON_INFORMATION));
+                      wxTEST_DIALOG(RunPending(), ExpectMessage("Please tick one or more laps to add first.", "Error",
+                                                                wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.GetReturnCode(), 0);
-                  }));
-    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
-                      PickFile(dialog, path);
                       dialog.LapList()->Check(2, true);
                       PressEnter(dialog.FilterField());
                       RunPending();
@@ -268,11 +270,10 @@ TEST_F(ComfortTest, EnterOpensTheTypedFileAndAddsFromAnywhere) {
 }
 
 // Opened, resized and closed again and again, the dialog opens at the size it
-// had. (The growth this guards against needs a window manager's frame: run it
-// under one to see it; without one it holds trivially.)
-TEST_F(ComfortTest, TheAddDialogOpensAtTheSizeItLastHad) {
+// is made with, never at the one it was left at. (Run under a window
+// manager's frame as well: without one the frame adds nothing.)
+TEST_F(ComfortTest, TheAddDialogOpensAtItsOwnSizeEveryTime) {
     std::vector<wxSize> sizes;
-    std::vector<wxPoint> places;
     for (int run = 0; run < 3; ++run) {
         WithAddDialog(window, [&](AddDialog& dialog) {
             dialog.Show();
@@ -290,14 +291,12 @@ TEST_F(ComfortTest, TheAddDialogOpensAtTheSizeItLastHad) {
                 return steady.Time() >= 100;
             });
             sizes.push_back(dialog.GetClientSize());
-            places.push_back(dialog.GetPosition());
         });
     }
     ASSERT_EQ(sizes.size(), 3u);
     EXPECT_EQ(sizes[0], wxSize(700, 560));
-    EXPECT_EQ(sizes[1], sizes[0]);
-    EXPECT_EQ(sizes[2], sizes[0]);
-    EXPECT_EQ(places[2], places[1]);
+    EXPECT_NE(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], sizes[1]);
 }
 
 TEST_F(ComfortTest, FileDialogsTakeReplaysInAnyLetterCaseAndOfferAllFiles) {
@@ -321,22 +320,25 @@ TEST_F(ComfortTest, FileDialogsTakeReplaysInAnyLetterCaseAndOfferAllFiles) {
     EXPECT_TRUE(matches(parts[3], "notes.txt"));
 }
 
-TEST_F(ComfortTest, GenerateSuggestsTrackAndLapCountInTheLastFolder) {
+// The save dialog of "Generate..." gets no folder and no file name of ours,
+// also after a file was saved.
+TEST_F(ComfortTest, GenerateGivesTheSaveDialogNoFolderAndNoName) {
     const std::string path = folder / "three.vcr";
     ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "Mills: Long.gdb").Save(path));
     AddLaps(path, {0, 2});
     window->savePath = wxString();  // cancelled
     Click(window, wxID_SAVE);
-    EXPECT_EQ(window->askedName, "Mills_ Long 2 laps.vcr");
+    EXPECT_TRUE(window->askedName.empty());
     EXPECT_TRUE(window->askedFolder.empty());
 
     ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder / "out")));
     window->savePath = wxString::FromUTF8(folder / "out/merged.vcr");
-    wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("Saved 2 laps to " + Utf8(window->savePath), "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
     window->savePath = wxString();
     Click(window, wxID_SAVE);
-    EXPECT_EQ(window->askedFolder, wxString::FromUTF8(folder / "out"));
+    EXPECT_EQ(window->saveDialogs, 3);
+    EXPECT_TRUE(window->askedName.empty());
+    EXPECT_TRUE(window->askedFolder.empty());
 }
 
 TEST_F(ComfortTest, ExportOpensInTheFolderOfTheLastExport) {
@@ -358,30 +360,35 @@ TEST_F(ComfortTest, ExportOpensInTheFolderOfTheLastExport) {
     EXPECT_EQ(askedIn, (std::vector<wxString>{wxString(), wxString::FromUTF8(folder / "sheets")}));
 }
 
-TEST_F(ComfortTest, TheSortStaysThroughRemoveAndAddAndIsTheMergeOrder) {
+// A sort lasts until the next Add or Remove, and the merge takes the rows as
+// shown ("Staggered start" starts the top row first).
+TEST_F(ComfortTest, ASortLastsUntilTheNextAddOrRemoveAndIsTheMergeOrder) {
     const std::string path = folder / "three.vcr", other = folder / "other.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(path));
     ASSERT_TRUE(ThreeDrivers().Save(other));
     AddLaps(path, {0, 1});  // Zoe 1:30, alan 1:34
     LapTableCtrl* table = window->LapTable();
     ClickColumn(table, 2);
-    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan"}));
+    ClickColumn(table, 2);
+    EXPECT_EQ(Column(table, 0), (Texts{"alan", "Zoe"}));
+    ASSERT_EQ(window->RowLaps().size(), 2u);
+    EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "alan");
 
-    AddLaps(other, {2});  // Bea 1:32 goes between them
+    AddLaps(other, {2});  // Bea 1:32 comes after them
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Bea"}));
+    EXPECT_EQ(table->GetSortIndicator(), -1);
+    ASSERT_EQ(window->RowLaps().size(), 3u);
+    EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "Zoe");
+
+    ClickColumn(table, 2);  // ascending: its third click
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea", "alan"}));
-    EXPECT_EQ(table->GetSortIndicator(), 2);
-    EXPECT_TRUE(table->IsAscendingSortIndicator());
-
     Select({0});
     Click(window, wxID_REMOVE);
-    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "alan"}));
-    EXPECT_EQ(table->GetSortIndicator(), 2);
-    // The merge takes the rows as shown: "Staggered start" starts Bea first.
-    ASSERT_EQ(window->RowLaps().size(), 2u);
-    EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "Bea");
+    EXPECT_EQ(Column(table, 0), (Texts{"alan", "Bea"}));
+    EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "alan");
 }
 
-TEST_F(ComfortTest, EachRowNamesItsFileAndALapIsAddedOnce) {
+TEST_F(ComfortTest, EachRowNamesItsFileAndALapIsAddedAgain) {
     ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder / "a")));
     const std::string first = folder / "a/monday.vcr", second = folder / "tuesday.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(first));
@@ -399,34 +406,18 @@ TEST_F(ComfortTest, EachRowNamesItsFileAndALapIsAddedOnce) {
     table->GetEventHandler()->ProcessEvent(focused);
     EXPECT_EQ(Utf8(window->GetStatusBar()->GetStatusText()), second);
 
-    // The same file's laps again (through another spelling of its path): only
-    // the new one is added, and the dialog says how many were skipped.
+    // The same file's laps again (through another spelling of its path): all
+    // of them are added, without a word, and name the file as the others do.
     const std::string sameFile = folder / "a/../a/monday.vcr";
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       PickFile(dialog, sameFile);
                       for (long row : {0, 1, 2}) dialog.LapList()->Check(row, true);
                       Click(&dialog, wxID_SAVE);
-                  }),
-                  ExpectMessage("2 of the 3 ticked laps are in the list already and were skipped.", "Quorvel",
-                                wxICON_INFORMATION));
-    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Zoe", "Bea"}));
-
-    // Nothing new at all: nothing is added.
-    wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
-                      PickFile(dialog, second);
-                      dialog.LapList()->Check(0, true);
-                      Click(&dialog, wxID_SAVE);
-                  }),
-                  ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.", "Quorvel",
-                                wxICON_INFORMATION));
-    EXPECT_EQ(table->GetItemCount(), 4);
+                  }));
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "alan", "Zoe", "Zoe", "alan", "Bea"}));
+    EXPECT_EQ(Column(table, 7),
+              (Texts{"monday.vcr", "monday.vcr", "tuesday.vcr", "monday.vcr", "monday.vcr", "monday.vcr"}));
     EXPECT_EQ(window->Held().Replays().size(), 3u);
-
-    // A removed lap can come back.
-    Select({2});
-    Click(window, wxID_REMOVE);
-    AddLaps(second, {0});
-    EXPECT_EQ(table->GetItemCount(), 4);
 }
 
 TEST_F(ComfortTest, TheKeyboardTicksRemovesSelectsAllAndAdds) {
@@ -565,6 +556,53 @@ TEST_F(ComfortTest, DroppedReplaysOpenTheAddDialogOneAfterAnother) {
     });
 }
 
+// The question after a cancelled dialog of a drop, answered with `answer`.
+class AnswerQueue : public wxExpectModalBase<wxMessageDialog, AnswerQueue> {
+public:
+    AnswerQueue(std::string text, int answer) : text_(std::move(text)), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(Utf8(dialog->GetMessage()), text_);
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxCANCEL_DEFAULT) << "Enter and Escape stop";
+        return answer_;
+    }
+    wxString GetDefaultDescription() const override { return "question \"" + wxString::FromUTF8(text_) + "\""; }
+
+private:
+    std::string text_;
+    int answer_;
+};
+
+// Cancel in the dialog of one of many dropped files asks whether to go on:
+// one answer stops the whole queue, the other opens the next file.
+TEST_F(ComfortTest, ACancelledDropCanStopTheFilesStillToCome) {
+    wxArrayString files;
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = folder / ("drop" + std::to_string(i) + ".vcr");
+        ASSERT_TRUE(ThreeDrivers().Save(path));
+        files.Add(wxString::FromUTF8(path));
+    }
+    auto* drop = dynamic_cast<ReplayFileDrop*>(window->GetDropTarget());
+    ASSERT_NE(drop, nullptr);
+    std::vector<wxString> shown;
+    auto cancel = [&](AddDialog& dialog) {
+        shown.push_back(dialog.LoadedPath());
+        Click(&dialog, wxID_CANCEL);
+    };
+    wxTEST_DIALOG(
+        {
+            EXPECT_TRUE(drop->OnDropFiles(10, 10, files));
+            EXPECT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+            WaitFor([] { return false; }, 0.3);  // no third dialog comes
+        },
+        wxExpectModal<AddDialog>(cancel), AnswerQueue("4 more dropped files are waiting to be opened.", wxID_OK),
+        wxExpectModal<AddDialog>(cancel), AnswerQueue("3 more dropped files are waiting to be opened.", wxID_CANCEL));
+    EXPECT_EQ(shown, (std::vector<wxString>{files[0], files[1]}));
+    EXPECT_EQ(window->LapTable()->GetItemCount(), 0);
+}
+
 // No cell text is cut off: every column is at least as wide as its texts.
 void ExpectCellsFit(const wxListCtrl* list) {
     for (long row = 0; row < list->GetItemCount(); ++row)
@@ -595,7 +633,10 @@ TEST_F(ComfortTest, EveryCellFitsItsColumnOnceLapsAreAdded) {
     ExpectCellsFit(table);
 }
 
-TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
+// Both windows open at their own sizes: where a list is narrower than its
+// columns it scrolls, and no column is narrower than its texts. The columns
+// stretch with the window and fill the list.
+TEST_F(ComfortTest, ColumnsFitTheirTextsAndFillTheList) {
     auto columnsWidth = [](const wxListCtrl* list) {
         int width = 0;
         for (int c = 0; c < list->GetColumnCount(); ++c) width += list->GetColumnWidth(c);
@@ -606,12 +647,13 @@ TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
     const std::string path = folder / "long names.vcr";
     ASSERT_TRUE(race.Save(path));
 
+    const wxSize mainSize = window->GetSize();
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
+                      const wxSize dialogSize = dialog.GetSize();
                       PickFile(dialog, path);
                       wxYield();
+                      EXPECT_EQ(dialog.GetSize(), dialogSize) << "the rows do not widen the dialog";
                       LapCheckListCtrl* list = dialog.LapList();
-                      EXPECT_LE(list->View().NeededWidth(), list->GetClientSize().x + 40);
-                      EXPECT_GE(dialog.GetSize().x, 600);
                       for (int c = 0; c < list->GetColumnCount(); ++c)
                           EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(Headings(list)[c]).x) << c;
                       ExpectCellsFit(list);
@@ -619,17 +661,18 @@ TEST_F(ComfortTest, BothWindowsShowEveryColumnAndTheColumnsFillTheList) {
                       Click(&dialog, wxID_SAVE);
                   }));
     LapTableCtrl* table = window->LapTable();
-    WaitFor([&] { return columnsWidth(table) <= table->GetClientSize().x; }, 2.0);
-    EXPECT_LE(columnsWidth(table), table->GetClientSize().x) << "no column is cut off";
+    wxYield();
+    EXPECT_EQ(window->GetSize(), mainSize) << "the rows do not widen the window";
     EXPECT_GE(table->GetColumnWidth(0), table->GetTextExtent("Maximilian Bartholomew-Featherstonehaugh").x);
     ExpectCellsFit(table);
 
-    // Columns stretch with the window.
-    const int owner = table->GetColumnWidth(0), file = table->GetColumnWidth(7);
+    // Columns stretch with the window, once it is wider than they need.
+    window->SetSize(window->GetSize().x + columnsWidth(table) + 200, window->GetSize().y);
+    const int file = table->GetColumnWidth(7);
     window->SetSize(window->GetSize().x + 200, window->GetSize().y);
     EXPECT_TRUE(WaitFor([&] { return table->GetColumnWidth(7) > file; }, 2.0));
-    EXPECT_GE(table->GetColumnWidth(0), owner);
     EXPECT_GT(columnsWidth(table), table->GetClientSize().x - 60) << "the columns fill the list";
+    ExpectCellsFit(table);
 }
 
 std::string ReadTextFile(const std::string& path) {
@@ -643,37 +686,76 @@ std::string ReadTextFile(const std::string& path) {
 // out are not written back. A file far too large is not read at all.
 TEST_F(ComfortTest, ASettingsFileWithBadLinesIsReadWithoutAssertions) {
     const std::string path = folder / "Quorvel.conf";
-    ASSERT_TRUE(WriteTextFile(path, "=5\n[Options]\nInterval=42\nInterval=43\n=\nno equals sign\n[broken\n"
-                                    "SyncMode=3\nkey with spaces=1\n[]\n[Sort/LapTable]\nColumn=2\n"));
+    ASSERT_TRUE(WriteTextFile(path, "=5\n[RecentFiles]\nFile1=/races/a.vcr\nFile1=/races/b.vcr\n=\nno equals sign\n"
+                                    "[broken\nFile2=/races/c.vcr\nkey with spaces=1\n[]\n[Folders]\nExport=/tmp\n"));
     wxString notice;
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
     EXPECT_EQ(Utf8(notice), "8 lines of the settings file " + path + " could not be used and were left out.");
-    EXPECT_EQ(settings::SyncInterval(0), 42);
-    EXPECT_EQ(settings::SyncModeChoice(0), 0) << "the entries of a broken group are left out with it";
-    LapListSort sort = LapListSort({LapSortKey::Owner, LapSortKey::LapNumber, LapSortKey::LapTime});
-    settings::LoadSort("LapTable", sort);
-    EXPECT_EQ(sort.Column(), 2);
-    settings::RememberSync(1, 20);
+    EXPECT_EQ(settings::RecentFiles(), (std::vector<wxString>{"/races/a.vcr"}))
+        << "the entries of a broken group are left out with it";
+    EXPECT_EQ(settings::LastFolder(settings::Folder::Export), "/tmp");
+    settings::RememberRecentFile("/races/d.vcr");
+    const wxString remembered = settings::RecentFiles().at(0);  // made absolute: Z:\races\d.vcr under Wine
     delete wxConfigBase::Set(nullptr);
     const std::string written = ReadTextFile(path);
     EXPECT_EQ(written.find("=5"), std::string::npos) << written;
     EXPECT_EQ(written.find("no equals"), std::string::npos) << written;
-    EXPECT_NE(written.find("Interval=20"), std::string::npos) << written;
+    EXPECT_NE(written.find("d.vcr"), std::string::npos) << written;
+    EXPECT_NE(written.find("File2=/races/a.vcr"), std::string::npos) << written;
 
     // Read again: nothing left to complain about.
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
     EXPECT_TRUE(notice.empty()) << notice;
-    EXPECT_EQ(settings::SyncInterval(0), 20);
+    EXPECT_EQ(settings::RecentFiles(), (std::vector<wxString>{remembered, "/races/a.vcr"}));
 
-    // Far above any real settings file: not read, quickly.
+    // Far above any real settings file: not read, quickly, and kept aside.
     const std::string huge = folder / "huge.conf";
-    ASSERT_TRUE(WriteTextFile(huge, "[Options]\nInterval=7\n" + std::string(size_t(8) << 20, '=')));
+    const std::string hugeText = "[RecentFiles]\nFile1=/races/a.vcr\n" + std::string(size_t(8) << 20, '=');
+    ASSERT_TRUE(WriteTextFile(huge, hugeText));
     wxStopWatch watch;
     delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(huge), notice));
     EXPECT_LT(watch.Time(), 1000);
-    EXPECT_EQ(Utf8(notice), "The settings file " + huge +
-                                " is larger than 64 KiB, so it was not read: the settings start afresh.");
-    EXPECT_EQ(settings::SyncInterval(0), 0);
+    EXPECT_EQ(Utf8(notice), "The settings file " + huge + " is larger than 64 KiB, so it was not read: it was kept as " +
+                                huge + ".unreadable and the settings start afresh.");
+    EXPECT_TRUE(settings::RecentFiles().empty());
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadTextFile(huge + ".unreadable"), hugeText);
+}
+
+// A byte that is not UTF-8 costs its line, not the file: every other line
+// is read and written back. A file of which nothing can be read is kept
+// aside under another name, not overwritten, and said so once.
+TEST_F(ComfortTest, SettingsSurviveBytesThatAreNotUtf8) {
+    const std::string path = folder / "Quorvel.conf";
+    ASSERT_TRUE(WriteTextFile(path, "[Options]\nLabelCars=1\nBroken=\xff\xfe" "3\n[Folders]\nReplays=/r\xc3\xa9plays\n"));
+    wxString notice;
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "1 line of the settings file " + path + " could not be used and was left out.");
+    EXPECT_TRUE(settings::LabelCars());
+    EXPECT_EQ(Utf8(wxConfigBase::Get(false)->Read("/Folders/Replays", wxString())), "/r\xc3\xa9plays");
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_NE(ReadTextFile(path).find("LabelCars=1"), std::string::npos) << ReadTextFile(path);
+
+    std::string noise(4000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 23);
+    }
+    ASSERT_TRUE(WriteTextFile(path, noise));
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_EQ(Utf8(notice), "The settings file " + path + " holds no setting that could be used, so it was not "
+                            "read: it was kept as " + path + ".unreadable and the settings start afresh.");
+    EXPECT_FALSE(settings::LabelCars());
+    settings::RememberLabelCars(true);
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadTextFile(path + ".unreadable"), noise) << "the file kept aside is the player's, byte for byte";
+    EXPECT_NE(ReadTextFile(path).find("LabelCars=1"), std::string::npos) << "this run's settings are saved";
+
+    // Read again: nothing more to say.
+    delete wxConfigBase::Set(settings::OpenSettingsFile(wxString::FromUTF8(path), notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+    EXPECT_TRUE(settings::LabelCars());
 }
 
 }  // namespace

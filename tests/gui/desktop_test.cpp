@@ -269,7 +269,7 @@ TEST_F(DesktopTest, UndoBringsBackWhatRemoveAndDeleteTook) {
     // The laps brought back are merged as any others.
     window->savePath = wxString::FromUTF8(folder / "merged.vcr");
     wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("Saved 4 laps to " + Utf8(window->savePath), "Quorvel", wxICON_INFORMATION));
+                  ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
     cVCRfile merged;
     ASSERT_TRUE(merged.Load(folder / "merged.vcr"));
     EXPECT_EQ(merged.header->participants.size(), 4u);

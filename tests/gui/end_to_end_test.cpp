@@ -89,8 +89,8 @@ TEST_F(EndToEndTest, LapsFromTwoReplaysAreMergedInEveryMode) {
         if (m.mode == StaggeredStart) window->IntervalSpin()->SetValue(m.interval);
         const std::string path = folder / ("merged-" + std::to_string(m.mode) + ".vcr");
         window->savePath = wxString::FromUTF8(path);
-        const std::string saved = "Saved " + std::to_string(window->LapTable()->GetItemCount()) + " laps to " + path;
-        wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage(saved, "Quorvel", wxICON_INFORMATION));
+        wxTEST_DIALOG(Click(window, wxID_SAVE),
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
         const std::unique_ptr<cVCRfile> merged = LoadReplay(path);
         ASSERT_NE(merged, nullptr);
@@ -159,7 +159,8 @@ std::string Inflated(const std::string& path) {
 #endif
 
 // The same laps picked in the add-laps dialog and merged with "Generate...",
-// and picked and merged by the command line, give the same replay.
+// and picked and merged by the command line, give the same replay; laps
+// added a second time are merged twice in both.
 TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
 #ifdef _WIN32
     GTEST_SKIP() << "starts the command-line program the POSIX way; under Wine the Windows command line is "
@@ -176,11 +177,13 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
     AddLaps(firstPath);  // "Fastest Laps": Alex 3 and Ben 2
     AddLaps(secondPath, {2, 0});
     AddLaps(firstPath, {0});
-    ASSERT_EQ(Column(window->LapTable(), 0),
-              (Texts{"Alex Marlow", "Ben Ortiz", "Cara Diaz", "Dan Ek", "Alex Marlow"}));
+    AddLaps(firstPath);  // the fastest laps again
+    ASSERT_EQ(Column(window->LapTable(), 0), (Texts{"Alex Marlow", "Ben Ortiz", "Cara Diaz", "Dan Ek", "Alex Marlow",
+                                                    "Alex Marlow", "Ben Ortiz"}));
     const std::vector<std::string> picks = {"-input",  firstPath,   "-input", secondPath,    "-driver", "Dan Ek",
                                             "-lap",    "1",         "-driver", "Cara Diaz",  "-lap",    "2",
-                                            "-input",  firstPath,   "-driver", "Alex Marlow", "-lap",   "2"};
+                                            "-input",  firstPath,   "-driver", "Alex Marlow", "-lap",   "2",
+                                            "-input",  firstPath};
 
     const std::string cliFolder = folder / "cli";
     std::filesystem::create_directory(cliFolder);
@@ -195,9 +198,8 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
         window->IntervalSpin()->SetValue(m.interval);
         const std::string windowPath = folder / (std::string("window-") + m.sync + ".vcr");
         window->savePath = wxString::FromUTF8(windowPath);
-        const std::string saved =
-            "Saved " + std::to_string(window->LapTable()->GetItemCount()) + " laps to " + windowPath;
-        wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage(saved, "Quorvel", wxICON_INFORMATION));
+        wxTEST_DIALOG(Click(window, wxID_SAVE),
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
         const std::string cliPath = folder / (std::string("cli-") + m.sync + ".vcr");
         std::vector<std::string> args = {"-merge", "-output", cliPath, "-sync", m.sync,
@@ -211,7 +213,7 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
         EXPECT_TRUE(windowBytes == Inflated(cliPath)) << "the two merged replays differ";
         const std::unique_ptr<cVCRfile> merged = LoadReplay(cliPath);
         ASSERT_NE(merged, nullptr);
-        EXPECT_EQ(merged->header->participants.size(), 5u);
+        EXPECT_EQ(merged->header->participants.size(), 7u);
         EXPECT_EQ(merged->header->modName, "ANY_DEV_ONLY");
     }
 #endif
@@ -238,7 +240,7 @@ TEST_F(EndToEndTest, LapsAddedTogetherOrOneByOneMergeAlike) {
         const std::string windowPath = folder / (std::string("window-") + sync + ".vcr");
         window->savePath = wxString::FromUTF8(windowPath);
         wxTEST_DIALOG(Click(window, wxID_SAVE),
-                      ExpectMessage("Saved 3 laps to " + windowPath, "Quorvel", wxICON_INFORMATION));
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
         const std::string cliPath = folder / (std::string("cli-") + sync + ".vcr");
         const ProgramRun run = RunProgram(QUORVEL_BIN,
                                           {"-merge", "-output", cliPath, "-sync", sync, "-interval", stagger ? "2" : "0",

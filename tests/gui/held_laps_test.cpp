@@ -42,20 +42,12 @@ std::vector<std::string> Drivers(const std::vector<const cLap*>& laps) {
     return names;
 }
 
-// The laps of a replay as its file lists them, and the slot of each driver.
-std::vector<uint8_t> Slots(const cVCRfile& replay) {
-    std::vector<uint8_t> slots;
-    for (const auto& participant : replay.header->participants) slots.push_back(participant->slot);
-    return slots;
-}
-
 void AddWhole(HeldLaps& held, std::unique_ptr<cVCRfile> replay, const std::string& path) {
-    const std::vector<uint8_t> slots = Slots(*replay);
-    held.Add(std::move(replay), path, slots);
+    held.Add(std::move(replay), path);
 }
 
 // Removals come back the last first, also one that emptied the list, but not
-// after a new list was begun, and never as a second copy of a lap added again.
+// after a new list was begun; a lap added again meanwhile stays held twice.
 TEST(HeldLaps, UndoBringsBackRemovedLapsTheLastFirst) {
     HeldLaps held;
     EXPECT_FALSE(held.CanUndoRemove());
@@ -66,7 +58,6 @@ TEST(HeldLaps, UndoBringsBackRemovedLapsTheLastFirst) {
     held.Remove({laps[1], laps[2]});
     held.Remove({laps[1]});  // removed already: nothing to undo
     ASSERT_TRUE(held.Laps().empty());
-    held.MarkSaved();
     held.SetAside();  // the list shows nothing: a new one may have any track
     EXPECT_TRUE(held.Empty());
     EXPECT_EQ(held.FirstHeader(), nullptr);
@@ -76,15 +67,14 @@ TEST(HeldLaps, UndoBringsBackRemovedLapsTheLastFirst) {
     EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"alan", "Bea"}));
     EXPECT_EQ(held.SourcePath(held.Laps()[0]), "/races/one.vcr");
     EXPECT_EQ(held.TrackName(), "Test Ring");
-    EXPECT_EQ(held.UnsavedLaps(), 2u);
 
-    // Zoe's lap added again from the same file: the undo skips the copy.
+    // Zoe's lap added again from the same file, then the first removal undone:
+    // both copies are held.
     std::unique_ptr<cVCRfile> again = ThreeDrivers().Build();
     const std::vector<const cLap*> zoe = {ListedLapsOf(*again)[0]};
-    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*again, zoe);
-    held.Add(std::move(assembled), "/races/one.vcr", {1});
-    EXPECT_TRUE(held.UndoRemove().empty());
-    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"alan", "Bea", "Zoe"}));
+    held.Add(AssembleTickedLaps(*again, zoe), "/races/one.vcr");
+    EXPECT_EQ(Drivers(held.UndoRemove()), (std::vector<std::string>{"Zoe"}));
+    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"Zoe", "alan", "Bea", "Zoe"}));
     EXPECT_FALSE(held.CanUndoRemove());
 
     // Emptied and then begun anew: what was removed before stays gone.
@@ -129,75 +119,19 @@ TEST(HeldLaps, ListsTimedLapsUntilRemovedAndForgetsEverythingOnClear) {
     EXPECT_EQ(held.TrackName(), "");
 }
 
-TEST(HeldLaps, UnsavedLapsCountsTheListAfterEveryChangeUntilSaved) {
+// The same laps of the same file, added twice, are held twice: two rows each,
+// and removing one row leaves the other.
+TEST(HeldLaps, HoldsTheSameLapsOfOneFileAgain) {
     HeldLaps held;
-    EXPECT_EQ(held.UnsavedLaps(), 0u);
     AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
-    EXPECT_EQ(held.UnsavedLaps(), 3u);
-    held.MarkSaved();
-    EXPECT_EQ(held.UnsavedLaps(), 0u);
-    held.Remove({held.Laps()[0]});
-    EXPECT_EQ(held.UnsavedLaps(), 2u) << "a removal is a change too";
-    held.MarkSaved();
-    AddWhole(held, ThreeDrivers().Build(), "/races/two.vcr");
-    EXPECT_EQ(held.UnsavedLaps(), 5u);
-    held.Clear();
-    EXPECT_EQ(held.UnsavedLaps(), 0u);
-}
-
-// The add-laps dialog assembles the ticked laps into a replay of its own, whose
-// participants have new slots: the model knows each lap by the slot it had in
-// its file.
-TEST(HeldLaps, HoldsALapByItsFileItsDriversSlotThereAndItsNumber) {
-    ReplayBuilder race;
-    race.Participant(3, "Zoe").Participant(2, "alan");
-    race.Lap(3, 0.0f, 4, 90.0f, 30.0f, 35.0f);
-    race.Lap(2, 0.0f, 1, 94.0f, 28.0f, 33.0f).Lap(2, 94.0f, 2, 93.0f, 28.0f, 33.0f);
-    const std::unique_ptr<cVCRfile> source = race.Build();
-    const std::vector<const cLap*> laps = ListedLapsOf(*source);
-    ASSERT_EQ(laps.size(), 3u);
-    const cLap* first = laps[1];
-    const cLap* second = laps[2];
-
-    // Both of alan's laps, from slot 2: in the assembled replay the second
-    // one's driver needs another slot, the one Zoe had in the file.
-    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*source, {first, second});
-    ASSERT_EQ(assembled->header->participants.at(1)->slot, 3) << "the fixture shows nothing";
-    HeldLaps held;
-    held.Add(std::move(assembled), "/races/one.vcr", {2, 2});
-
-    cParticipant renamed;
-    renamed.slot = 2;
-    renamed.driverName = "Alan Renamed";
-    cParticipant zoe;
-    zoe.slot = 3;
-    zoe.driverName = "alan";
-    cLap sameSlotOtherName = *second;
-    sameSlotOtherName.participant = &renamed;
-    cLap sameNameOtherSlot = *second;
-    sameNameOtherSlot.participant = &zoe;
-    cLap otherNumber = *second;
-    otherNumber.lapNumber += 1;
-
-    struct Case {
-        const char* what;
-        std::string path;
-        const cLap* lap;
-        bool held;
-    };
-    const Case cases[] = {
-        {"the first lap", "/races/one.vcr", first, true},
-        {"the second lap", "/races/one.vcr", second, true},
-        {"the slot counts, not the name", "/races/one.vcr", &sameSlotOtherName, true},
-        {"the slot the lap has in the assembled replay", "/races/one.vcr", &sameNameOtherSlot, false},
-        {"another file", "/races/two.vcr", second, false},
-        {"another lap of the driver", "/races/one.vcr", &otherNumber, false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(held.HoldsLap(c.path, *c.lap), c.held) << c.what;
-
-    held.Remove({held.Laps()[0]});
-    EXPECT_FALSE(held.HoldsLap("/races/one.vcr", *first)) << "a removed lap can be added again";
-    EXPECT_TRUE(held.HoldsLap("/races/one.vcr", *second));
+    AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
+    const std::vector<const cLap*> laps = held.Laps();
+    EXPECT_EQ(Drivers(laps), (std::vector<std::string>{"Zoe", "alan", "Bea", "Zoe", "alan", "Bea"}));
+    ASSERT_EQ(laps.size(), 6u);
+    EXPECT_EQ(held.SourcePath(laps[4]), "/races/one.vcr");
+    EXPECT_EQ(laps[1]->lapNumber, laps[4]->lapNumber);
+    held.Remove({laps[1]});
+    EXPECT_EQ(Drivers(held.Laps()), (std::vector<std::string>{"Zoe", "Bea", "Zoe", "alan", "Bea"}));
 }
 
 TEST(JudgeLoadedFile, ShowsAFileOfTheHeldTrackAndRefusesAnother) {
@@ -235,43 +169,35 @@ TEST(JudgeLoadedFile, ShowsAFileOfTheHeldTrackAndRefusesAnother) {
     EXPECT_EQ(refused.heldTrack, "Test Ring");
 }
 
-TEST(JudgeTickedLaps, SkipsLapsHeldAlreadyAndAddsNothingBeyondTheLimit) {
+TEST(JudgeTickedLaps, AddsLapsHeldAlreadyAgainAndNothingBeyondTheLimit) {
     const std::unique_ptr<cVCRfile> source = ThreeDrivers().Build();
     HeldLaps held;
     AddWhole(held, ThreeDrivers().Build(), "/races/one.vcr");
     std::vector<const cLap*> ticked = ListedLapsOf(*source);
     ASSERT_EQ(ticked.size(), 3u);
 
-    // The same file: every lap is held already.
-    AddVerdict verdict = JudgeTickedLaps(held, "/races/one.vcr", ticked);
-    EXPECT_TRUE(verdict.laps.empty());
-    EXPECT_EQ(verdict.skipped, 3u);
+    // The same file's laps, held already: all of them, in the order ticked.
+    std::vector<const cLap*> reversed(ticked.rbegin(), ticked.rend());
+    AddVerdict verdict = JudgeTickedLaps(held, reversed);
+    EXPECT_EQ(verdict.laps, reversed);
     EXPECT_EQ(verdict.held, 3u);
     EXPECT_EQ(verdict.room, static_cast<size_t>(kMaxAssembledLaps) - 3);
     EXPECT_FALSE(verdict.TooMany());
 
-    // Another file: all of them, in the order ticked.
-    std::vector<const cLap*> reversed(ticked.rbegin(), ticked.rend());
-    verdict = JudgeTickedLaps(held, "/races/two.vcr", reversed);
-    EXPECT_EQ(verdict.laps, reversed);
-    EXPECT_EQ(verdict.skipped, 0u);
-
-    // The list takes 247 more: laps held already do not count against that.
+    // The list takes 247 more, laps held already counting as any other.
     const std::unique_ptr<cVCRfile> many = ManyLaps(248).Build();
     std::vector<const cLap*> lots = ListedLapsOf(*many);
     ASSERT_EQ(lots.size(), 248u);
-    verdict = JudgeTickedLaps(held, "/races/many.vcr", lots);
+    verdict = JudgeTickedLaps(held, lots);
     EXPECT_TRUE(verdict.TooMany());
     lots.pop_back();
-    verdict = JudgeTickedLaps(held, "/races/many.vcr", lots);
-    EXPECT_FALSE(verdict.TooMany());
-    lots.insert(lots.begin(), ticked.begin(), ticked.end());
-    verdict = JudgeTickedLaps(held, "/races/one.vcr", lots);
-    EXPECT_EQ(verdict.skipped, 3u);
+    verdict = JudgeTickedLaps(held, lots);
     EXPECT_FALSE(verdict.TooMany()) << "250 laps in all";
+    lots.insert(lots.begin(), ticked.front());
+    EXPECT_TRUE(JudgeTickedLaps(held, lots).TooMany());
 
     held.Clear();
-    verdict = JudgeTickedLaps(held, "/races/many.vcr", ListedLapsOf(*many));
+    verdict = JudgeTickedLaps(held, ListedLapsOf(*many));
     EXPECT_EQ(verdict.room, static_cast<size_t>(kMaxAssembledLaps));
     EXPECT_FALSE(verdict.TooMany());
 }

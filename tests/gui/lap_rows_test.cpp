@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,22 @@ TEST(FormatLapTime, FormatsMinutesHoursNegativesAndCarries) {
         {3.0e38, "--:--.---"},
     };
     for (const TimeCase& c : cases) EXPECT_EQ(FormatLapTime(c.value), c.text) << "value " << c.value;
+}
+
+// The windows' lists show every number as FormatLapTime writes it, also a
+// time never measured; the command line's own outputs keep "-" for those.
+TEST(LapListTimeText, ShowsUnmeasuredTimesCountedBackFromTheHour) {
+    const std::pair<float, const char*> cases[] = {
+        {83.456f, "1:23.456"},
+        {-1.0f, "59:59.000"},
+        {-0.5f, "59:59.500"},
+        {0.0f, "0:00.000"},
+        {std::numeric_limits<float>::quiet_NaN(), "-"},
+        {std::numeric_limits<float>::infinity(), "-"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(LapListTimeText(value), text) << value;
+    EXPECT_EQ(LapTimeText(-1.0f), "-");
+    EXPECT_EQ(LapTimeText(0.0f), "-");
 }
 
 // Laps for the comparator; they refer to these participants.
@@ -84,13 +101,13 @@ TEST(LapComparator, OrdersByEachKeyInEitherDirection) {
         int ascending;  // expected result with ascending order
     };
     const Case cases[] = {
-        // Names compare as the filter matches them: capitals do not count.
-        {LapSortKey::Owner, MakeLap(zed, 0, 90), MakeLap(abe, 0, 90), 1},
-        {LapSortKey::Owner, MakeLap(sam, 0, 90), MakeLap(carla, 0, 90), 1},
+        // Names compare byte by byte: capitals count, a capital Z before a small a.
+        {LapSortKey::Owner, MakeLap(zed, 0, 90), MakeLap(abe, 0, 90), -1},
+        {LapSortKey::Owner, MakeLap(sam, 0, 90), MakeLap(carla, 0, 90), -1},
         {LapSortKey::Owner, MakeLap(al, 0, 90), MakeLap(alex, 0, 90), -1},
-        {LapSortKey::Owner, MakeLap(shouted, 0, 90), MakeLap(alex, 0, 90), 0},
+        {LapSortKey::Owner, MakeLap(shouted, 0, 90), MakeLap(alex, 0, 90), -1},
         {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(abe, 0, 90), 1},
-        {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(lowerAccented, 0, 90), 0},
+        {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(lowerAccented, 0, 90), -1},
         {LapSortKey::Owner, MakeLap(accented, 0, 90), MakeLap(zed, 0, 90), 1},
         {LapSortKey::Owner, MakeLap(alex, 3, 90), MakeLap(alex, 1, 80), 0},
         {LapSortKey::LapNumber, MakeLap(zed, -2, 90), MakeLap(zed, 1, 90), -1},
@@ -112,18 +129,22 @@ TEST(LapComparator, OrdersByEachKeyInEitherDirection) {
     }
 }
 
-// Names equal but for capitals keep the order they had, in either direction.
-TEST(LapRowModel, SortByNameIgnoresCapitalsAndKeepsEqualNamesInOrder) {
+// Names that differ only in capitals sort apart, the capitals first; rows of
+// one name keep the order they had, in either direction.
+TEST(LapRowModel, SortByNameCountsCapitalsAndKeepsEqualNamesInOrder) {
     Laps people;
+    cParticipant* carla = people.Person("Carla Reyes");
     std::vector<cLap> laps = {MakeLap(people.Person("carla reyes"), 0, 95), MakeLap(people.Person("SAM O'NEIL 2"), 0, 91),
-                              MakeLap(people.Person("Carla Reyes"), 1, 93), MakeLap(people.Person("bo"), 1, 97),
-                              MakeLap(people.Person("CARLA REYES"), 2, 92)};
+                              MakeLap(carla, 1, 93), MakeLap(people.Person("bo"), 1, 97),
+                              MakeLap(people.Person("CARLA REYES"), 2, 92), MakeLap(carla, 3, 90)};
     LapRowModel rows;
-    rows.Assign({&laps[0], &laps[1], &laps[2], &laps[3], &laps[4]});
+    rows.Assign({&laps[0], &laps[1], &laps[2], &laps[3], &laps[4], &laps[5]});
     rows.Sort(LapComparator{LapSortKey::Owner, true});
-    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[3], &laps[0], &laps[2], &laps[4], &laps[1]}));
+    EXPECT_EQ(rows.ShownLaps(),
+              (std::vector<const cLap*>{&laps[4], &laps[2], &laps[5], &laps[1], &laps[3], &laps[0]}));
     rows.Sort(LapComparator{LapSortKey::Owner, false});
-    EXPECT_EQ(rows.ShownLaps(), (std::vector<const cLap*>{&laps[1], &laps[0], &laps[2], &laps[4], &laps[3]}));
+    EXPECT_EQ(rows.ShownLaps(),
+              (std::vector<const cLap*>{&laps[0], &laps[3], &laps[1], &laps[2], &laps[5], &laps[4]}));
 }
 
 // A filter hides rows without losing their ticks or their place in the sort;
@@ -204,33 +225,22 @@ TEST(LapListSort, EachColumnAlternatesOnItsOwnStartingAscending) {
     }
 }
 
-TEST(LapListSort, ASortKeptFromBeforeGoesOnFromItsDirection) {
+// New rows come unsorted; each column's next click goes on from its direction.
+TEST(LapListSort, UnsortingKeepsEachColumnsDirection) {
     LapListSort sort = AddListSort();
-    EXPECT_FALSE(sort.Restore(0, true)) << "the ticks are never the sort";
-    EXPECT_FALSE(sort.Restore(8, true));
-    EXPECT_EQ(sort.Column(), -1);
-
-    EXPECT_TRUE(sort.Restore(3, false));
-    EXPECT_EQ(sort.Column(), 3);
-    EXPECT_EQ(sort.Order().key, LapSortKey::LapTime);
-    EXPECT_FALSE(sort.Order().ascending);
     sort.Click(3);
-    EXPECT_TRUE(sort.Ascending()) << "the next click on the column goes on from the direction kept";
+    sort.Click(3);  // "Time" descending
+    sort.Click(2);  // "Lap" ascending
+    sort.Unsort();
+    EXPECT_EQ(sort.Column(), -1);
+    EXPECT_EQ(sort.Order().key, LapSortKey::None);
+    sort.Click(3);
+    EXPECT_TRUE(sort.Ascending()) << "the column last sorted descending sorts ascending";
+    sort.Unsort();
+    sort.Click(2);
+    EXPECT_FALSE(sort.Ascending()) << "the column last sorted ascending sorts descending";
     sort.Click(4);
-    EXPECT_TRUE(sort.Ascending()) << "other columns start ascending";
-}
-
-TEST(SuggestedReplayName, NamesTrackAndLapCountWithSafeCharacters) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Test Ring", "Test Ring 3 laps.vcr"},
-        {"Mills: Long/Short?", "Mills_ Long_Short_ 3 laps.vcr"},
-        {"a\\b*c\"d<e>f|g\x01", "a_b_c_d_e_f_g_ 3 laps.vcr"},
-        {"N\xFCrburg", "N\xFCrburg 3 laps.vcr"},
-        {" .Dotted. ", "Dotted 3 laps.vcr"},
-        {"", "Laps 3 laps.vcr"},
-        {"..", "Laps 3 laps.vcr"},
-    };
-    for (const auto& [track, name] : cases) EXPECT_EQ(SuggestedReplayName(track, 3), name) << track;
+    EXPECT_TRUE(sort.Ascending()) << "a column never sorted starts ascending";
 }
 
 TEST(Cp1252ToUtf8, EveryByteBecomesTheCharacterWindows1252Means) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -53,8 +54,9 @@ TEST_F(MainWindowTest, StartsEmptyWithOnlyAddAboutAndExitUsable) {
     EXPECT_EQ(Utf8(window->SecondsLabel()->GetLabel()), "  seconds");
 
     EXPECT_TRUE(window->GetIcon().IsOk());
-    EXPECT_GE(window->GetMinSize().x, 400);
-    EXPECT_GE(window->GetMinSize().y, 400);
+    // Fitted to the smallest size the controls can be laid out in, which is
+    // also the least size it takes.
+    EXPECT_EQ(window->GetClientSize(), window->GetMinClientSize());
 }
 
 TEST_F(MainWindowTest, StartEveryRowIsEnabledOnlyForStaggeredStart) {
@@ -246,9 +248,9 @@ TEST_F(MainWindowTest, EachColumnSortsAscendingThenDescending) {
         Texts owners;
     };
     const Step steps[] = {
-        {0, {"alan", "Bea", "Zoe"}}, {0, {"Zoe", "Bea", "alan"}},  // capitals do not count
-        {1, {"alan", "Zoe", "Bea"}}, {1, {"Bea", "Zoe", "alan"}},  //
+        {0, {"Bea", "Zoe", "alan"}}, {0, {"alan", "Zoe", "Bea"}},  // capitals count: "Z" before "a"
         {2, {"Zoe", "Bea", "alan"}}, {2, {"alan", "Bea", "Zoe"}},  //
+        {1, {"alan", "Zoe", "Bea"}}, {1, {"Bea", "Zoe", "alan"}},  //
         {4, {"Bea", "alan", "Zoe"}}, {4, {"Zoe", "alan", "Bea"}},  //
         {3, {"alan", "Bea", "Zoe"}}, {3, {"Zoe", "Bea", "alan"}},  //
         {5, {"Zoe", "alan", "Bea"}}, {5, {"Bea", "alan", "Zoe"}},
@@ -263,26 +265,64 @@ TEST_F(MainWindowTest, EachColumnSortsAscendingThenDescending) {
     EXPECT_EQ(window->RowLaps()[0]->participant->driverName, "Bea");
 }
 
-TEST_F(MainWindowTest, SortDirectionsOutliveRebuilds) {
+// Every rebuild (a Remove, an Add) brings the rows back in their natural order
+// with no sort shown, and "Generate..." merges them in that order; each
+// column's next click goes on from the direction it was last sorted in.
+TEST_F(MainWindowTest, RebuildsReturnToTheNaturalOrderAndDirectionsOutliveThem) {
     const std::string path = folder / "three.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(path));
     AddLaps(path, {0, 1, 2});
     wxListCtrl* table = window->LapTable();
 
-    ClickColumn(table, 2);
+    ClickColumn(table, 2);  // "Time" ascending
     EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea", "alan"}));
+    EXPECT_EQ(table->GetSortIndicator(), 2);
 
-    // A rebuild keeps the sort...
-    Select({2});  // alan
+    Select({0});  // Zoe
     Click(window, wxID_REMOVE);
-    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea"}));
-    // ...and "Time" goes on with its alternation, while "Owner" starts ascending.
-    ClickColumn(table, 2);
-    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "Zoe"}));
-    ClickColumn(table, 2);
-    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea"}));
-    ClickColumn(table, 0);
-    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "Zoe"}));
+    EXPECT_EQ(Column(table, 0), (Texts{"alan", "Bea"})) << "natural order";
+    EXPECT_EQ(table->GetSortIndicator(), -1);
+    ClickColumn(table, 2);  // "Time" descending: its second click
+    EXPECT_EQ(Column(table, 0), (Texts{"alan", "Bea"}));
+    EXPECT_FALSE(table->IsAscendingSortIndicator());
+
+    AddLaps(path, {0});  // Zoe again, after the rows held
+    EXPECT_EQ(Column(table, 0), (Texts{"alan", "Bea", "Zoe"})) << "natural order";
+    EXPECT_EQ(table->GetSortIndicator(), -1);
+    window->savePath = wxString::FromUTF8(folder / "merged.vcr");
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    const auto merged = LoadReplay(folder / "merged.vcr");
+    ASSERT_NE(merged, nullptr);
+    Texts drivers;
+    for (const auto& participant : merged->header->participants) drivers.push_back(participant->driverName);
+    EXPECT_EQ(drivers, (Texts{"alan", "Bea", "Zoe"})) << "merged in the order shown";
+
+    ClickColumn(table, 2);  // "Time" ascending again
+    EXPECT_EQ(Column(table, 0), (Texts{"Zoe", "Bea", "alan"}));
+    ClickColumn(table, 0);  // "Owner" starts ascending
+    EXPECT_EQ(Column(table, 0), (Texts{"Bea", "Zoe", "alan"}));
+}
+
+// A time never measured shows as the lists have always shown it, counted back
+// from the hour; a time that is no number shows "-".
+TEST_F(MainWindowTest, ATimeNeverMeasuredShowsAsCountedBackFromTheHour) {
+    cParticipant driver;
+    driver.driverName = "Ann";
+    cLap lap(&driver);
+    lap.lapNumber = 4;
+    lap.lapTime = 93.5f;
+    lap.sector1 = -1.0f;
+    lap.sector2 = -0.5f;
+    lap.sector3 = std::numeric_limits<float>::quiet_NaN();
+    LapTableCtrl* table = window->LapTable();
+    table->View().ShowRows({&lap});
+    EXPECT_EQ(Column(table, 1), (Texts{"5"}));
+    EXPECT_EQ(Column(table, 2), (Texts{"1:33.500"}));
+    EXPECT_EQ(Column(table, 3), (Texts{"59:59.000"}));
+    EXPECT_EQ(Column(table, 4), (Texts{"59:59.500"}));
+    EXPECT_EQ(Column(table, 5), (Texts{"-"}));
+    EXPECT_GE(table->GetColumnWidth(3), table->GetTextExtent("59:59.000").x) << "the column fits it";
+    table->View().ClearRows();  // before the lap goes
 }
 
 // One driver with `laps` timed laps of 60 s, each with sector times.
@@ -301,7 +341,7 @@ std::vector<long> FirstRows(long n) {
 
 // The list as a whole holds at most 250 laps (one replay's worth): an Add that
 // would pass that adds nothing and says how many can still be added; laps
-// already listed do not count against it.
+// listed already count as any other, since they are held again.
 TEST_F(MainWindowTest, TheListHoldsAtMost250LapsWhateverTheAdds) {
     const std::string path = folder / "many.vcr";
     ASSERT_TRUE(ManyLaps(251).Save(path));
@@ -309,22 +349,19 @@ TEST_F(MainWindowTest, TheListHoldsAtMost250LapsWhateverTheAdds) {
     wxListCtrl* table = window->LapTable();
     ASSERT_EQ(table->GetItemCount(), 45);
 
-    // 216 ticked, 10 of them listed already: 206 new ones, one too many.
+    // 206 ticked, 10 of them listed already: one too many.
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       PickFile(dialog, path);
-                      for (long row = 35; row <= 250; ++row) dialog.LapList()->Check(row, true);
+                      for (long row = 35; row <= 240; ++row) dialog.LapList()->Check(row, true);
                       wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
                                     ExpectMessage("The list holds 45 laps and one replay takes at most 250: 205 more "
-                                                  "laps can be added. Please untick some laps and try again.\n\n"
-                                                  "10 of the ticked laps are in the list already.",
+                                                  "laps can be added. Please untick some laps and try again.",
                                                   "Quorvel", wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.LapList()->GetItemCount(), 251) << "nothing was assembled";
-                      EXPECT_EQ(dialog.LapList()->Rows().TickedCount(), 216u) << "the ticks stay";
+                      EXPECT_EQ(dialog.LapList()->Rows().TickedCount(), 206u) << "the ticks stay";
 
-                      dialog.LapList()->Check(250, false);
-                      wxTEST_DIALOG(Click(&dialog, wxID_SAVE),
-                                    ExpectMessage("10 of the 215 ticked laps are in the list already and were skipped.",
-                                                  "Quorvel", wxICON_INFORMATION));
+                      dialog.LapList()->Check(240, false);
+                      Click(&dialog, wxID_SAVE);
                   }));
     ASSERT_EQ(table->GetItemCount(), 250);
 
@@ -341,17 +378,16 @@ TEST_F(MainWindowTest, TheListHoldsAtMost250LapsWhateverTheAdds) {
 
     // All of them go into one replay.
     window->savePath = wxString::FromUTF8(folder / "merged.vcr");
-    wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("Saved 250 laps to " + folder / "merged.vcr", "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
     const auto merged = LoadReplay(folder / "merged.vcr");
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->header->participantCount, 250u);
 }
 
-// A lap is told from another by its file, its participant (slot) and its
-// number, not by the driver's name: two participants of one replay with one
-// name (a driver who rejoined gets a second slot) drove laps of their own.
-TEST_F(MainWindowTest, LapsOfTwoParticipantsWithOneNameAreNoDuplicates) {
+// A lap the list holds already is held again by the next Add, without a
+// word, and merged twice: also the laps of two participants of one name (a
+// driver who rejoined gets a second slot).
+TEST_F(MainWindowTest, ALapHeldAlreadyIsHeldAgain) {
     ReplayBuilder race;
     race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);
     race.Participant(0, "Alex Marlow").Participant(11, "Alex Marlow");
@@ -360,21 +396,17 @@ TEST_F(MainWindowTest, LapsOfTwoParticipantsWithOneNameAreNoDuplicates) {
     const std::string path = folder / "rejoined.vcr";
     ASSERT_TRUE(race.Save(path));
     AddLaps(path, {0});
-    AddLaps(path, {1});  // no box: nothing is skipped
+    AddLaps(path, {1});
+    AddLaps(path, {0, 1});
     wxListCtrl* table = window->LapTable();
-    EXPECT_EQ(Column(table, 2), (Texts{"1:32.500", "1:29.000"}));
+    EXPECT_EQ(Column(table, 2), (Texts{"1:32.500", "1:29.000", "1:32.500", "1:29.000"}));
+    EXPECT_EQ(window->Held().Replays().size(), 3u);
 
-    // Either one's lap again is skipped.
-    for (long row : {0, 1}) {
-        wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
-                          PickFile(dialog, path);
-                          dialog.LapList()->Check(row, true);
-                          Click(&dialog, wxID_SAVE);
-                      }),
-                      ExpectMessage("1 of the 1 ticked laps is in the list already and was skipped.", "Quorvel",
-                                    wxICON_INFORMATION));
-        EXPECT_EQ(table->GetItemCount(), 2);
-    }
+    window->savePath = wxString::FromUTF8(folder / "merged.vcr");
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+    const auto merged = LoadReplay(folder / "merged.vcr");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->header->participantCount, 4u);
 }
 
 TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {
@@ -389,10 +421,11 @@ TEST_F(MainWindowTest, GenerateReportsAFailedSaveAndDoesNothingWhenCancelled) {
 
     const std::string unwritable = folder / "no such folder/merged.vcr";
     window->savePath = wxString::FromUTF8(unwritable);
-    // The box names the file; nothing goes to the error log besides.
+    // One box: "ERROR!" and what went wrong, naming the file; nothing goes to
+    // the error log besides.
     wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("ERROR: unable to open file '" + unwritable + "'", "Quorvel", wxICON_EXCLAMATION));
-    EXPECT_EQ(window->Held().UnsavedLaps(), 1u);
+                  ExpectMessage("ERROR!\n\nERROR: unable to open file '" + unwritable + "'", "Quorvel",
+                                wxICON_EXCLAMATION));
 }
 
 // The file the laps come from is never the merged replay's target, however
@@ -409,7 +442,6 @@ TEST_F(MainWindowTest, GenerateRefusesToReplaceAFileTheLapsComeFrom) {
                                     "; it cannot be replaced by the merged replay. Choose another file name.",
                                 "Quorvel", wxICON_EXCLAMATION));
     EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_EQ(window->Held().UnsavedLaps(), 1u);
 }
 
 TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
@@ -420,7 +452,7 @@ TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
     window->savePath = wxString::FromUTF8(folder / "merged");
 
     wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("Saved 1 laps to " + withExtension, "Quorvel", wxICON_INFORMATION));
+                  ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
     ASSERT_NE(LoadReplay(withExtension), nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder / "merged"));
 
@@ -429,7 +461,7 @@ TEST_F(MainWindowTest, GenerateGivesANameWithoutExtensionTheReplayExtension) {
     wxTEST_DIALOG(Click(window, wxID_SAVE), wxExpectModal<wxMessageDialog>(wxNO));
     EXPECT_EQ(LoadReplay(withExtension), nullptr) << "not replaced";
     wxTEST_DIALOG(Click(window, wxID_SAVE), wxExpectModal<wxMessageDialog>(wxYES),
-                  ExpectMessage("Saved 1 laps to " + withExtension, "Quorvel", wxICON_INFORMATION));
+                  ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
     EXPECT_NE(LoadReplay(withExtension), nullptr);
 }
 
@@ -472,7 +504,7 @@ TEST(WindowReporter, ShowsWarningsInAMessageBoxAndLogsErrors) {
     TestLog().entries.clear();
 
     wxTEST_DIALOG(ReportMessage("WARNING: Unexpected header data (3)"),
-                  ExpectMessage("WARNING: Unexpected header data (3)", "Quorvel", wxICON_INFORMATION));
+                  ExpectMessage("WARNING: Unexpected header data (3)", "Message", wxICON_INFORMATION));
 
     // Paths arrive in UTF-8; anything else is taken as Windows-1252.
     ReportError("ERROR: unable to open file '/tmp/s\xC3\xA9rie.vcr'");

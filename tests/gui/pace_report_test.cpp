@@ -157,7 +157,7 @@ TEST_F(PaceReportTest, NameEachCarAfterItsLapIsOffUntilTurnedOnAndRemembered) {
     AddLaps(path);
     const std::string plain = folder / "plain.vcr", named = folder / "named.vcr";
     window->savePath = wxString::FromUTF8(plain);
-    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("Saved 3 laps to " + plain, "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
     label->SetValue(true);
     wxCommandEvent tick(wxEVT_CHECKBOX, label->GetId());
@@ -165,7 +165,7 @@ TEST_F(PaceReportTest, NameEachCarAfterItsLapIsOffUntilTurnedOnAndRemembered) {
     tick.SetInt(1);
     label->GetEventHandler()->ProcessEvent(tick);
     window->savePath = wxString::FromUTF8(named);
-    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("Saved 3 laps to " + named, "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
     const auto before = LoadReplay(plain), after = LoadReplay(named);
     ASSERT_TRUE(before && after);

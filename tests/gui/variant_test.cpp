@@ -70,7 +70,7 @@ TEST_F(VariantRoundTrip, AReplayOfTheGameIsAddedMergedAndReadBack) {
     AddLaps(input);  // "Fastest Laps": Alex's lap 2, Ben's lap 1
     ASSERT_EQ(Column(window->LapTable(), 0), (std::vector<std::string>{"Alex Marlow", "Ben Ortiz"}));
     window->savePath = wxString::FromUTF8(output);
-    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("Saved 2 laps to " + output, "Quorvel", wxICON_INFORMATION));
+    wxTEST_DIALOG(Click(window, wxID_SAVE), ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
 
     qtest::CollectingReporter reports;
     std::unique_ptr<cVCRfile> merged;
@@ -97,7 +97,7 @@ TEST_F(VariantRoundTrip, AReplayOfTheGameIsAddedMergedAndReadBack) {
     }
 }
 
-// A "Quorvel" box whose text ends with `end`, answered with OK; counts itself.
+// A "Message" box whose text ends with `end`, answered with OK; counts itself.
 class ExpectBoxEndingWith : public wxExpectModalBase<wxMessageDialog, ExpectBoxEndingWith> {
 public:
     ExpectBoxEndingWith(std::string end, int& count) : end_(std::move(end)), count_(count) {}
@@ -106,7 +106,7 @@ protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         ++count_;
         const std::string text = Utf8(dialog->GetMessage());
-        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Message");
         EXPECT_TRUE(text.size() > end_.size() && text.compare(text.size() - end_.size(), end_.size(), end_) == 0)
             << text;
         return wxID_OK;

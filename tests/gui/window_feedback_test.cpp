@@ -1,6 +1,6 @@
 // How the window mode answers a new user: one box per file, the other game's
 // replays named, the track check on the stored names, a cancelled read that
-// keeps the file shown, and a question before laps are dropped.
+// keeps the file shown, and an Exit that ends at once.
 
 #include <algorithm>
 #include <filesystem>
@@ -24,54 +24,32 @@
 namespace qtestgui {
 namespace {
 
-// A message box captioned "Quorvel", its text checked by `check`, answered with OK.
-class ExpectQuorvelBox : public wxExpectModalBase<wxMessageDialog, ExpectQuorvelBox> {
+// A message box with this caption, its text checked by `check`, answered with OK.
+class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
 public:
-    explicit ExpectQuorvelBox(std::function<void(const std::string&)> check) : check_(std::move(check)) {}
+    ExpectBox(std::string caption, std::function<void(const std::string&)> check)
+        : caption_(std::move(caption)), check_(std::move(check)) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
-        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_EQ(Utf8(dialog->GetCaption()), caption_);
         check_(Utf8(dialog->GetMessage()));
         return wxID_OK;
     }
 
 private:
+    std::string caption_;
     std::function<void(const std::string&)> check_;
 };
 
-// A Yes/No question with exactly this text, answered with `answer`.
-class ExpectQuestion : public wxExpectModalBase<wxMessageDialog, ExpectQuestion> {
-public:
-    // `noByDefault`: Enter answers No (the focused button).
-    ExpectQuestion(std::string text, int answer, bool noByDefault = false)
-        : text_(std::move(text)), answer_(answer), noByDefault_(noByDefault) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        EXPECT_EQ(Utf8(dialog->GetMessage()), text_);
-        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
-        EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxYES_NO);
-        if (noByDefault_) {
-            EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxNO_DEFAULT) << "Yes is the default button";
-        }
-        return answer_;
-    }
-
-private:
-    std::string text_;
-    int answer_;
-    bool noByDefault_;
-};
-
-// A Yes/No box captioned "Quorvel", answered Yes; `check` reads its text.
+// A Yes/No box captioned "Message", answered Yes; `check` reads its text.
 class ExpectOffer : public wxExpectModalBase<wxMessageDialog, ExpectOffer> {
 public:
     explicit ExpectOffer(std::function<void(const std::string&)> check) : check_(std::move(check)) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
-        EXPECT_EQ(Utf8(dialog->GetCaption()), "Quorvel");
+        EXPECT_EQ(Utf8(dialog->GetCaption()), "Message");
         EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxYES_NO);
         check_(Utf8(dialog->GetMessage()));
         return wxID_YES;
@@ -140,7 +118,7 @@ TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
 
     AddDialog dialog(window, window->Held());
     int boxes = 0;
-    wxTEST_DIALOG(PickFile(dialog, path), ExpectQuorvelBox([&](const std::string& text) {
+    wxTEST_DIALOG(PickFile(dialog, path), ExpectBox("Message", [&](const std::string& text) {
                       ++boxes;
                       EXPECT_TRUE(StartsWith(text, "stock car.vcr:\nWARNING: Unexpected replay data (1) - ")) << text;
                       EXPECT_NE(text.find(" times"), std::string::npos) << text;
@@ -157,13 +135,13 @@ TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
     const std::string own = folder / "own.vcr";
     ASSERT_TRUE(race.Save(own));
     wxTEST_DIALOG(PickFile(dialog, own),
-                  ExpectMessage("own.vcr:\nUnexpected sector number - 2 times", "Quorvel", wxICON_INFORMATION));
+                  ExpectMessage("own.vcr:\nUnexpected sector number - 2 times", "Message", wxICON_INFORMATION));
     EXPECT_EQ(dialog.LapList()->GetItemCount(), 3);
 
     // Added to the main window, the lap with those markers brings no second box.
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& adding) {
                       wxTEST_DIALOG(PickFile(adding, own), ExpectMessage("own.vcr:\nUnexpected sector number - 2 times",
-                                                                          "Quorvel", wxICON_INFORMATION));
+                                                                          "Message", wxICON_INFORMATION));
                       ASSERT_EQ(Column(adding.LapList(), 1)[0], "Zoe");
                       adding.LapList()->Check(0, true);
                       Click(&adding, wxID_SAVE);
@@ -172,7 +150,8 @@ TEST_F(WindowFeedbackTest, TheOtherGamesReplayGivesOneBoxWithAHint) {
 }
 
 // A held replay whose mod has no '.' (a merged one) still has its track
-// checked, and the labels show the name whole.
+// checked, and the labels show the name whole. A refused file that also read
+// with warnings costs one box, the refusal first.
 TEST_F(WindowFeedbackTest, TheTrackCheckHoldsWhateverTheModIsCalled) {
     const std::string held = folder / "merged.vcr";
     ASSERT_TRUE(ThreeDrivers("ANY_DEV_ONLY", "Test Ring.gdb").Save(held));
@@ -182,13 +161,22 @@ TEST_F(WindowFeedbackTest, TheTrackCheckHoldsWhateverTheModIsCalled) {
 
     const std::string other = folder / "other.vcr";
     ASSERT_TRUE(ThreeDrivers("Test Series.rfm", "N\xFCrburg Park.gdb").Save(other));  // Windows-1252
+    ReplayBuilder oddRace = ThreeDrivers("Test Series.rfm", "Mills.gdb");
+    oddRace.Marker(10.0f, 1, 5.0f, 3, 0x20);  // an unknown sector code
+    const std::string odd = folder / "odd.vcr";
+    ASSERT_TRUE(oddRace.Save(odd));
     wxTEST_DIALOG(Click(window, wxID_ADD), wxExpectModal<AddDialog>([&](AddDialog& dialog) {
                       wxTEST_DIALOG(PickFile(dialog, other),
-                                    ExpectMessage("other.vcr:\nSelected file is from a different track (\"N\xC3\xBCrburg Park\") "
-                                                  "to the laps that have already been loaded (\"Test Ring\").",
+                                    ExpectMessage("Selected file is from a different track to the laps that have "
+                                                  "already been loaded.",
                                                   "Quorvel", wxICON_EXCLAMATION));
                       EXPECT_EQ(dialog.LoadedReplay(), nullptr);
-                      EXPECT_TRUE(Utf8(dialog.FilePicker()->GetPath()).empty());
+                      EXPECT_EQ(Utf8(dialog.FilePicker()->GetPath()), other);
+                      wxTEST_DIALOG(PickFile(dialog, odd),
+                                    ExpectMessage("Selected file is from a different track to the laps that have "
+                                                  "already been loaded.\n\nodd.vcr:\nUnexpected sector number",
+                                                  "Quorvel", wxICON_EXCLAMATION));
+                      EXPECT_EQ(dialog.LoadedReplay(), nullptr);
                       Click(&dialog, wxID_CANCEL);
                   }));
     EXPECT_EQ(window->LapTable()->GetItemCount(), 1);
@@ -214,29 +202,22 @@ TEST_F(WindowFeedbackTest, ACancelledReadKeepsTheFileShown) {
     EXPECT_EQ(TickedRows(dialog.LapList()), (std::vector<long>{1}));
 }
 
-// Laps changed since the last "Generate..." are not dropped without a word.
-TEST_F(WindowFeedbackTest, ExitAsksBeforeDroppingLapsNotGenerated) {
+// Exit and the close box end the program at once, laps held or not, generated
+// or not: no question comes first (a box would fail the test).
+TEST_F(WindowFeedbackTest, ExitEndsAtOnceWithLapsNotGenerated) {
     const std::string path = folder / "three.vcr";
     ASSERT_TRUE(ThreeDrivers().Save(path));
     AddLaps(path, {0, 2});
+    Click(window, wxID_CLOSE);
+    DeletePendingWindows();
+    EXPECT_FALSE(window) << "Exit";
 
-    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO, true));
+    window = new TestMainDialog;
+    window->Show();
+    AddLaps(path, {1});
+    window->Close();
     DeletePendingWindows();
-    ASSERT_TRUE(window) << "Exit, No";
-    wxTEST_DIALOG(window->Close(), ExpectQuestion("Discard the 2 laps in the list?", wxID_NO, true));
-    DeletePendingWindows();
-    ASSERT_TRUE(window) << "close box, No";
-
-    // After a successful "Generate..." nothing is lost by closing.
-    window->savePath = wxString::FromUTF8(folder / "merged.vcr");
-    wxTEST_DIALOG(Click(window, wxID_SAVE),
-                  ExpectMessage("Saved 2 laps to " + folder / "merged.vcr", "Quorvel", wxICON_INFORMATION));
-    EXPECT_EQ(window->Held().UnsavedLaps(), 0u);
-    Select({0});
-    Click(window, wxID_REMOVE);  // a change again
-    wxTEST_DIALOG(Click(window, wxID_CLOSE), ExpectQuestion("Discard the 1 laps in the list?", wxID_YES, true));
-    DeletePendingWindows();
-    EXPECT_FALSE(window) << "Yes closes";
+    EXPECT_FALSE(window) << "close box";
 }
 
 bool ProgressDialogShown() {

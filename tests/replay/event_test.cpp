@@ -286,6 +286,8 @@ TEST(TimeSlice, EventCountLargerThanTheInput) {
     EXPECT_EQ((*replay.slices)[0].EventAt(0).payload[0], 'x');
 }
 
+// A marker shorter than a full one has its crossing time moved too, as long
+// as its payload holds bytes 4 to 7.
 TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
     const int other = gameVariant == 0 ? 1 : 0;
     std::string markerPayload = F32Bytes(30.0f) + F32Bytes(100.0f) + "\x04\x40\xAA\xBB";
@@ -297,6 +299,9 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
                    MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload.substr(0, 9)),
                    MakeEvent(other, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload.substr(0, 10)),
                    MakeEvent(gameVariant, word::Slot{2}, word::Type{1}, word::Class{0}, markerPayload.substr(0, 10)),
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload.substr(0, 8)),
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, markerPayload.substr(0, 7)),
+                   MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, std::string()),
                })
         .flags = 3;
     CaptureReports reports;
@@ -310,8 +315,10 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
     EXPECT_FALSE(target.slices);
     for (const cEvent& e : from) target.AddEventShifted(e, 40.0f);
     ASSERT_TRUE(target.slices);
-    ASSERT_EQ(target.slices->size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+    const size_t events = from.eventCount;
+    ASSERT_EQ(events, 8u);
+    ASSERT_EQ(target.slices->size(), events);
+    for (size_t i = 0; i < events; ++i) {
         SCOPED_TRACE(i);
         const cTimeSlice& slice = (*target.slices)[i];
         EXPECT_EQ(slice.time, 60.0f);
@@ -323,7 +330,7 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
         EXPECT_EQ(copy.header, original.header);
         EXPECT_EQ(copy.timeOffset, original.timeOffset);
         EXPECT_NE(copy.payload, original.payload);
-        if (i == 0) {
+        if (i == 0 || i == 2 || i == 5) {  // 12, 9 and 8 bytes
             EXPECT_EQ(F32At(copy, 0), 30.0f);
             EXPECT_EQ(F32At(copy, 4), 60.0f);
             EXPECT_EQ(PayloadOf(copy).substr(8), PayloadOf(original).substr(8));

@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "collecting_reporter.h"
 #include "replay_file_builder.h"
@@ -157,6 +159,50 @@ TEST(LapIndex, SectorArithmetic) {
     }
 }
 
+// A time beyond what a session can last is no measurement: the lap is
+// untimed. A crossing at no moment of the session ends its lap without an
+// end, and the lap it starts is untimed and begins where its marker is.
+TEST(LapIndex, TimesBeyondASessionAreUnmeasured) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float elapsed, crossing;
+        bool firstTimed;
+        float firstEnd;
+        bool secondTimed;
+        float secondStart;
+        float fastest;
+    } cases[] = {
+        {"ordinary", 95, 1000, true, 1000, true, 1000, 90},
+        {"a week", 604800, 605000, true, 605000, true, 605000, 90},
+        {"absurd lap time", 1e38f, 1000, false, 1000, true, 1000, 90},
+        {"just past the longest", 1.5e6f, 1000, false, 1000, true, 1000, 90},
+        {"infinite crossing", 95, inf, true, FLT_MAX, false, 1000, 95},
+        {"absurd crossing", 95, -3e30f, true, FLT_MAX, false, 1000, 95},
+        {"NaN crossing", 95, std::numeric_limits<float>::quiet_NaN(), true, FLT_MAX, false, 1000, 95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayFileBuilder b(gameVariant);
+        b.AddParticipant(5, "Ann");
+        b.AddSlice(1000.0f, {Marker(5, kLineCrossing, c.elapsed, c.crossing, 1)});
+        b.AddSlice(1090.0f, {Marker(5, kLineCrossing, 90, 1090, 2)});
+        cVCRfile replay;
+        ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+        const cParticipant& ann = *replay.header->participants[0];
+        ASSERT_TRUE(ann.laps);
+        ASSERT_EQ(ann.laps->size(), 3u);
+        const cLap& first = *(*ann.laps)[0];
+        const cLap& second = *(*ann.laps)[1];
+        EXPECT_EQ(first.IsTimed(), c.firstTimed);
+        EXPECT_EQ(first.endTime, c.firstEnd);
+        EXPECT_EQ(second.IsTimed(), c.secondTimed);
+        EXPECT_EQ(second.startTime, c.secondStart);
+        ASSERT_TRUE(ann.FastestLap());
+        EXPECT_EQ(ann.FastestLap()->lapTime, c.fastest);
+    }
+}
+
 TEST(LapIndex, UnknownSectorCodeIsReportedAndChangesNothing) {
     for (const uint8_t code : {0x01, 0x20, 0x3F, 0x41, 0x7F, 0xC0, 0xFF}) {
         SCOPED_TRACE(static_cast<int>(code));
@@ -182,6 +228,7 @@ TEST(LapIndex, UnknownSectorCodeIsReportedAndChangesNothing) {
 
 // A "marker" too short to hold its fields is an ordinary event: never decoded,
 // never reported, never a lap boundary.
+// A marker too short to decode is no lap marker to the lap index.
 TEST(LapIndex, ShortMarkerIsAnOrdinaryEvent) {
     for (const size_t size : {0, 4, 8, 9}) {
         SCOPED_TRACE(size);
@@ -203,11 +250,16 @@ TEST(LapIndex, ShortMarkerIsAnOrdinaryEvent) {
         EXPECT_EQ((*ann.laps)[0]->events.size(), 3u);
         EXPECT_EQ((*ann.laps)[0]->lapTime, -1.0f);
 
+        // A copy moved in time has its crossing time moved where the payload holds it.
         cVCRfile copy;
         copy.AddEventShifted(*EventIn(replay, 1, 0), 1.5f);
         const cEvent& shifted = (*copy.slices)[0].EventAt(0);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shifted.payload), shifted.PayloadSize()),
-                  shortMarker.payload);
+        std::string expected = shortMarker.payload;
+        if (size >= 8) {
+            const float crossing = 2.0f - 1.5f;
+            std::memcpy(&expected[4], &crossing, 4);
+        }
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shifted.payload), shifted.PayloadSize()), expected);
         EXPECT_EQ((*copy.slices)[0].time, 0.5f);
     }
 }

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 
@@ -275,6 +278,41 @@ TEST(SaveFailure, InPlaceRewriteKeepsTheOldFile) {
     EXPECT_EQ(SavedContent(first), expected);
 }
 
+// A write that fails says why, in the system's words, whether the file is
+// replaced by renaming or rewritten in place.
+TEST(SaveFailure, AFailedWriteSaysWhy) {
+    auto replay = LoadedRace(3, 2);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        TempDir dir;
+        const std::string target = dir.Write("out.vcr", "old content");
+        if (linked) {
+            ASSERT_EQ(link_file(target, dir.File("other.vcr")), 0);
+        }
+        const std::string said = dir.File("said.txt");
+        const int result = SaveInChild(*replay, target, [&] {
+            rlimit before;
+            if (getrlimit(RLIMIT_FSIZE, &before) != 0 || !LimitFileSize(1000)) return false;
+            CollectingReporter reports;
+            bool saved;
+            {
+                ScopedReporter scope(&reports);
+                saved = replay->Save(target);
+            }
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::string text;
+            for (const std::string& e : reports.Errors()) text += e + "\n";
+            WriteFile(said, text);
+            _exit(saved ? 1 : 0);
+            return true;
+        });
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(ReadFile(said), "ERROR: unable to write file '" + target + "': " +
+                                      std::generic_category().message(EFBIG) + "\n");
+        EXPECT_EQ(ReadFile(target), "old content");
+    }
+}
+
 // An interrupt, termination, hang-up or broken pipe while a file is being
 // written ends the program as before, without leaving the temporary file.
 TEST(SaveFailure, SignalWhileWritingRemovesTheTemporaryFile) {
@@ -295,6 +333,129 @@ TEST(SaveFailure, SignalWhileWritingRemovesTheTemporaryFile) {
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_EQ(dir.List(), std::vector<std::string>{"out.vcr"});
         EXPECT_EQ(ReadFile(target), "old content");
+    }
+}
+
+namespace {
+
+// Bytes that tell every part of a file apart from another's of other `seed`.
+std::string Pattern(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// Starts a child that rewrites `target` in place with `content`: it opens
+// and fills the writer, writes a byte to `ready`, waits for a byte on `go`
+// (when given), commits and then waits to be ended (`linger`) or exits with
+// 1 when the commit succeeded, 0 when it failed.
+pid_t StartRewrite(const std::string& target, const std::string& content, int ready, int go, bool linger) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    AtomicFileWriter writer(target);
+    if (writer.Open() != AtomicFileWriter::OpenResult::Opened || !writer.Write(content.data(), content.size()))
+        _exit(3);
+    char c = 'r';
+    if (write(ready, &c, 1) != 1) _exit(3);
+    if (go >= 0 && read(go, &c, 1) != 1) _exit(3);
+    const bool ok = writer.Commit();
+    if (linger)
+        for (;;) pause();
+    _exit(ok ? 1 : 0);
+}
+
+}  // namespace
+
+// A file with hard links is rewritten in place. An interrupt, termination or
+// hang-up at any moment of that still ends the program as before, and the
+// file is then the old one or the new one, never a mix of both.
+TEST(SaveFailure, SignalDuringInPlaceRewriteLeavesOldOrNew) {
+    TempDir dir;
+    const std::string old = Pattern(6 << 20, 1);
+    const std::string target = dir.Write("linked.vcr", old);
+    ASSERT_EQ(link_file(target, dir.File("second-name.vcr")), 0);
+    const std::string longer = Pattern(9 << 20, 2), shorter = Pattern(3 << 20, 3);
+
+    // How long a rewrite takes here, so the signals fall all over it.
+    auto started = std::chrono::steady_clock::now();
+    {
+        AtomicFileWriter writer(target);
+        ASSERT_EQ(writer.Open(), AtomicFileWriter::OpenResult::Opened);
+        ASSERT_TRUE(writer.Write(longer.data(), longer.size()));
+        started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(writer.Commit());
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<long> delay(0, took.count() * 3 / 2 + 200);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    int oldSeen = 0, newSeen = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WriteFile(target, old));
+        const std::string& content = round % 2 ? shorter : longer;
+        const int sig = signals[round % 3];
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = StartRewrite(target, content, ready[1], -1, true);
+        ASSERT_GT(pid, 0);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(ready[0]);
+        close(ready[1]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        const std::string now = ReadFile(target);
+        if (now == old)
+            ++oldSeen;
+        else if (now == content)
+            ++newSeen;
+        else
+            ADD_FAILURE() << "the file is neither old nor new: " << now.size() << " bytes";
+        EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+    }
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"linked.vcr", "second-name.vcr"}));
+    RecordProperty("old", oldSeen);
+    RecordProperty("new", newSeen);
+}
+
+// Two programs rewriting one file with hard links at the same moment take
+// turns: both succeed and the file is the one written last, whole.
+TEST(SaveFailure, TwoWritersOfALinkedFileTakeTurns) {
+    TempDir dir;
+    const std::string target = dir.Write("linked.vcr", Pattern(5 << 20, 1));
+    ASSERT_EQ(link_file(target, dir.File("second-name.vcr")), 0);
+    const std::string first = Pattern(7 << 20, 2), second = Pattern(2 << 20, 3);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t a = StartRewrite(target, first, ready[1], go[0], false);
+        const pid_t b = StartRewrite(target, second, ready[1], go[0], false);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        char c[2];
+        ASSERT_EQ(read(ready[0], c, 1), 1);
+        ASSERT_EQ(read(ready[0], c, 1), 1);
+        ASSERT_EQ(write(go[1], "gg", 2), 2);  // both commit at once
+        for (const pid_t pid : {a, b}) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "a rewrite failed";
+        }
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+        const std::string now = ReadFile(target);
+        EXPECT_TRUE(now == first || now == second) << "a mix of both writers: " << now.size() << " bytes";
     }
 }
 

@@ -37,6 +37,20 @@ ReplayBuilder InfiniteLap() {
     return b;
 }
 
+// A lap time far beyond any session, beside an ordinary lap:
+//   Alex Marlow, slot 3: 1 = 1e38 s (30, 35, then 1e38)
+//   Ben Ortiz, slot 7:   1 = 96 s (29.5, 34, 32.5)
+ReplayBuilder AbsurdLap() {
+    ReplayBuilder b;
+    b.Participant(3, "Alex Marlow").Participant(7, "Ben Ortiz");
+    b.UntimedLap(3, 1, 100);
+    b.Marker(130, 3, 30, 1, 0x40);
+    b.Marker(165, 3, 65, 1, 0x80);
+    b.Marker(200, 3, 1e38f, 1, 0x00);
+    b.UntimedLap(7, 2, 101).Lap(7, 101, 1, 96, 29.5f, 34).Event(198, 7);
+    return b;
+}
+
 uint8_t SessionNamed(const std::string& prefix) {
     for (unsigned v = 0; v < 256; ++v)
         if (std::string(SessionTypeName(v)).rfind(prefix, 0) == 0) return static_cast<uint8_t>(v);
@@ -158,6 +172,7 @@ Fixture Built(std::function<ReplayBuilder()> build) {
 const std::map<std::string, Fixture>& Fixtures() {
     static const std::map<std::string, Fixture> fixtures = {
         {"race", Built(Race)},
+        {"absurd-lap", Built(AbsurdLap)},
         {"solo", Built(Solo)},
         {"twins", Built(Twins)},
         {"untimed", Built(Untimed)},
