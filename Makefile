@@ -1,14 +1,16 @@
 # Front door: `make run` builds and starts the program, `make test` builds and
-# runs every test (sanitizers on), `make bench` measures, `make fuzz` fuzzes.
+# runs every test (sanitizers on), `make quick` the core and command-line tests
+# alone, `make bench` measures, `make fuzz` fuzzes.
 JOBS ?= $(shell nproc)
 BUILD := build
 SANBUILD := build/sanitize
+QUICKBUILD := build/quick
 FUZZBUILD := build/fuzz
 WINBUILD := build/windows
 FUZZ_SECONDS ?= 300
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure run test bench fuzz screenshots windows windows-package windows-screenshots install uninstall deb clean
+.PHONY: all deps configure run test quick format-check bench fuzz screenshots windows windows-package windows-screenshots install uninstall deb clean
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -24,12 +26,26 @@ run: configure
 	./$(BUILD)/quorvel $(ARGS)
 
 test: deps
-	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=ON >/dev/null
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=ON \
+	  -DQUORVEL_WINE_TESTS=ON >/dev/null
 	cmake --build $(SANBUILD) -j$(JOBS)
 	# A test that fails is run once more before the run counts as failed: the
 	# Windows build's cases start a Wine process per case, and Wine very rarely
 	# fails to start one. A real fault fails twice.
 	cd $(SANBUILD) && ctest --output-on-failure --repeat until-pass:2
+
+# For daily work: the replay, assembly and command-line tests with the
+# sanitizers, in a build of their own without the windows and without the
+# Windows build, so no display and no Wine (a couple of minutes).
+quick: deps
+	cmake -S . -B $(QUICKBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF \
+	  -DQUORVEL_BENCH=OFF -DQUORVEL_WINE_TESTS=OFF >/dev/null
+	cmake --build $(QUICKBUILD) -j$(JOBS)
+	cd $(QUICKBUILD) && ctest -j$(JOBS) --output-on-failure -LE install
+
+# How many lines of the tree differ from .clang-format's layout.
+format-check:
+	@bash scripts/format-check.sh
 
 bench: configure
 	cmake --build $(BUILD) -j$(JOBS) --target quorvel-bench quorvel-gen quorvel

@@ -399,21 +399,469 @@ double MedianOf(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// What the rounds work on.
+struct Bench {
+    Options opt;
+    std::string file;
+    fs::path temp;
+    std::string self;
+    std::string devnull = "/dev/null";
+    bool haveApp = false;
+    int timedDrivers = 0;  // the extraction writes one file per driver with a timed lap
+    std::vector<std::string> mergePicks;
+};
+
+// Everything the rounds measure.
+struct Measurements {
+    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions, loadPlain, loadWatched, report;
+    size_t reportBytes = 0;
+    // Each workload paired with the inflate of its own round, for the ratios.
+    Paired listPair, extractPair, mergePair, groupsPair, watchedPair;
+    std::vector<double> listPeak, extractPeak, mergePeak;
+    std::string extractError, mergeError, groupsError, chartError, loadChildError;
+    int extractedFiles = 0;
+};
+
+// Peak memory of a load and of the hostile files, each in a child of its own.
+struct Hostile {
+    const char* what;
+    std::string path;
+    ChildResult run;
+};
+struct MemoryFigures {
+    ChildResult base, peak;
+    bool ok = false;
+    double peakBytes = 0;
+    std::vector<Hostile> hostile;
+};
+
+// Save against zlib level 9 of the same bytes.
+struct SaveFigures {
+    double saveSeconds = -1, savedBytes = 0, zlibSeconds = -1, saveCpu = -1, zlibCpu = -1;
+    size_t zlibBytes = 0;
+};
+
+// The first lines a failed child wrote to `path`, for the reader of the run.
+void ShowFirstLines(const std::string& path) {
+    std::ifstream log(path);
+    std::string line;
+    for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
+// Peak memory of a load, in a child of its own; the baseline is what the same
+// program needs without loading. Then the hostile files: a gzip bomb behind a
+// valid header, and a stream of zeros with no signature at all, each loaded in
+// a child of its own; its peak above the baseline must stay under 64 MiB.
+// Measured before this process loads anything: a child's peak also counts the
+// pages it shared with us before exec.
+MemoryFigures MeasureMemory(const Bench& b) {
+    MemoryFigures m;
+    m.base = RunChild({b.self, "--baseline"}, b.devnull);
+    m.peak = RunChild({b.self, "--load-only", b.file}, b.devnull);
+    m.ok = m.base.exitCode == 0 && m.peak.exitCode == 0;
+    m.peakBytes = std::max(0L, m.peak.maxRssKb - m.base.maxRssKb) * 1024.0;
+
+    // The start of the race replay, inflated: its header and a few slices.
+    std::string head(size_t(1) << 20, '\0');
+    std::ifstream in(b.file, std::ios::binary);
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    std::string prefix(size_t(64) << 10, '\0');
+    prefix.resize(InflatePrefix(reinterpret_cast<const uint8_t*>(head.data()), head.size(),
+                                reinterpret_cast<uint8_t*>(&prefix[0]), prefix.size()));
+    const std::string bomb = (b.temp / "bomb.vcr").string(), wrong = (b.temp / "wrong.vcr").string();
+    if (prefix.size() > 1000 && WriteZeroBomb(bomb, prefix, uint64_t(8) << 30))
+        m.hostile.push_back({"gzip bomb (8 GiB of zeros)", bomb, {}});
+    if (WriteZeroBomb(wrong, "", uint64_t(1) << 30)) m.hostile.push_back({"wrong signature (1 GiB of zeros)", wrong, {}});
+    for (Hostile& h : m.hostile) h.run = RunChild({b.self, "--load-only", h.path}, b.devnull);
+    return m;
+}
+
+// The replay checked once before timing anything; the merge's picks taken
+// from it. False after saying what is wrong.
+bool CheckReplay(const std::string& file, const racegen::RacePlan& plan, std::vector<std::string>& mergePicks) {
+    CollectingReporter collect;
+    ScopedReporter scope(&collect);
+    cVCRfile f;
+    const bool ok = f.Load(file);
+    const std::string wrong = ok ? CheckLoaded(f, plan) : "Load failed";
+    for (const std::string& t : collect.texts) std::fprintf(stderr, "reported while loading: %s\n", t.c_str());
+    if (!wrong.empty() || !collect.texts.empty()) {
+        std::printf("FAIL: the loaded replay differs from the generated one (%s)\n",
+                    wrong.empty() ? "reports while loading" : wrong.c_str());
+        return false;
+    }
+    mergePicks = MergePicks(f);
+    return true;
+}
+
+int TimedDrivers(const racegen::RacePlan& plan) {
+    int timed = 0;
+    for (const racegen::DriverPlan& d : plan.drivers)
+        timed += std::any_of(d.markers.begin(), d.markers.end(),
+                             [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
+    return timed;
+}
+
+// A load in this process, and the session report of the file read, made in
+// memory. False when the load failed.
+bool MeasureLoad(const Bench& b, int r, Measurements& m) {
+    QuietReporter quiet;
+    ScopedReporter scope(&quiet);
+    auto f = std::make_unique<cVCRfile>();
+    const double t0 = Now(), c0 = CpuNow();
+    const bool ok = f->Load(b.file);
+    const double t1 = Now(), c1 = CpuNow();
+    if (!ok) {
+        std::printf("FAIL: Load failed in round %d\n", r + 1);
+        return false;
+    }
+    m.load.Add(t1 - t0, c1 - c0);
+    const double t2 = Now(), c2 = CpuNow();
+    m.reportBytes = SessionReportHtml(*f, "race.vcr").size();
+    m.report.Add(Now() - t2, CpuNow() - c2);
+    return true;
+}
+
+// The add-laps dialog's read (progress watched, a stop possible) against the
+// command line's, each a process of its own.
+void MeasureLoadInChildren(const Bench& b, Measurements& m) {
+    if (!m.loadChildError.empty()) return;
+    const ChildResult plainLoad = RunChild({b.self, "--load-only", b.file}, b.devnull);
+    const ChildResult watchedLoad = RunChild({b.self, "--load-watched", b.file}, b.devnull);
+    if (plainLoad.exitCode != 0 || watchedLoad.exitCode != 0) {
+        m.loadChildError =
+            "exit status " + std::to_string(plainLoad.exitCode) + ", " + std::to_string(watchedLoad.exitCode);
+        return;
+    }
+    m.loadPlain.Add(plainLoad.seconds, plainLoad.cpu);
+    m.loadWatched.Add(watchedLoad.seconds, watchedLoad.cpu);
+    m.watchedPair.Add(watchedLoad.seconds, plainLoad.seconds);
+}
+
+void MeasureExtraction(const Bench& b, int r, double inflateSeconds, Measurements& m) {
+    if (!b.haveApp || !m.extractError.empty()) return;
+    std::error_code ec;
+    const fs::path dir = b.temp / ("extract" + std::to_string(r));
+    fs::create_directories(dir, ec);
+    const std::string err = (dir / "stderr.txt").string();
+    const ChildResult ex = RunChild({b.opt.app, "-input", b.file, "-output", (dir / "out.vcr").string(), "-fastest",
+                                     "-log", (dir / "quorvel.log").string()},
+                                    b.devnull, err, dir.string());
+    int written = 0;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".vcr") ++written;
+    if (!ex.started || ex.exitCode != 0 || written != b.timedDrivers) {
+        m.extractError = "exit status " + std::to_string(ex.exitCode) + ", " + std::to_string(written) + " of " +
+                         std::to_string(b.timedDrivers) + " files written";
+        ShowFirstLines(err);
+    } else {
+        m.extract.Add(ex.seconds, ex.cpu);
+        m.extractPair.Add(ex.seconds, inflateSeconds);
+        m.extractPeak.push_back(ex.maxRssKb * 1024.0);
+        m.extractedFiles = written;
+    }
+    fs::remove_all(dir, ec);
+}
+
+// "-list" against "-chart" on the same file, one after the other.
+void MeasureCharts(const Bench& b, int r, double inflateSeconds, Measurements& m) {
+    if (!b.haveApp || !m.chartError.empty()) return;
+    std::error_code ec;
+    const fs::path dir = b.temp / ("chart" + std::to_string(r));
+    fs::create_directories(dir, ec);
+    const std::string log = (dir / "quorvel.log").string(), err = (dir / "stderr.txt").string();
+    const std::string& app = b.opt.app;
+    const ChildResult ls = RunChild({app, "-input", b.file, "-list", "-log", log}, b.devnull, err, dir.string());
+    const std::string svg = (dir / "laptimes.svg").string(), svg2 = (dir / "positions.svg").string();
+    const ChildResult ch = RunChild({app, "-input", b.file, "-chart", "laptimes", "-output", svg, "-log", log},
+                                    b.devnull, err, dir.string());
+    const ChildResult cp = RunChild({app, "-input", b.file, "-chart", "positions", "-output", svg2, "-log", log},
+                                    b.devnull, err, dir.string());
+    if (ls.exitCode != 0 || ch.exitCode != 0 || cp.exitCode != 0 || fs::file_size(svg, ec) < 1000) {
+        m.chartError = "exit status " + std::to_string(ls.exitCode) + ", " + std::to_string(ch.exitCode) + ", " +
+                       std::to_string(cp.exitCode);
+    } else {
+        m.list.Add(ls.seconds, ls.cpu);
+        m.listPair.Add(ls.seconds, inflateSeconds);
+        m.listPeak.push_back(ls.maxRssKb * 1024.0);
+        m.chart.Add(ch.seconds, ch.cpu);
+        m.chartPositions.Add(cp.seconds, cp.cpu);
+    }
+    fs::remove_all(dir, ec);
+}
+
+void MeasureMerge(const Bench& b, int r, double inflateSeconds, Measurements& m) {
+    if (!b.haveApp || !m.mergeError.empty()) return;
+    if (b.mergePicks.empty()) {
+        m.mergeError = "the replay lists fewer than 250 laps";
+        return;
+    }
+    std::error_code ec;
+    const fs::path dir = b.temp / ("merge" + std::to_string(r));
+    fs::create_directories(dir, ec);
+    const std::string err = (dir / "stderr.txt").string();
+    const std::string out = (dir / "merged.vcr").string();
+    std::vector<std::string> args = {b.opt.app, "-merge", "-output", out, "-log", (dir / "quorvel.log").string(),
+                                     "-input",  b.file};
+    args.insert(args.end(), b.mergePicks.begin(), b.mergePicks.end());
+    const ChildResult mg = RunChild(args, b.devnull, err, dir.string());
+    if (!mg.started || mg.exitCode != 0 || !fs::is_regular_file(out, ec)) {
+        m.mergeError = "exit status " + std::to_string(mg.exitCode);
+        ShowFirstLines(err);
+    } else {
+        m.merge.Add(mg.seconds, mg.cpu);
+        m.mergePair.Add(mg.seconds, inflateSeconds);
+        m.mergePeak.push_back(mg.maxRssKb * 1024.0);
+        if (r == 0) {
+            // Once, outside the timing: the merged replay holds every lap.
+            QuietReporter quiet;
+            ScopedReporter scope(&quiet);
+            cVCRfile merged;
+            if (!merged.Load(out) || merged.header->participants.size() != size_t(kMaxAssembledLaps))
+                m.mergeError = "the merged replay does not hold 250 laps";
+        }
+    }
+    fs::remove_all(dir, ec);
+}
+
+// Laps 2 to 7 of every car, one -input group per lap number: the file is
+// named six times and read once.
+void MeasureGroups(const Bench& b, int r, double inflateSeconds, Measurements& m) {
+    if (!b.haveApp || !m.groupsError.empty()) return;
+    std::error_code ec;
+    const fs::path dir = b.temp / ("groups" + std::to_string(r));
+    fs::create_directories(dir, ec);
+    const std::string err = (dir / "stderr.txt").string();
+    const std::string out = (dir / "merged.vcr").string();
+    std::vector<std::string> args = {b.opt.app, "-merge", "-output", out, "-log", (dir / "quorvel.log").string()};
+    for (int lap = 2; lap <= 7; ++lap) args.insert(args.end(), {"-input", b.file, "-lap", std::to_string(lap)});
+    const ChildResult gr = RunChild(args, b.devnull, err, dir.string());
+    if (!gr.started || gr.exitCode != 0 || !fs::is_regular_file(out, ec)) {
+        m.groupsError = "exit status " + std::to_string(gr.exitCode);
+        ShowFirstLines(err);
+    } else {
+        m.groups.Add(gr.seconds, gr.cpu);
+        m.groupsPair.Add(gr.seconds, inflateSeconds);
+    }
+    fs::remove_all(dir, ec);
+}
+
+// One round of every measurement. False when the replay did not load.
+bool RunRound(const Bench& b, int r, Measurements& m) {
+    std::fprintf(stderr, "round %d of %d\n", r + 1, b.opt.runs);
+    const ChildResult ld = RunChild({"libdeflate-gunzip", "-c", b.file}, b.devnull);
+    const bool haveInflate = ld.started && ld.exitCode == 0;
+    if (haveInflate) m.inflate.Add(ld.seconds, ld.cpu);
+    const double inflateSeconds = haveInflate ? ld.seconds : -1;
+
+    if (!MeasureLoad(b, r, m)) return false;
+    MeasureLoadInChildren(b, m);
+    if (r < 3) {
+        const ChildResult gz = RunChild({"gzip", "-dc", b.file}, b.devnull);
+        if (gz.started && gz.exitCode == 0) m.gzip.Add(gz.seconds, gz.cpu);
+    }
+    MeasureExtraction(b, r, inflateSeconds, m);
+    MeasureCharts(b, r, inflateSeconds, m);
+    MeasureMerge(b, r, inflateSeconds, m);
+    MeasureGroups(b, r, inflateSeconds, m);
+    return true;
+}
+
+// Save against zlib level 9 of the same bytes, the way every replay was
+// written before: best of three each.
+SaveFigures MeasureSave(const Bench& b) {
+    SaveFigures s;
+    QuietReporter quiet;
+    ScopedReporter scope(&quiet);
+    cVCRfile f;
+    if (!f.Load(b.file)) return s;
+    std::error_code ec;
+    const fs::path out = b.temp / "saved.vcr";
+    for (int r = 0; r < 3; ++r) {
+        const double t0 = Now(), c0 = CpuNow();
+        const bool ok = f.Save(out.string());
+        const double t = Now() - t0;
+        s.saveCpu = s.saveCpu < 0 ? CpuNow() - c0 : std::min(s.saveCpu, CpuNow() - c0);
+        if (!ok) {
+            s.saveSeconds = -1;
+            break;
+        }
+        if (s.saveSeconds < 0 || t < s.saveSeconds) s.saveSeconds = t;
+        s.savedBytes = static_cast<double>(fs::file_size(out, ec));
+        fs::remove(out, ec);
+    }
+    const std::string plainBytes = f.Serialize();
+    for (int r = 0; r < 3; ++r) {
+        const double c0 = CpuNow();
+        const double t = ZlibLevel9(plainBytes, s.zlibBytes);
+        s.zlibCpu = s.zlibCpu < 0 ? CpuNow() - c0 : std::min(s.zlibCpu, CpuNow() - c0);
+        if (s.zlibSeconds < 0 || t < s.zlibSeconds) s.zlibSeconds = t;
+    }
+    return s;
+}
+
+// A row of the measurements, or what kept it from being measured.
+void PrintRow(const char* what, const Samples& s, const char* missing) {
+    if (s.Empty())
+        std::printf("%-36s %s\n", what, missing);
+    else
+        std::printf("%-36s %10s %10s %10s %5zu\n", what, Secs(s.Best()).c_str(), Secs(s.Median()).c_str(),
+                    Secs(s.BestCpu()).c_str(), s.v.size());
+}
+
+// A measurement of the command-line program: skipped without it, failed with
+// what went wrong, or its row.
+void PrintProgramRow(const Bench& b, const char* what, const Samples& s, const std::string& error) {
+    if (!b.haveApp)
+        std::printf("%-36s %s\n", what, "skipped: build/quorvel not built");
+    else if (!error.empty())
+        std::printf("%-36s failed: %s\n", what, error.c_str());
+    else
+        PrintRow(what, s, "");
+}
+
+void PrintMeasurements(const Bench& b, const Measurements& m, const SaveFigures& save, const MemoryFigures& memory) {
+    std::printf("%-36s %10s %10s %10s %5s\n", "measurement", "best", "median", "best cpu", "runs");
+    PrintRow("Load (with lap index)", m.load, "");
+    if (!m.loadChildError.empty()) {
+        std::printf("%-36s failed: %s\n", "Load in a process of its own", m.loadChildError.c_str());
+    } else {
+        PrintRow("Load in a process of its own", m.loadPlain, "");
+        PrintRow("the same, watched as the dialog does", m.loadWatched, "");
+    }
+    PrintRow("libdeflate-gunzip -c", m.inflate, "failed: is libdeflate-tools installed?");
+    PrintRow("gzip -dc", m.gzip, "failed: is gzip installed?");
+    PrintProgramRow(b, "extraction -fastest, every driver", m.extract, m.extractError);
+    PrintProgramRow(b, "merge of 250 laps", m.merge, m.mergeError);
+    PrintProgramRow(b, "merge of six groups of the file", m.groups, m.groupsError);
+    if (!b.haveApp)
+        std::printf("%-36s %s\n", "-list, -chart", "skipped: build/quorvel not built");
+    else if (!m.chartError.empty())
+        std::printf("%-36s failed: %s\n", "-list, -chart", m.chartError.c_str());
+    else {
+        PrintRow("-list", m.list, "");
+        PrintRow("-chart laptimes (SVG)", m.chart, "");
+        PrintRow("-chart positions (SVG)", m.chartPositions, "");
+    }
+    PrintRow("session report (HTML, in memory)", m.report, "");
+    std::printf("%-36s %s\n", "  size of the report", Mb(m.reportBytes).c_str());
+    if (save.saveSeconds >= 0) {
+        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(save.saveSeconds).c_str(), "",
+                    Secs(save.saveCpu).c_str(), 3, Mb(save.savedBytes).c_str());
+        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "zlib level 9 of the same bytes",
+                    Secs(save.zlibSeconds).c_str(), "", Secs(save.zlibCpu).c_str(), 3,
+                    Mb(double(save.zlibBytes)).c_str());
+    } else {
+        std::printf("%-36s failed\n", "Save");
+    }
+    for (const Hostile& h : memory.hostile)
+        std::printf("%-36s exit %d, peak memory %s above the baseline\n", h.what, h.run.exitCode,
+                    Mb(std::max(0L, h.run.maxRssKb - memory.base.maxRssKb) * 1024.0).c_str());
+    if (memory.ok)
+        std::printf("%-36s %10s   (child %s, baseline %s)\n", "peak memory of a load", Mb(memory.peakBytes).c_str(),
+                    Mb(memory.peak.maxRssKb * 1024.0).c_str(), Mb(memory.base.maxRssKb * 1024.0).c_str());
+    else
+        std::printf("%-36s failed (exit %d)\n", "peak memory of a load", memory.peak.exitCode);
+}
+
+// The table of targets: each workload against the single-core inflate of the
+// same file that every reader of one gzip member pays (medians of the rounds'
+// ratios), and peak memory against the inflated size. The targets are on
+// wall-clock time, best against best; the CPU-time ratios are for reading the
+// figures on a busy machine. False when one is missed or could not be measured.
+bool PrintTargets(const Bench& b, double plain, const Measurements& m, const SaveFigures& save,
+                  const MemoryFigures& memory) {
+    std::vector<TargetRow> targets;
+    bool failed = false;
+    auto ratio = [&](const char* what, const Paired& p, double limit, bool needed) {
+        if (p.Empty()) {
+            if (needed) failed = true;
+            return;
+        }
+        targets.push_back({what, p.Ratio(), limit, ""});
+    };
+    if (m.inflate.Empty()) {
+        failed = true;
+        std::printf("\nFAIL: no libdeflate-gunzip time to compare with\n");
+    }
+    if (b.haveApp) {
+        ratio("-list / libdeflate-gunzip", m.listPair, 1.2, true);
+        ratio("extraction / libdeflate-gunzip", m.extractPair, 1.4, true);
+        ratio("merge 250 laps / libdeflate-gunzip", m.mergePair, 2.4, true);
+        ratio("six groups / libdeflate-gunzip", m.groupsPair, 2.4, true);
+    }
+    ratio("dialog's read / command line's", m.watchedPair, 1.15, true);
+    if (b.haveApp) {
+        auto peakRow = [&](const char* what, const std::vector<double>& peaks) {
+            if (peaks.empty()) {
+                failed = true;
+                return;
+            }
+            targets.push_back({what, MedianOf(peaks) / plain, 1.4, ""});
+        };
+        peakRow("peak memory of -list / inflated", m.listPeak);
+        peakRow("peak memory of extraction / inflated", m.extractPeak);
+        peakRow("peak memory of merge / inflated", m.mergePeak);
+    }
+    if (!m.inflate.Empty())
+        targets.push_back(
+            {"Load (in process) / libdeflate-gunzip", m.load.Median() / m.inflate.Median(), 0, "information"});
+    if (memory.ok)
+        targets.push_back({"peak memory of a load / inflated", memory.peakBytes / plain, 0, "information"});
+    if (b.haveApp) {
+        if (!m.chart.Empty() && m.chartError.empty()) {
+            targets.push_back({"-chart laptimes / -list", m.chart.Best() / m.list.Best(), 1.1, ""});
+            targets.push_back({"-chart positions / -list", m.chartPositions.Best() / m.list.Best(), 1.1, ""});
+        } else {
+            failed = true;
+        }
+    }
+
+    if (save.saveSeconds > 0 && save.zlibSeconds > 0) {
+        // Stated as what must stay small: Save's time and size against zlib's.
+        targets.push_back({"Save time / zlib level 9 time", save.saveSeconds / save.zlibSeconds, 0.25, ""});
+        targets.push_back({"  same in cpu time (all threads)", save.saveCpu / save.zlibCpu, 0, "information"});
+        targets.push_back({"Save size / zlib level 9 size", save.savedBytes / double(save.zlibBytes), 1.0, ""});
+    } else {
+        failed = true;
+    }
+    if (memory.hostile.size() != 2) failed = true;
+    for (const Hostile& h : memory.hostile) {
+        // A refused file is the expected outcome (exit 1); a crash is not.
+        if (h.run.exitCode != 1) failed = true;
+        targets.push_back({std::string(h.what) + ", MiB",
+                           std::max(0L, h.run.maxRssKb - memory.base.maxRssKb) / 1024.0, 64.0, ""});
+    }
+
+    std::printf("\n%-40s %8s %8s  %s\n", "target", "value", "limit", "result");
+    for (const TargetRow& t : targets) {
+        char limit[16] = "-";
+        if (t.limit > 0) std::snprintf(limit, sizeof limit, "<= %g", t.limit);
+        const bool pass = t.limit <= 0 || t.value <= t.limit;
+        failed = failed || !pass;
+        std::printf("%-40s %8.2f %8s  %s\n", t.what.c_str(), t.value, limit,
+                    t.limit <= 0 ? t.note.c_str() : pass ? "PASS" : "FAIL");
+    }
+    if (b.haveApp && m.extractedFiles) std::printf("(the extraction wrote %d replays per run)\n", m.extractedFiles);
+    return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) return LoadOnly(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "--load-watched") == 0) return LoadOnly(argv[2], true);
     if (argc == 2 && std::strcmp(argv[1], "--baseline") == 0) return 0;
-    Options opt;
-    if (!ParseOptions(argc, argv, opt)) {
+    Bench b;
+    if (!ParseOptions(argc, argv, b.opt)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     racegen::RaceRequest request;
-    request.drivers = opt.drivers;
-    request.seconds = opt.minutes * 60.0;
+    request.drivers = b.opt.drivers;
+    request.seconds = b.opt.minutes * 60.0;
     const std::string bad = racegen::CheckRequest(request);
     if (!bad.empty()) {
         std::fprintf(stderr, "quorvel-bench: %s\n", bad.c_str());
@@ -426,418 +874,43 @@ int main(int argc, char** argv) {
         std::perror("quorvel-bench: mkdtemp");
         return 2;
     }
-    const fs::path temp = tmpl;
+    b.temp = tmpl;
     struct Cleanup {
         fs::path dir;
-        ~Cleanup() { std::error_code ec; fs::remove_all(dir, ec); }
-    } cleanup{temp};
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{b.temp};
 
     const std::string loadBefore = LoadAverage();
-    const std::string file = ProvideReplay(request, opt, temp);
-    if (file.empty()) return 2;
+    b.file = ProvideReplay(request, b.opt, b.temp);
+    if (b.file.empty()) return 2;
     std::error_code ec;
-    const double fileBytes = static_cast<double>(fs::file_size(file, ec));
-    WarmPageCache(file);
+    const double fileBytes = static_cast<double>(fs::file_size(b.file, ec));
+    WarmPageCache(b.file);
+    b.self = SelfPath();
+    const MemoryFigures memory = MeasureMemory(b);
+    if (!CheckReplay(b.file, plan, b.mergePicks)) return 1;
+    b.haveApp = access(b.opt.app.c_str(), X_OK) == 0;
+    b.timedDrivers = TimedDrivers(plan);
 
-    // Peak memory of a load, in a child of its own; the baseline is what the
-    // same program needs without loading. Measured before this process loads
-    // anything: a child's peak also counts the pages it shared with us before exec.
-    const std::string devnull = "/dev/null";
-    const std::string self = SelfPath();
-    const ChildResult base = RunChild({self, "--baseline"}, devnull);
-    const ChildResult peak = RunChild({self, "--load-only", file}, devnull);
-    const bool memoryOk = base.exitCode == 0 && peak.exitCode == 0;
-    const double peakBytes = std::max(0L, peak.maxRssKb - base.maxRssKb) * 1024.0;
-
-    // Hostile files: a gzip bomb behind a valid header, and a stream of zeros
-    // with no signature at all. Each is loaded in a child of its own before
-    // this process has loaded anything (a child's peak counts the pages it
-    // shared with us); its peak above the baseline must stay under 64 MiB.
-    struct Hostile {
-        const char* what;
-        std::string path;
-        ChildResult run;
-    };
-    std::vector<Hostile> hostile;
-    {
-        // The start of the race replay, inflated: its header and a few slices.
-        std::string head(size_t(1) << 20, '\0');
-        std::ifstream in(file, std::ios::binary);
-        in.read(&head[0], static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<size_t>(in.gcount()));
-        std::string prefix(size_t(64) << 10, '\0');
-        prefix.resize(InflatePrefix(reinterpret_cast<const uint8_t*>(head.data()), head.size(),
-                                    reinterpret_cast<uint8_t*>(&prefix[0]), prefix.size()));
-        const std::string bomb = (temp / "bomb.vcr").string(), wrong = (temp / "wrong.vcr").string();
-        if (prefix.size() > 1000 && WriteZeroBomb(bomb, prefix, uint64_t(8) << 30))
-            hostile.push_back({"gzip bomb (8 GiB of zeros)", bomb, {}});
-        if (WriteZeroBomb(wrong, "", uint64_t(1) << 30))
-            hostile.push_back({"wrong signature (1 GiB of zeros)", wrong, {}});
-        for (Hostile& h : hostile) h.run = RunChild({self, "--load-only", h.path}, devnull);
-    }
-
-    // Check the replay once before timing anything.
-    std::vector<std::string> mergePicks;
-    {
-        CollectingReporter collect;
-        ScopedReporter scope(&collect);
-        cVCRfile f;
-        const bool ok = f.Load(file);
-        const std::string wrong = ok ? CheckLoaded(f, plan) : "Load failed";
-        for (const std::string& t : collect.texts) std::fprintf(stderr, "reported while loading: %s\n", t.c_str());
-        if (!wrong.empty() || !collect.texts.empty()) {
-            std::printf("FAIL: the loaded replay differs from the generated one (%s)\n",
-                        wrong.empty() ? "reports while loading" : wrong.c_str());
-            return 1;
-        }
-        mergePicks = MergePicks(f);
-    }
-
-    const bool haveApp = access(opt.app.c_str(), X_OK) == 0;
-    // The extraction writes one file per driver with a timed lap.
-    int timedDrivers = 0;
-    for (const racegen::DriverPlan& d : plan.drivers)
-        timedDrivers += std::any_of(d.markers.begin(), d.markers.end(),
-                                    [](const racegen::Marker& m) { return m.sectorCode == 0 && m.elapsed > 0; });
-    Samples load, inflate, gzip, extract, merge, groups, list, chart, chartPositions, loadPlain, loadWatched, report;
-    size_t reportBytes = 0;
-    // Each workload paired with the inflate of its own round, for the ratios.
-    Paired listPair, extractPair, mergePair, groupsPair, watchedPair;
-    std::vector<double> listPeak, extractPeak, mergePeak;
-    std::string extractError, mergeError, groupsError, chartError, loadChildError;
-    int extractedFiles = 0;
+    Measurements m;
     // Rounds interleave the measurements, so a busy machine slows all of them alike.
-    for (int r = 0; r < opt.runs; ++r) {
-        std::fprintf(stderr, "round %d of %d\n", r + 1, opt.runs);
-        const ChildResult ld = RunChild({"libdeflate-gunzip", "-c", file}, devnull);
-        const bool haveInflate = ld.started && ld.exitCode == 0;
-        if (haveInflate) inflate.Add(ld.seconds, ld.cpu);
-        const double inflateSeconds = haveInflate ? ld.seconds : -1;
-
-        {
-            QuietReporter quiet;
-            ScopedReporter scope(&quiet);
-            auto f = std::make_unique<cVCRfile>();
-            const double t0 = Now(), c0 = CpuNow();
-            const bool ok = f->Load(file);
-            const double t1 = Now(), c1 = CpuNow();
-            if (!ok) {
-                std::printf("FAIL: Load failed in round %d\n", r + 1);
-                return 1;
-            }
-            load.Add(t1 - t0, c1 - c0);
-            // The session report of the file read, made in memory.
-            const double t2 = Now(), c2 = CpuNow();
-            reportBytes = SessionReportHtml(*f, "race.vcr").size();
-            report.Add(Now() - t2, CpuNow() - c2);
-        }
-
-        // The add-laps dialog's read (progress watched, a stop possible)
-        // against the command line's, each a process of its own.
-        if (loadChildError.empty()) {
-            const ChildResult plainLoad = RunChild({self, "--load-only", file}, devnull);
-            const ChildResult watchedLoad = RunChild({self, "--load-watched", file}, devnull);
-            if (plainLoad.exitCode != 0 || watchedLoad.exitCode != 0) {
-                loadChildError = "exit status " + std::to_string(plainLoad.exitCode) + ", " +
-                                 std::to_string(watchedLoad.exitCode);
-            } else {
-                loadPlain.Add(plainLoad.seconds, plainLoad.cpu);
-                loadWatched.Add(watchedLoad.seconds, watchedLoad.cpu);
-                watchedPair.Add(watchedLoad.seconds, plainLoad.seconds);
-            }
-        }
-
-        if (r < 3) {
-            const ChildResult gz = RunChild({"gzip", "-dc", file}, devnull);
-            if (gz.started && gz.exitCode == 0) gzip.Add(gz.seconds, gz.cpu);
-        }
-
-        if (haveApp && extractError.empty()) {
-            const fs::path dir = temp / ("extract" + std::to_string(r));
-            fs::create_directories(dir, ec);
-            const std::string err = (dir / "stderr.txt").string();
-            const ChildResult ex = RunChild({opt.app, "-input", file, "-output", (dir / "out.vcr").string(), "-fastest",
-                                             "-log", (dir / "quorvel.log").string()},
-                                            devnull, err, dir.string());
-            int written = 0;
-            for (const auto& entry : fs::directory_iterator(dir, ec))
-                if (entry.path().extension() == ".vcr") ++written;
-            if (!ex.started || ex.exitCode != 0 || written != timedDrivers) {
-                extractError = "exit status " + std::to_string(ex.exitCode) + ", " + std::to_string(written) +
-                               " of " + std::to_string(timedDrivers) + " files written";
-                std::ifstream log(err);
-                std::string line;
-                for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
-            } else {
-                extract.Add(ex.seconds, ex.cpu);
-                extractPair.Add(ex.seconds, inflateSeconds);
-                extractPeak.push_back(ex.maxRssKb * 1024.0);
-                extractedFiles = written;
-            }
-            fs::remove_all(dir, ec);
-        }
-
-        // "-list" against "-chart" on the same file, one after the other.
-        if (haveApp && chartError.empty()) {
-            const fs::path dir = temp / ("chart" + std::to_string(r));
-            fs::create_directories(dir, ec);
-            const std::string log = (dir / "quorvel.log").string(), err = (dir / "stderr.txt").string();
-            const ChildResult ls = RunChild({opt.app, "-input", file, "-list", "-log", log}, devnull, err, dir.string());
-            const std::string svg = (dir / "laptimes.svg").string(), svg2 = (dir / "positions.svg").string();
-            const ChildResult ch = RunChild({opt.app, "-input", file, "-chart", "laptimes", "-output", svg, "-log", log},
-                                            devnull, err, dir.string());
-            const ChildResult cp = RunChild({opt.app, "-input", file, "-chart", "positions", "-output", svg2, "-log", log},
-                                            devnull, err, dir.string());
-            if (ls.exitCode != 0 || ch.exitCode != 0 || cp.exitCode != 0 || fs::file_size(svg, ec) < 1000) {
-                chartError = "exit status " + std::to_string(ls.exitCode) + ", " + std::to_string(ch.exitCode) + ", " +
-                             std::to_string(cp.exitCode);
-            } else {
-                list.Add(ls.seconds, ls.cpu);
-                listPair.Add(ls.seconds, inflateSeconds);
-                listPeak.push_back(ls.maxRssKb * 1024.0);
-                chart.Add(ch.seconds, ch.cpu);
-                chartPositions.Add(cp.seconds, cp.cpu);
-            }
-            fs::remove_all(dir, ec);
-        }
-
-        if (haveApp && mergeError.empty()) {
-            if (mergePicks.empty()) {
-                mergeError = "the replay lists fewer than 250 laps";
-            } else {
-                const fs::path dir = temp / ("merge" + std::to_string(r));
-                fs::create_directories(dir, ec);
-                const std::string err = (dir / "stderr.txt").string();
-                const std::string out = (dir / "merged.vcr").string();
-                std::vector<std::string> args = {opt.app, "-merge", "-output", out, "-log",
-                                                 (dir / "quorvel.log").string(), "-input", file};
-                args.insert(args.end(), mergePicks.begin(), mergePicks.end());
-                const ChildResult mg = RunChild(args, devnull, err, dir.string());
-                if (!mg.started || mg.exitCode != 0 || !fs::is_regular_file(out, ec)) {
-                    mergeError = "exit status " + std::to_string(mg.exitCode);
-                    std::ifstream log(err);
-                    std::string line;
-                    for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
-                } else {
-                    merge.Add(mg.seconds, mg.cpu);
-                    mergePair.Add(mg.seconds, inflateSeconds);
-                    mergePeak.push_back(mg.maxRssKb * 1024.0);
-                    if (r == 0) {
-                        // Once, outside the timing: the merged replay holds every lap.
-                        QuietReporter quiet;
-                        ScopedReporter scope(&quiet);
-                        cVCRfile merged;
-                        if (!merged.Load(out) || merged.header->participants.size() != size_t(kMaxAssembledLaps))
-                            mergeError = "the merged replay does not hold 250 laps";
-                    }
-                }
-                fs::remove_all(dir, ec);
-            }
-        }
-
-        // Laps 2 to 7 of every car, one -input group per lap number: the file
-        // is named six times and read once.
-        if (haveApp && groupsError.empty()) {
-            const fs::path dir = temp / ("groups" + std::to_string(r));
-            fs::create_directories(dir, ec);
-            const std::string err = (dir / "stderr.txt").string();
-            const std::string out = (dir / "merged.vcr").string();
-            std::vector<std::string> args = {opt.app, "-merge", "-output", out, "-log", (dir / "quorvel.log").string()};
-            for (int lap = 2; lap <= 7; ++lap) args.insert(args.end(), {"-input", file, "-lap", std::to_string(lap)});
-            const ChildResult gr = RunChild(args, devnull, err, dir.string());
-            if (!gr.started || gr.exitCode != 0 || !fs::is_regular_file(out, ec)) {
-                groupsError = "exit status " + std::to_string(gr.exitCode);
-                std::ifstream log(err);
-                std::string line;
-                for (int n = 0; n < 10 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
-            } else {
-                groups.Add(gr.seconds, gr.cpu);
-                groupsPair.Add(gr.seconds, inflateSeconds);
-            }
-            fs::remove_all(dir, ec);
-        }
-    }
-
-    // Save against zlib level 9 of the same bytes, the way every replay was
-    // written before: best of three each.
-    double saveSeconds = -1, savedBytes = 0, zlibSeconds = -1, saveCpu = -1, zlibCpu = -1;
-    size_t zlibBytes = 0;
-    {
-        QuietReporter quiet;
-        ScopedReporter scope(&quiet);
-        cVCRfile f;
-        if (f.Load(file)) {
-            const fs::path out = temp / "saved.vcr";
-            for (int r = 0; r < 3; ++r) {
-                const double t0 = Now(), c0 = CpuNow();
-                const bool ok = f.Save(out.string());
-                const double t = Now() - t0;
-                saveCpu = saveCpu < 0 ? CpuNow() - c0 : std::min(saveCpu, CpuNow() - c0);
-                if (!ok) {
-                    saveSeconds = -1;
-                    break;
-                }
-                if (saveSeconds < 0 || t < saveSeconds) saveSeconds = t;
-                savedBytes = static_cast<double>(fs::file_size(out, ec));
-                fs::remove(out, ec);
-            }
-            const std::string plainBytes = f.Serialize();
-            for (int r = 0; r < 3; ++r) {
-                const double c0 = CpuNow();
-                const double t = ZlibLevel9(plainBytes, zlibBytes);
-                zlibCpu = zlibCpu < 0 ? CpuNow() - c0 : std::min(zlibCpu, CpuNow() - c0);
-                if (zlibSeconds < 0 || t < zlibSeconds) zlibSeconds = t;
-            }
-        }
-    }
+    for (int r = 0; r < b.opt.runs; ++r)
+        if (!RunRound(b, r, m)) return 1;
+    const SaveFigures save = MeasureSave(b);
 
     const double plain = static_cast<double>(plan.plainBytes);
     std::printf("\nQuorvel benchmark: race replay of %d drivers, %g minutes, %d events per second per car, variant 0\n",
-                request.drivers, opt.minutes, request.eventsPerSecond);
-    std::printf("file %s\n  %s gzip, %s decompressed, %u slices, %u events\n", file.c_str(), Mb(fileBytes).c_str(),
+                request.drivers, b.opt.minutes, request.eventsPerSecond);
+    std::printf("file %s\n  %s gzip, %s decompressed, %u slices, %u events\n", b.file.c_str(), Mb(fileBytes).c_str(),
                 Mb(plain).c_str(), plan.slices, plan.events);
     std::printf("load average %s at the start, %s at the end (%ld cores, %u of them usable here)\n\n",
                 loadBefore.c_str(), LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
                 platform::UsableProcessors());
-
-    std::printf("%-36s %10s %10s %10s %5s\n", "measurement", "best", "median", "best cpu", "runs");
-    auto row = [](const char* what, const Samples& s, const char* missing) {
-        if (s.Empty())
-            std::printf("%-36s %s\n", what, missing);
-        else
-            std::printf("%-36s %10s %10s %10s %5zu\n", what, Secs(s.Best()).c_str(), Secs(s.Median()).c_str(),
-                        Secs(s.BestCpu()).c_str(), s.v.size());
-    };
-    row("Load (with lap index)", load, "");
-    if (!loadChildError.empty()) {
-        std::printf("%-36s failed: %s\n", "Load in a process of its own", loadChildError.c_str());
-    } else {
-        row("Load in a process of its own", loadPlain, "");
-        row("the same, watched as the dialog does", loadWatched, "");
-    }
-    row("libdeflate-gunzip -c", inflate, "failed: is libdeflate-tools installed?");
-    row("gzip -dc", gzip, "failed: is gzip installed?");
-    if (!haveApp)
-        std::printf("%-36s %s\n", "extraction -fastest, every driver", "skipped: build/quorvel not built");
-    else if (!extractError.empty())
-        std::printf("%-36s failed: %s\n", "extraction -fastest, every driver", extractError.c_str());
-    else
-        row("extraction -fastest, every driver", extract, "");
-    if (!haveApp)
-        std::printf("%-36s %s\n", "merge of 250 laps", "skipped: build/quorvel not built");
-    else if (!mergeError.empty())
-        std::printf("%-36s failed: %s\n", "merge of 250 laps", mergeError.c_str());
-    else
-        row("merge of 250 laps", merge, "");
-    if (!haveApp)
-        std::printf("%-36s %s\n", "merge of six groups of the file", "skipped: build/quorvel not built");
-    else if (!groupsError.empty())
-        std::printf("%-36s failed: %s\n", "merge of six groups of the file", groupsError.c_str());
-    else
-        row("merge of six groups of the file", groups, "");
-    if (!haveApp)
-        std::printf("%-36s %s\n", "-list, -chart", "skipped: build/quorvel not built");
-    else if (!chartError.empty())
-        std::printf("%-36s failed: %s\n", "-list, -chart", chartError.c_str());
-    else {
-        row("-list", list, "");
-        row("-chart laptimes (SVG)", chart, "");
-        row("-chart positions (SVG)", chartPositions, "");
-    }
-    row("session report (HTML, in memory)", report, "");
-    std::printf("%-36s %s\n", "  size of the report", Mb(reportBytes).c_str());
-    if (saveSeconds >= 0) {
-        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "Save", Secs(saveSeconds).c_str(), "",
-                    Secs(saveCpu).c_str(), 3, Mb(savedBytes).c_str());
-        std::printf("%-36s %10s %10s %10s %5d   %s written\n", "zlib level 9 of the same bytes",
-                    Secs(zlibSeconds).c_str(), "", Secs(zlibCpu).c_str(), 3, Mb(double(zlibBytes)).c_str());
-    } else {
-        std::printf("%-36s failed\n", "Save");
-    }
-    for (const Hostile& h : hostile)
-        std::printf("%-36s exit %d, peak memory %s above the baseline\n", h.what, h.run.exitCode,
-                    Mb(std::max(0L, h.run.maxRssKb - base.maxRssKb) * 1024.0).c_str());
-    if (memoryOk)
-        std::printf("%-36s %10s   (child %s, baseline %s)\n", "peak memory of a load", Mb(peakBytes).c_str(),
-                    Mb(peak.maxRssKb * 1024.0).c_str(), Mb(base.maxRssKb * 1024.0).c_str());
-    else
-        std::printf("%-36s failed (exit %d)\n", "peak memory of a load", peak.exitCode);
-
-    // The targets are on wall-clock time, best against best; the CPU-time
-    // ratios are for reading the figures on a busy machine.
-    std::vector<TargetRow> targets;
-    bool failed = false;
-    // The table of targets: each workload against the single-core inflate
-    // of the same file that every reader of one gzip member pays (medians of
-    // the rounds' ratios), and peak memory against the inflated size.
-    auto ratio = [&](const char* what, const Paired& p, double limit, bool needed) {
-        if (p.Empty()) {
-            if (needed) failed = true;
-            return;
-        }
-        targets.push_back({what, p.Ratio(), limit, ""});
-    };
-    if (inflate.Empty()) {
-        failed = true;
-        std::printf("\nFAIL: no libdeflate-gunzip time to compare with\n");
-    }
-    if (haveApp) {
-        ratio("-list / libdeflate-gunzip", listPair, 1.2, true);
-        ratio("extraction / libdeflate-gunzip", extractPair, 1.4, true);
-        ratio("merge 250 laps / libdeflate-gunzip", mergePair, 2.4, true);
-        ratio("six groups / libdeflate-gunzip", groupsPair, 2.4, true);
-    }
-    ratio("dialog's read / command line's", watchedPair, 1.15, true);
-    if (haveApp) {
-        auto peakRow = [&](const char* what, const std::vector<double>& peaks) {
-            if (peaks.empty()) {
-                failed = true;
-                return;
-            }
-            targets.push_back({what, MedianOf(peaks) / plain, 1.4, ""});
-        };
-        peakRow("peak memory of -list / inflated", listPeak);
-        peakRow("peak memory of extraction / inflated", extractPeak);
-        peakRow("peak memory of merge / inflated", mergePeak);
-    }
-    if (!inflate.Empty())
-        targets.push_back({"Load (in process) / libdeflate-gunzip", load.Median() / inflate.Median(), 0, "information"});
-    if (memoryOk) targets.push_back({"peak memory of a load / inflated", peakBytes / plain, 0, "information"});
-    if (haveApp) {
-        if (!chart.Empty() && chartError.empty()) {
-            targets.push_back({"-chart laptimes / -list", chart.Best() / list.Best(), 1.1, ""});
-            targets.push_back({"-chart positions / -list", chartPositions.Best() / list.Best(), 1.1, ""});
-        } else {
-            failed = true;
-        }
-    }
-
-    if (saveSeconds > 0 && zlibSeconds > 0) {
-        // Stated as what must stay small: Save's time and size against zlib's.
-        targets.push_back({"Save time / zlib level 9 time", saveSeconds / zlibSeconds, 0.25, ""});
-        targets.push_back({"  same in cpu time (all threads)", saveCpu / zlibCpu, 0, "information"});
-        targets.push_back({"Save size / zlib level 9 size", savedBytes / double(zlibBytes), 1.0, ""});
-    } else {
-        failed = true;
-    }
-    if (hostile.size() != 2) failed = true;
-    for (const Hostile& h : hostile) {
-        // A refused file is the expected outcome (exit 1); a crash is not.
-        if (h.run.exitCode != 1) failed = true;
-        targets.push_back({std::string(h.what) + ", MiB", std::max(0L, h.run.maxRssKb - base.maxRssKb) / 1024.0,
-                           64.0, ""});
-    }
-
-    std::printf("\n%-40s %8s %8s  %s\n", "target", "value", "limit", "result");
-    for (const TargetRow& t : targets) {
-        char limit[16] = "-";
-        if (t.limit > 0) std::snprintf(limit, sizeof limit, "<= %g", t.limit);
-        const bool pass = t.limit <= 0 || t.value <= t.limit;
-        failed = failed || !pass;
-        std::printf("%-40s %8.2f %8s  %s\n", t.what.c_str(), t.value, limit,
-                    t.limit <= 0 ? t.note.c_str() : pass ? "PASS" : "FAIL");
-    }
-    if (haveApp && extractedFiles) std::printf("(the extraction wrote %d replays per run)\n", extractedFiles);
-    std::printf("\n%s\n", failed ? "FAIL" : "PASS");
-    return failed ? 1 : 0;
+    PrintMeasurements(b, m, save, memory);
+    const bool passed = PrintTargets(b, plain, m, save, memory);
+    std::printf("\n%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
 }

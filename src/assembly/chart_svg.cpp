@@ -64,19 +64,31 @@ std::string XmlText(const std::string& cp1252) {
     return out;
 }
 
-std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
-    const size_t n = chart.series.size();
-    const double height = std::max(640.0, 130 + kLegendRow * double(n));
+namespace {
+
+// Where the parts of the picture go.
+struct SvgLayout {
+    double height;  // of the whole picture: the legend may need more than the plot
     ChartFrame frame;
+    double right, bottom;  // of the plot
+};
+
+SvgLayout LayOut(const LapChart& chart) {
+    SvgLayout layout;
+    layout.height = std::max(640.0, 130 + kLegendRow * double(chart.series.size()));
+    ChartFrame& frame = layout.frame;
     frame.left = 90;
     frame.top = 60;
     frame.width = kWidth - kLegendWidth - frame.left - 30;
-    frame.height = std::min(height, 640.0) - frame.top - 80;
-    const ChartAxis& values = chart.band;
-    const bool zoomed = chart.kind == ChartKind::LapTimes && values.max < chart.values.max;
-    const double right = frame.left + frame.width, bottom = frame.top + frame.height;
+    frame.height = std::min(layout.height, 640.0) - frame.top - 80;
+    layout.right = frame.left + frame.width;
+    layout.bottom = frame.top + frame.height;
+    return layout;
+}
 
-    std::string svg;
+// The document's start, its white ground and the title.
+void AddHead(std::string& svg, const LapChart& chart, const cVCRheader& header, const SvgLayout& layout) {
+    const double height = layout.height;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" + Number(height) +
            "\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(height) +
@@ -86,8 +98,14 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += "<text x=\"" + Number(kWidth / 2) + "\" y=\"30\" text-anchor=\"middle\" font-size=\"18\" font-weight=\"bold\">" +
            title + "</text>\n";
+}
 
-    // Grid, ticks and their labels.
+// Grid, ticks and their labels, the axes' captions and, zoomed, the note on the laps beyond the band.
+void AddAxes(std::string& svg, const LapChart& chart, const SvgLayout& layout) {
+    const ChartFrame& frame = layout.frame;
+    const ChartAxis& values = chart.band;
+    const bool zoomed = chart.kind == ChartKind::LapTimes && values.max < chart.values.max;
+    const double right = layout.right, bottom = layout.bottom;
     svg += "<g class=\"axes\" stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
     for (double t : chart.laps.ticks) {
         const double x = frame.X(chart.laps, t);
@@ -123,8 +141,13 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
                Escaped(note) + "</text>\n";
     }
     svg += "</g>\n";
+}
 
-    // One group per driver: the line through its laps, its points, the marks.
+// One group per driver: the line through its laps, its points, the marks.
+void AddSeries(std::string& svg, const LapChart& chart, const SvgLayout& layout) {
+    const ChartFrame& frame = layout.frame;
+    const ChartAxis& values = chart.band;
+    const size_t n = chart.series.size();
     for (size_t i = 0; i < n; ++i) {
         const ChartSeries& s = chart.series[i];
         const std::string colour = Colour(SeriesColour(i));
@@ -156,8 +179,12 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
         }
         svg += "</g>\n";
     }
+}
 
-    // Legend, and what the rings mean.
+// The legend, and what the rings mean.
+void AddLegend(std::string& svg, const LapChart& chart, const SvgLayout& layout) {
+    const ChartFrame& frame = layout.frame;
+    const size_t n = chart.series.size();
     const double lx = kWidth - kLegendWidth;
     svg += "<g class=\"legend\">\n";
     double y = frame.top;
@@ -176,6 +203,18 @@ std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
                XmlText(chart.series[i].driverName) + "</text>\n";
         y += kLegendRow;
     }
-    svg += "</g>\n</svg>\n";
+    svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string ChartSvg(const LapChart& chart, const cVCRheader& header) {
+    const SvgLayout layout = LayOut(chart);
+    std::string svg;
+    AddHead(svg, chart, header, layout);
+    AddAxes(svg, chart, layout);
+    AddSeries(svg, chart, layout);
+    AddLegend(svg, chart, layout);
+    svg += "</svg>\n";
     return svg;
 }

@@ -6,19 +6,7 @@
 #include "assembly/save_batch.h"
 #include "replay/report.h"
 
-namespace {
-
-// An extraction's failure: logged now, or held by the batch in its place.
-void Fail(SaveBatch* batch, const std::string& text) {
-    if (batch)
-        batch->Error(text);
-    else
-        ReportError(text);
-}
-
-}  // namespace
-
-bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath, SaveBatch* batch) {
+bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath, ReplayTarget& target) {
     using namespace assembly_detail;
     AssemblyChoices choices;
     choices.clearSessionFlag = true;
@@ -27,30 +15,29 @@ bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& 
     choices.duration = lap.lapTime;
     choices.recount = true;
     std::unique_ptr<cVCRfile> single = AssembleLaps(*replay.header, {{&lap, lap.startTime}}, choices);
-    if (batch) {
-        batch->Add(std::move(single), outputPath);
-        return true;
-    }
-    if (!single->Save(outputPath)) {
-        ReportOutputNotWritten(outputPath);
-        return false;
-    }
-    return true;
+    if (target.Write(std::move(single), outputPath)) return true;
+    target.Error(OutputNotWrittenText(outputPath));
+    return false;
 }
 
-void ReportOutputNotWritten(const std::string& outputPath) {
-    ReportError(Format("Failed to write output file ('%s')", ShownInMessage(outputPath).c_str()));
+bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath) {
+    SaveAtOnce atOnce;
+    return WriteLapReplay(lap, replay, outputPath, atOnce);
 }
 
-bool FinishLapReplays(SaveBatch& batch) {
+std::string OutputNotWrittenText(const std::string& outputPath) {
+    return Format("Failed to write output file ('%s')", ShownInMessage(outputPath).c_str());
+}
+
+bool FinishLapReplays(SaveBatch& batch, Reporter& reporter) {
     bool allWritten = true;
     for (const SaveBatch::Outcome& o : batch.Finish()) {
         switch (o.kind) {
-            case SaveBatch::Outcome::kMessage: ReportMessage(o.text); break;
-            case SaveBatch::Outcome::kError: ReportError(o.text); break;
+            case SaveBatch::Outcome::kMessage: reporter.Message(o.text); break;
+            case SaveBatch::Outcome::kError: reporter.Error(o.text); break;
             case SaveBatch::Outcome::kWritten: break;
             case SaveBatch::Outcome::kNotWritten:
-                ReportOutputNotWritten(o.text);
+                reporter.Error(OutputNotWrittenText(o.text));
                 allWritten = false;
                 break;
             case SaveBatch::Outcome::kOutOfMemory:
@@ -64,14 +51,20 @@ bool FinishLapReplays(SaveBatch& batch) {
 
 bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
                         const std::string& outputPath, int lapNumber,
-                        const std::string& nameForMessages, SaveBatch* batch) {
+                        const std::string& nameForMessages, ReplayTarget& target) {
     for (const auto& participant : replay.header->participants) {
         if (participant->driverName != driverName) continue;
-        if (const cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath, batch);
+        if (const cLap* lap = participant->FindLap(lapNumber)) return WriteLapReplay(*lap, replay, outputPath, target);
     }
-    Fail(batch,
-         Format("Lap not found for driver '%s' (lap %d)!", ShownInMessage(nameForMessages).c_str(), lapNumber));
+    target.Error(
+        Format("Lap not found for driver '%s' (lap %d)!", ShownInMessage(nameForMessages).c_str(), lapNumber));
     return false;
+}
+
+bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
+                        const std::string& outputPath, int lapNumber, const std::string& nameForMessages) {
+    SaveAtOnce atOnce;
+    return ExtractLapByNumber(driverName, replay, outputPath, lapNumber, nameForMessages, atOnce);
 }
 
 bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
@@ -80,7 +73,7 @@ bool ExtractLapByNumber(const std::string& driverName, const cVCRfile& replay,
 }
 
 bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
-                       const std::string& outputPath, const std::string& nameForMessages, SaveBatch* batch) {
+                       const std::string& outputPath, const std::string& nameForMessages, ReplayTarget& target) {
     // Of equal times the earlier participant's lap stays.
     const cLap* chosen = nullptr;
     for (const auto& participant : replay.header->participants) {
@@ -89,10 +82,16 @@ bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
         if (fastest && (!chosen || fastest->lapTime < chosen->lapTime)) chosen = fastest;
     }
     if (!chosen) {
-        Fail(batch, Format("No laps found for driver '%s'", ShownInMessage(nameForMessages).c_str()));
+        target.Error(Format("No laps found for driver '%s'", ShownInMessage(nameForMessages).c_str()));
         return false;
     }
-    return WriteLapReplay(*chosen, replay, outputPath, batch);
+    return WriteLapReplay(*chosen, replay, outputPath, target);
+}
+
+bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,
+                       const std::string& outputPath, const std::string& nameForMessages) {
+    SaveAtOnce atOnce;
+    return ExtractFastestLap(replay, driverName, outputPath, nameForMessages, atOnce);
 }
 
 bool ExtractFastestLap(const cVCRfile& replay, const std::string& driverName,

@@ -9,8 +9,29 @@
 #include <mutex>
 #include <thread>
 
-void SaveBatch::Add(std::unique_ptr<cVCRfile> replay, const std::string& path) {
+bool SaveAtOnce::Write(std::unique_ptr<cVCRfile> replay, const std::string& path) {
+    if (!reporter_) return replay->Save(path);
+    ScopedReporter saves(reporter_);
+    return replay->Save(path);
+}
+
+void SaveAtOnce::Message(const std::string& text) {
+    if (reporter_)
+        reporter_->Message(text);
+    else
+        ReportMessage(text);
+}
+
+void SaveAtOnce::Error(const std::string& text) {
+    if (reporter_)
+        reporter_->Error(text);
+    else
+        ReportError(text);
+}
+
+bool SaveBatch::Write(std::unique_ptr<cVCRfile> replay, const std::string& path) {
     entries_.push_back({Entry::kSave, path, std::move(replay)});
+    return true;
 }
 
 void SaveBatch::Message(const std::string& text) {

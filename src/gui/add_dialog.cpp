@@ -437,6 +437,14 @@ void AddDialog::OnAdd(wxCommandEvent&) {
     Finish(1);
 }
 
+bool AddDialog::TransferTo(HeldLaps& held) {
+    if (GetReturnCode() != 1 || !loadedReplay_) return false;
+    // The laps' markers were read, and anything odd in them shown, with their
+    // file: the model indexes them again without a word.
+    held.Add(std::move(loadedReplay_), NormalPath(loadedPath_).utf8_string());
+    return true;
+}
+
 void AddDialog::OnCancel(wxCommandEvent&) { Finish(0); }
 
 void AddDialog::FillViews() {

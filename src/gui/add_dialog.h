@@ -35,9 +35,12 @@ public:
     // Loads a replay as picking it in the picker does, and shows its path there.
     void LoadFile(const wxString& path);
 
-    // The replay the dialog holds: the one shown, or after "Add" the assembled
-    // one. The caller takes it over.
-    std::unique_ptr<cVCRfile> TakeReplay() { return std::move(loadedReplay_); }
+    // After "Add": hands the assembled replay to `held`, with the file its laps
+    // came from and the slot each of them had there. False, and `held` as it
+    // was, when there is nothing to hand over (cancelled, or every lap ticked
+    // was held already).
+    bool TransferTo(HeldLaps& held);
+    // The replay the dialog holds: the one shown, or after "Add" the assembled one.
     const cVCRfile* LoadedReplay() const { return loadedReplay_.get(); }
 
     // The file shown (as picked); empty while none is.

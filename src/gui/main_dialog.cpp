@@ -245,12 +245,7 @@ void MainDialog::OnAddLaps(wxCommandEvent&) { RunAddDialog(wxString()); }
 bool MainDialog::RunAddDialog(const wxString& path) {
     AddDialog dialog(this, held_);
     if (!path.empty()) dialog.LoadFile(path);
-    if (dialog.ShowModal() != 1) return false;
-    std::unique_ptr<cVCRfile> replay = dialog.TakeReplay();
-    if (!replay) return false;
-    // The laps' markers were read, and anything odd in them shown, with their
-    // file: the model indexes them again without a word.
-    held_.Add(std::move(replay), NormalPath(dialog.LoadedPath()).utf8_string());
+    if (dialog.ShowModal() != 1 || !dialog.TransferTo(held_)) return false;
     RefreshLapTable();
     return true;
 }

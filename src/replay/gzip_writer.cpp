@@ -178,6 +178,108 @@ bool CompressWhole(const uint8_t* data, size_t size, GzipBytes& out) {
     return ok;
 }
 
+// One buffer for all pieces: the gzip header, each piece's slot, the trailer.
+bool SlotPieces(size_t size, size_t pieceSize, std::vector<Piece>& pieces, BigBytes& buffer) {
+    size_t room = sizeof kGzipHeader + 8;
+    {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
+        if (!c) return false;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            pieces[i].room =
+                libdeflate_deflate_compress_bound(c, std::min(pieceSize, size - i * pieceSize)) + kPieceTail;
+            room += pieces[i].room;
+        }
+        libdeflate_free_compressor(c);
+    }
+    buffer = AllocateBig(room);
+    uint8_t* at = buffer.get() + sizeof kGzipHeader;
+    for (Piece& p : pieces) {
+        p.bytes = at;
+        at += p.room;
+    }
+    return true;
+}
+
+// Compresses the pieces on up to `cores` threads, the calling one among them,
+// each piece once a producer has written its bytes. False when a piece failed.
+bool CompressPieces(const uint8_t* data, size_t size, size_t pieceSize, size_t cores, const GzipProducer& produce,
+                    std::vector<Piece>& pieces) {
+    const size_t count = pieces.size();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Bytes compressed so far, on all cores; the calling thread tells its
+    // progress observer (observers belong to threads).
+    std::atomic<size_t> compressed{0};
+    // How many of the bytes are complete, while a producer writes them.
+    std::mutex readyMutex;
+    std::condition_variable readyChanged;
+    size_t ready = produce ? 0 : size;
+    auto publish = [&](size_t n) {
+        {
+            std::lock_guard<std::mutex> lock(readyMutex);
+            ready = n;
+        }
+        readyChanged.notify_all();
+        ReportProgress(compressed, size);
+    };
+    auto work = [&](bool reporting) {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
+        if (!c) {
+            failed = true;
+            return;
+        }
+        for (size_t i; !failed && (i = next++) < count;) {
+            const size_t from = i * pieceSize;
+            const size_t length = std::min(pieceSize, size - from);
+            {
+                std::unique_lock<std::mutex> lock(readyMutex);
+                readyChanged.wait(lock, [&] { return ready >= from + length; });
+            }
+            CompressPiece(c, data + from, length, i + 1 == count, pieces[i]);
+            if (!pieces[i].ok) failed = true;
+            compressed += length;
+            if (reporting) ReportProgress(compressed, size);
+        }
+        libdeflate_free_compressor(c);
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < std::min(cores, count); ++t) {
+        try {
+            workers.emplace_back(work, false);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (produce) {
+        produce(publish);
+        publish(size);
+    }
+    work(true);
+    for (std::thread& t : workers) t.join();
+    return !failed;
+}
+
+// Closes up the slots, each piece moved down to follow the one before, and
+// ends the member with the CRC and size of the whole.
+void StitchPieces(size_t size, size_t pieceSize, const std::vector<Piece>& pieces, BigBytes buffer, GzipBytes& out) {
+    uint8_t* w = buffer.get();
+    std::memcpy(w, kGzipHeader, sizeof kGzipHeader);
+    w += sizeof kGzipHeader;
+    uLong crc = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::memmove(w, pieces[i].bytes, pieces[i].size);
+        w += pieces[i].size;
+        const size_t length = std::min(pieceSize, size - i * pieceSize);
+        crc = i == 0 ? pieces[i].crc : crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(length));
+    }
+    const uint32_t isize = static_cast<uint32_t>(size);
+    const uint8_t trailer[8] = {uint8_t(crc),   uint8_t(crc >> 8),   uint8_t(crc >> 16),   uint8_t(crc >> 24),
+                                uint8_t(isize), uint8_t(isize >> 8), uint8_t(isize >> 16), uint8_t(isize >> 24)};
+    std::memcpy(w, trailer, 8);
+    out.size = static_cast<size_t>(w + 8 - buffer.get());
+    out.data = std::move(buffer);
+}
+
 }  // namespace
 
 bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipProducer& produce) {
@@ -193,95 +295,10 @@ bool CompressGzip(const uint8_t* data, size_t size, GzipBytes& out, const GzipPr
     const size_t count = (size + pieceSize - 1) / pieceSize;
     try {
         std::vector<Piece> pieces(count);
-        // One buffer for all pieces: the header, each piece's slot, the trailer.
-        size_t room = sizeof kGzipHeader + 8;
-        {
-            libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
-            if (!c) return false;
-            for (size_t i = 0; i < count; ++i) {
-                pieces[i].room = libdeflate_deflate_compress_bound(c, std::min(pieceSize, size - i * pieceSize)) +
-                                 kPieceTail;
-                room += pieces[i].room;
-            }
-            libdeflate_free_compressor(c);
-        }
-        BigBytes buffer = AllocateBig(room);
-        uint8_t* at = buffer.get() + sizeof kGzipHeader;
-        for (Piece& p : pieces) {
-            p.bytes = at;
-            at += p.room;
-        }
-
-        std::atomic<size_t> next{0};
-        std::atomic<bool> failed{false};
-        // Bytes compressed so far, on all cores; the calling thread tells its
-        // progress observer (observers belong to threads).
-        std::atomic<size_t> compressed{0};
-        // How many of the bytes are complete, while a producer writes them.
-        std::mutex readyMutex;
-        std::condition_variable readyChanged;
-        size_t ready = produce ? 0 : size;
-        auto publish = [&](size_t n) {
-            {
-                std::lock_guard<std::mutex> lock(readyMutex);
-                ready = n;
-            }
-            readyChanged.notify_all();
-            ReportProgress(compressed, size);
-        };
-        auto work = [&](bool reporting) {
-            libdeflate_compressor* c = libdeflate_alloc_compressor(kLevel);
-            if (!c) {
-                failed = true;
-                return;
-            }
-            for (size_t i; !failed && (i = next++) < count;) {
-                const size_t from = i * pieceSize;
-                const size_t length = std::min(pieceSize, size - from);
-                {
-                    std::unique_lock<std::mutex> lock(readyMutex);
-                    readyChanged.wait(lock, [&] { return ready >= from + length; });
-                }
-                CompressPiece(c, data + from, length, i + 1 == count, pieces[i]);
-                if (!pieces[i].ok) failed = true;
-                compressed += length;
-                if (reporting) ReportProgress(compressed, size);
-            }
-            libdeflate_free_compressor(c);
-        };
-        std::vector<std::thread> workers;
-        for (size_t t = 1; t < std::min(cores, count); ++t) {
-            try {
-                workers.emplace_back(work, false);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        if (produce) {
-            produce(publish);
-            publish(size);
-        }
-        work(true);
-        for (std::thread& t : workers) t.join();
-        if (failed) return CompressWhole(data, size, out);
-
-        // Close up the slots: each piece moves down to follow the one before.
-        uint8_t* w = buffer.get();
-        std::memcpy(w, kGzipHeader, sizeof kGzipHeader);
-        w += sizeof kGzipHeader;
-        uLong crc = 0;
-        for (size_t i = 0; i < count; ++i) {
-            std::memmove(w, pieces[i].bytes, pieces[i].size);
-            w += pieces[i].size;
-            const size_t length = std::min(pieceSize, size - i * pieceSize);
-            crc = i == 0 ? pieces[i].crc : crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(length));
-        }
-        const uint32_t isize = static_cast<uint32_t>(size);
-        const uint8_t trailer[8] = {uint8_t(crc),   uint8_t(crc >> 8),   uint8_t(crc >> 16),   uint8_t(crc >> 24),
-                                    uint8_t(isize), uint8_t(isize >> 8), uint8_t(isize >> 16), uint8_t(isize >> 24)};
-        std::memcpy(w, trailer, 8);
-        out.size = static_cast<size_t>(w + 8 - buffer.get());
-        out.data = std::move(buffer);
+        BigBytes buffer;
+        if (!SlotPieces(size, pieceSize, pieces, buffer)) return false;
+        if (!CompressPieces(data, size, pieceSize, cores, produce, pieces)) return CompressWhole(data, size, out);
+        StitchPieces(size, pieceSize, pieces, std::move(buffer), out);
         return true;
     } catch (const std::bad_alloc&) {
         out = GzipBytes();

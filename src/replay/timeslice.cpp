@@ -96,7 +96,9 @@ cEvent& cTimeSliceList::AddShiftedCopy(cTimeSlice& slice, const cEvent& event, f
 
 void cTimeSliceList::Sort() {
     // A total order even for times that are not numbers (they go last), so a
-    // damaged file cannot break the sort.
+    // damaged file cannot break the sort. Slices of equal times keep the order
+    // they were added in, so a new replay depends only on its laps and their
+    // order, not on how its sources were put together.
     // The keys sit beside the pointers, so comparing them touches no slice;
     // the sort sees the same comparisons as on the slices themselves.
     struct Keyed {
@@ -108,7 +110,7 @@ void cTimeSliceList::Sort() {
         const float t = order_[i]->time;
         keyed[i] = {std::isnan(t) ? std::numeric_limits<float>::infinity() : t, order_[i]};
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = keyed[i].slice;
 }
 

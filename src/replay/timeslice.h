@@ -64,7 +64,7 @@ public:
     // eventCount grows by one and the copy's slice is set.
     cEvent& AddShiftedCopy(cTimeSlice& slice, const cEvent& event, float offset);
 
-    // Sorts by ascending time (equal times in any order).
+    // Sorts by ascending time; slices of equal times keep their order.
     void Sort();
 
     // Total of the slices' eventCount values.

@@ -164,12 +164,12 @@ TEST(Extraction, ParticipantWithoutTimedLapHasNoFastestLap) {
 
 // A run of extractions, each to its own file: found laps, a lap not found, a
 // write into a folder that is not there, and a driver found only in capitals.
-void ExtractMixedRun(const cVCRfile& replay, const qtest::TempDir& folder, SaveBatch* batch) {
-    ExtractLapByNumber("Alex", replay, folder / "a.vcr", 1, "Alex", batch);
-    ExtractLapByNumber("Nobody", replay, folder / "n.vcr", 1, "Nobody", batch);
-    ExtractLapByNumber("Alex", replay, folder / "missing/b.vcr", 1, "Alex", batch);
-    ExtractFastestLap(replay, "alex", folder / "c.vcr", "alex", batch);
-    ExtractFastestLap(replay, "ALEX", folder / "d.vcr", "ALEX", batch);
+void ExtractMixedRun(const cVCRfile& replay, const qtest::TempDir& folder, ReplayTarget& target) {
+    ExtractLapByNumber("Alex", replay, folder / "a.vcr", 1, "Alex", target);
+    ExtractLapByNumber("Nobody", replay, folder / "n.vcr", 1, "Nobody", target);
+    ExtractLapByNumber("Alex", replay, folder / "missing/b.vcr", 1, "Alex", target);
+    ExtractFastestLap(replay, "alex", folder / "c.vcr", "alex", target);
+    ExtractFastestLap(replay, "ALEX", folder / "d.vcr", "ALEX", target);
 }
 
 // A batch writes the same files and reports the same texts in the same order
@@ -181,7 +181,8 @@ TEST(SaveBatch, WritesAndReportsAsARunOneByOne) {
     qtest::CollectingReporter singleReports;
     {
         ScopedReporter scope(&singleReports);
-        ExtractMixedRun(*f.replay, folder, nullptr);
+        SaveAtOnce atOnce;
+        ExtractMixedRun(*f.replay, folder, atOnce);
     }
     ASSERT_EQ(singleReports.Errors().size(), 4u);  // not found, not written (two lines), no laps
     const std::vector<std::string> written{"a.vcr", "d.vcr"};
@@ -195,13 +196,13 @@ TEST(SaveBatch, WritesAndReportsAsARunOneByOne) {
     qtest::CollectingReporter reports;
     ScopedReporter scope(&reports);
     SaveBatch batch;
-    ExtractMixedRun(*f.replay, folder, &batch);
+    ExtractMixedRun(*f.replay, folder, batch);
     ReportError("not the batch's");
     EXPECT_EQ(reports.reports, std::vector<qtest::Report>{qtest::Err("not the batch's")});
     EXPECT_TRUE(folder.List().empty()) << "nothing is written before the end";
     reports.reports.clear();
 
-    EXPECT_FALSE(FinishLapReplays(batch));
+    EXPECT_FALSE(FinishLapReplays(batch, reports));
     EXPECT_EQ(reports.reports, singleReports.reports);
     EXPECT_EQ(folder.List(), written);
     for (size_t i = 0; i < written.size(); ++i) {
@@ -224,9 +225,9 @@ TEST(SaveBatch, FinishReturnsWhatHappenedInOrder) {
     {
         SaveBatch batch;
         batch.Message("first");
-        ASSERT_TRUE(WriteLapReplay(*f.alex1, *f.replay, bad, &batch));
+        ASSERT_TRUE(WriteLapReplay(*f.alex1, *f.replay, bad, batch));
         batch.Error("between");
-        ASSERT_TRUE(WriteLapReplay(*f.alex2, *f.replay, good, &batch));
+        ASSERT_TRUE(WriteLapReplay(*f.alex2, *f.replay, good, batch));
         const std::vector<O> outcomes = batch.Finish();
         ASSERT_EQ(outcomes.size(), 5u);
         EXPECT_EQ(outcomes[0], (O{O::kMessage, "first"}));
@@ -245,7 +246,7 @@ TEST(SaveBatch, FinishReturnsWhatHappenedInOrder) {
     const std::string dropped = folder / "dropped.vcr";
     {
         SaveBatch batch;
-        WriteLapReplay(*f.alex1, *f.replay, dropped, &batch);
+        WriteLapReplay(*f.alex1, *f.replay, dropped, batch);
     }
     EXPECT_FALSE(std::filesystem::exists(dropped));
 }

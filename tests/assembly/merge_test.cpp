@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "assembly/assembly.h"
+#include "assembly/lap_pick.h"
 #include "assembly/merge.h"
 #include "lap_fixtures.h"
 
@@ -116,6 +119,50 @@ TEST(BuildMergedReplay, ModCheckComparesEveryReplayExactly) {
 
 TEST(BuildMergedReplay, NoReplaysGiveNoReplay) {
     EXPECT_EQ(BuildMergedReplay({}, {}, StartOfLap, 0), nullptr);
+}
+
+// The window takes laps into its list one run of the add-laps dialog at a
+// time, in the order that dialog shows them, as the command line takes each
+// -input; merged in one order, the same laps give the same bytes however they
+// came into the list.
+TEST(BuildMergedReplay, TheSameLapsInTheSameOrderGiveTheSameBytes) {
+    const std::unique_ptr<cVCRfile> source = EqualTimesRace().Build();
+    const std::vector<const cLap*> laps = FullyTimedLaps(*source);
+    ASSERT_EQ(laps.size(), 3u);
+    // How the laps came into the list: by run of the dialog, each run's laps in order.
+    const std::vector<std::vector<size_t>> ways[] = {
+        {{0, 1, 2}},
+        {{2, 1, 0}},
+        {{0}, {1}, {2}},
+        {{1}, {2, 0}},
+    };
+    for (int mode : {StartOfLap, EndOfLap, StaggeredStart}) {
+        std::string first;
+        for (const auto& runs : ways) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << runs.size() << " runs");
+            std::vector<std::unique_ptr<cVCRfile>> held;
+            for (const std::vector<size_t>& run : runs) {
+                std::vector<const cLap*> ticked;
+                for (size_t i : run) ticked.push_back(laps[i]);
+                held.push_back(AssembleTickedLaps(*source, ticked));
+                held.back()->IndexLaps();
+            }
+            std::vector<const cVCRfile*> replays;
+            for (const auto& replay : held) replays.push_back(replay.get());
+            // The rows by driver, as a list sorted by name shows them.
+            std::vector<const cLap*> rows = ListedLaps(replays);
+            std::sort(rows.begin(), rows.end(), [](const cLap* a, const cLap* b) {
+                return a->participant->driverName < b->participant->driverName;
+            });
+            const std::unique_ptr<cVCRfile> merged = BuildMergedReplay(replays, rows, mode, 3);
+            ASSERT_TRUE(merged);
+            const std::string bytes = merged->Serialize();
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "the merged replays differ";
+        }
+    }
 }
 
 // The checks come before the path is looked at, and nothing is written

@@ -239,8 +239,9 @@ TEST(CarLabels, MergeNamesTheCarsOnlyWhenAsked) {
     const std::string bytes = off->Serialize();
     EXPECT_EQ(bytes, plain->Serialize());
     // The bytes the merge wrote before cars could be named after their laps
-    // (the two header layouts give two files).
-    EXPECT_EQ(Digest(bytes), gameVariant == 0 ? 0x41f935c077ad0e7cull : 0x176d642e7183255cull)
+    // (the two header layouts give two files; slices of equal times in the
+    // order they were added).
+    EXPECT_EQ(Digest(bytes), gameVariant == 0 ? 0x1213a917a16c9582ull : 0x041823ad4b23348aull)
         << std::hex << Digest(bytes);
 
     const cParticipantList& cars = on->header->participants;

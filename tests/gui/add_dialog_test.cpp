@@ -290,8 +290,11 @@ TEST_F(AddDialogTest, AddAssemblesTheTickedLapsInRowOrder) {
     Click(&dialog, wxID_SAVE);
 
     EXPECT_EQ(dialog.GetReturnCode(), 1);
-    std::unique_ptr<cVCRfile> assembled = dialog.TakeReplay();
-    ASSERT_NE(assembled, nullptr);
+    HeldLaps held;
+    ASSERT_TRUE(dialog.TransferTo(held));
+    ASSERT_EQ(held.Replays().size(), 1u);
+    const cVCRfile* assembled = held.Replays().front().get();
+    EXPECT_EQ(held.SourcePaths(), std::vector<std::string>{NormalPath(wxString::FromUTF8(path)).utf8_string()});
     ASSERT_EQ(assembled->header->participants.size(), 2u);
     EXPECT_EQ(assembled->header->participants[0]->driverName, "alan");
     EXPECT_EQ(assembled->header->participants[1]->driverName, "Zoe");

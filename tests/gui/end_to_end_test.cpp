@@ -219,5 +219,41 @@ TEST_F(EndToEndTest, TheCommandLineMergesTheSameReplay) {
 #endif
 }
 
+// Slices of equal times: the window takes the three laps in one run of the
+// add-laps dialog, the command line in one group per driver; merged in the
+// same order, they give the same replay.
+TEST_F(EndToEndTest, LapsAddedTogetherOrOneByOneMergeAlike) {
+#ifdef _WIN32
+    GTEST_SKIP() << "starts the command-line program the POSIX way";
+#else
+    const std::string racePath = folder / "equal.vcr";
+    ASSERT_TRUE(EqualTimesRace().Save(racePath));
+    AddLaps(racePath);  // "Fastest Laps": one lap of each driver
+    ASSERT_EQ(Column(window->LapTable(), 0), (Texts{"Driver 2", "Driver 5", "Driver 9"}));
+    const std::string cliFolder = folder / "cli";
+    std::filesystem::create_directory(cliFolder);
+    for (const char* sync : {"lap", "stagger"}) {
+        SCOPED_TRACE(sync);
+        const bool stagger = std::string(sync) == "stagger";
+        Choose(window->SyncChoice(), stagger ? StaggeredStart : StartOfLap);
+        window->IntervalSpin()->SetValue(stagger ? 2 : 0);
+        const std::string windowPath = folder / (std::string("window-") + sync + ".vcr");
+        window->savePath = wxString::FromUTF8(windowPath);
+        wxTEST_DIALOG(Click(window, wxID_SAVE),
+                      ExpectMessage("File saved successfully", "Quorvel", wxICON_INFORMATION));
+        const std::string cliPath = folder / (std::string("cli-") + sync + ".vcr");
+        const ProgramRun run = RunProgram(QUORVEL_BIN,
+                                          {"-merge", "-output", cliPath, "-sync", sync, "-interval", stagger ? "2" : "0",
+                                           "-input", racePath, "-driver", "Driver 2", "-input", racePath, "-driver",
+                                           "Driver 5", "-input", racePath, "-driver", "Driver 9"},
+                                          cliFolder);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string windowBytes = Inflated(windowPath);
+        ASSERT_FALSE(windowBytes.empty());
+        EXPECT_TRUE(windowBytes == Inflated(cliPath)) << "the two merged replays differ";
+    }
+#endif
+}
+
 }  // namespace
 }  // namespace qtestgui

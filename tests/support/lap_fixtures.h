@@ -64,6 +64,21 @@ inline void ExpectLapPlaced(const cVCRfile& out, const ReplayBuilder& source, co
     }
 }
 
+// Three drivers (slots 2, 5 and 9, "Driver 2"...) whose one timed lap (90 s;
+// 30, 30, 30) starts at 100 s for each, with events at the same times into the
+// lap, many of them, so that a merge lines up long runs of slices of equal times.
+inline ReplayBuilder EqualTimesRace() {
+    ReplayBuilder builder;
+    builder.Texts("Test Series.rfm", "Test Ring.gdb");
+    for (uint8_t slot : {2, 5, 9}) {
+        builder.Participant(slot, "Driver " + std::to_string(slot));
+        builder.UntimedLap(slot, 1.0f, 100.0f);
+        for (int i = 1; i < 120; ++i) builder.Event(100.0f + 0.5f * static_cast<float>(i), slot);
+        builder.Lap(slot, 100.0f, 1, 90.0f, 30.0f, 30.0f);
+    }
+    return builder;
+}
+
 // The slice and event of the roster (the only slot-255 event); fails when there
 // is none or more than one.
 inline const cEvent* FindRoster(const cVCRfile& out) {
