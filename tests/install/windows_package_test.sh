@@ -105,9 +105,14 @@ for mode in user machine; do
   bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel-rf2.exe" "Quorvel - rFactor 2" ||
     fail "the installed quorvel-rf2.exe did not show its window"
   if [ $mode = user ]; then
-    # Each program closed its window into a settings key of its own.
-    for name in Quorvel quorvel-gsc quorvel-rf2; do
-      [ -n "$(reg_has "HKCU\\Software\\Quorvel\\$name")" ] || fail "no settings key HKCU\\Software\\Quorvel\\$name"
+    # A replay opened in quorvel.exe goes into its recent files, in a settings
+    # key of its own: the other programs' keys stay untouched (a program that
+    # only opens and closes its window stores nothing).
+    bash "$check" "$state" "$wine64" "$windir" "$instdir/quorvel.exe" "Quorvel - rFactor 1" "$replay" 4 ||
+      fail "the installed quorvel.exe did not show race.vcr in the add-laps dialog"
+    [ -n "$(reg_has 'HKCU\Software\Quorvel\Quorvel')" ] || fail "no settings key HKCU\Software\Quorvel\Quorvel"
+    for name in quorvel-gsc quorvel-rf2; do
+      [ -z "$(reg_has "HKCU\\Software\\Quorvel\\$name")" ] || fail "quorvel.exe wrote into the settings of $name"
     done
   fi
   if [ $mode = machine ]; then
