@@ -165,7 +165,7 @@ private:
         unsigned given = 0;
         for (size_t i = 0; i < kOptionCount; ++i)
             if (options.given[i]) given |= 1u << i;
-        for (const OptionSpec& option : OptionTable()) {
+        for (const OptionRow& option : OptionTable()) {
             if (option.repeatableWith == kLastCounts || (option.repeatableWith & given)) continue;
             if (options.mode == RunMode::Extract && !option.onceInExtraction) continue;
             const Repeated& r = options.repeats[static_cast<size_t>(option.id)];

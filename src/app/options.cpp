@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned Bit(OptionId id) { return 1u << static_cast<unsigned>(id); }
 
 // The order is the order in which options given twice are refused.
-const std::array<OptionSpec, kOptionCount> kOptions = {{
+const std::array<OptionRow, kOptionCount> kOptions = {{
     {OptionId::Sync, "-sync", nullptr, "lap|sector2|sector3|end|stagger",
      "Invalid parameters (missing synchronisation)", 0, true},
     {OptionId::Interval, "-interval", nullptr, "<seconds>", "Invalid parameters (missing interval)", 0, true},
@@ -85,7 +85,7 @@ std::string UsageLine(const ModeUsage& usage) {
     for (const UsageItem& item : usage.items) {
         std::string text;
         for (OptionId id : item.options) {
-            const OptionSpec& option = Option(id);
+            const OptionRow& option = Option(id);
             if (!text.empty()) text += " | ";
             text += option.name;
             const char* value = item.value ? item.value : option.value;
@@ -108,7 +108,7 @@ RunMode ModeOf(const CommandLineOptions& options) {
 }
 
 // Takes one option and its value into the options.
-void Take(CommandLineOptions& options, const OptionSpec& option, const std::string& written, const std::string& value) {
+void Take(CommandLineOptions& options, const OptionRow& option, const std::string& written, const std::string& value) {
     bool tooLarge = false;
     options.given[static_cast<size_t>(option.id)] = true;
     if (option.value) options.repeats[static_cast<size_t>(option.id)].Add(written, value);
@@ -156,16 +156,16 @@ void Take(CommandLineOptions& options, const OptionSpec& option, const std::stri
 
 }  // namespace
 
-const std::array<OptionSpec, kOptionCount>& OptionTable() { return kOptions; }
+const std::array<OptionRow, kOptionCount>& OptionTable() { return kOptions; }
 
-const OptionSpec& Option(OptionId id) {
-    for (const OptionSpec& option : kOptions)
+const OptionRow& Option(OptionId id) {
+    for (const OptionRow& option : kOptions)
         if (option.id == id) return option;
     return kOptions.back();  // every id has its row
 }
 
-const OptionSpec* FindOption(const std::string& argument) {
-    for (const OptionSpec& option : kOptions)
+const OptionRow* FindOption(const std::string& argument) {
+    for (const OptionRow& option : kOptions)
         if (SameIgnoringCase(argument, option.name) || (option.alias && SameIgnoringCase(argument, option.alias)))
             return &option;
     return nullptr;
@@ -209,7 +209,7 @@ CommandLineOptions ReadCommandLine(int argc, char** argv) {
     // for, which decide about the log.
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const OptionSpec* option = FindOption(argument);
+        const OptionRow* option = FindOption(argument);
         const bool reading = options.stop == CommandLineOptions::Stop::None;
         if (!option) {
             if (reading) {

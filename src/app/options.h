@@ -20,7 +20,7 @@ enum class OptionId {
 };
 constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Log) + 1;
 
-struct OptionSpec {
+struct OptionRow {
     OptionId id;
     const char* name;          // compared ignoring case
     const char* alias;         // a second name, or nullptr
@@ -35,10 +35,10 @@ struct OptionSpec {
 constexpr unsigned kLastCounts = ~0u;
 
 // Every option, in the order their repeats are checked.
-const std::array<OptionSpec, kOptionCount>& OptionTable();
-const OptionSpec& Option(OptionId id);
+const std::array<OptionRow, kOptionCount>& OptionTable();
+const OptionRow& Option(OptionId id);
 // The option an argument names, or nullptr.
-const OptionSpec* FindOption(const std::string& argument);
+const OptionRow* FindOption(const std::string& argument);
 
 // An option given more than once where only one counts: its first and its
 // latest form as the user wrote them, for the refusal.
