@@ -55,7 +55,7 @@ void AddRosterEvent(cVCRfile& replay) {
     event.SetType(5);
     event.SetPayloadSize(12 + header.participantCount);
     event.SetSlot(255);
-    event.timeOffset = 0;
+    event.SetTimeOffset(0);
 
     // The size field is narrower than a participant count can be; the payload
     // holds what the field describes, slot ids from byte 12 on.

@@ -11,15 +11,19 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
         bySlot[(*it)->slot] = it->get();
     cLap* current[256] = {};
     bool startUnknown[256] = {};  // the current lap began at a crossing of no usable time
-    for (cTimeSlice* slice : slices) {
-        for (cEvent& e : *slice) {
+    for (size_t i = 0; i < slices.size(); ++i) {
+        const uint32_t number = slices.NumberAt(i);
+        const cTimeSlice& slice = slices.Stored(number);
+        uint32_t place = 0;
+        for (auto it = slice.begin(); it != slice.end(); ++it, ++place) {
+            const cEvent e = *it;
             const uint8_t slot = e.Slot();
             if (slot == 255) continue;
             cParticipant* p = bySlot[slot];
             if (!p) continue;
             cLap*& lap = current[slot];
             if (!lap) lap = &p->CurrentLap();
-            lap->AddEvent(&e);
+            lap->events.Add(slices, number, slice.PlaceOf(e, place));
             if (!e.IsLapMarker()) continue;
             const cEvent::LapMarker m = e.DecodeLapMarker();
             switch (m.sector) {

@@ -270,7 +270,7 @@ bool cVCRfile::Save(const std::string& path) {
     return SaveEncoded(path, bytes, encoded);
 }
 
-cEvent& cVCRfile::AddEventShifted(const cEvent& event, float offset) {
+cEvent cVCRfile::AddEventShifted(const cEvent& event, float offset) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
     cTimeSlice& slice = slices->AppendSlice(1);
     if (event.slice) slice.InitShifted(*event.slice, offset);
@@ -279,7 +279,7 @@ cEvent& cVCRfile::AddEventShifted(const cEvent& event, float offset) {
 
 void cVCRfile::AddLapEvents(const cLap& lap, float offset, uint8_t slot) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
-    for (const cEvent* e : lap.events) AddEventShifted(*e, offset).SetSlot(slot);
+    for (const cEvent e : lap.events) AddEventShifted(e, offset).SetSlot(slot);
 }
 
 void cVCRfile::SortSlices() {

@@ -42,8 +42,8 @@ public:
     void SetHeader(std::unique_ptr<cVCRheader> h) { header = std::move(h); }
 
     // Adds one new slice holding a copy of the event shifted back by offset,
-    // and returns the copy.
-    cEvent& AddEventShifted(const cEvent& event, float offset);
+    // and returns the copy (cTimeSliceList::AddShiftedCopy).
+    cEvent AddEventShifted(const cEvent& event, float offset);
     // Adds a copy of each of the lap's events so, the copies carrying the
     // participant slot given; the lap and its replay are left as they are.
     void AddLapEvents(const cLap& lap, float offset, uint8_t slot);

@@ -15,12 +15,12 @@ using namespace qtest;
 namespace {
 
 std::string PayloadOf(const cEvent& e) {
-    return std::string(reinterpret_cast<const char*>(e.payload), e.PayloadSize());
+    return std::string(reinterpret_cast<const char*>(e.payload()), e.PayloadSize());
 }
 
 float F32At(const cEvent& e, size_t at) {
     float v;
-    std::memcpy(&v, e.payload + at, 4);
+    std::memcpy(&v, e.payload() + at, 4);
     return v;
 }
 
@@ -45,7 +45,7 @@ TEST(EventHeaderWord, FieldsAreReadAtThisVariantsPositions) {
     for (const auto& w : words) {
         SCOPED_TRACE(::testing::Message() << std::hex << w.word);
         cEvent e;
-        e.header = w.word;
+        e.SetHeader(w.word);
         EXPECT_EQ(e.Slot(), w.slot);
         EXPECT_EQ(e.PayloadSize(), wide ? w.size0 : w.size);
         EXPECT_EQ(e.Type(), wide ? w.type0 : w.type);
@@ -63,7 +63,7 @@ TEST(EventHeaderWord, LapMarkerNeedsClass3Type6AndTenBytes) {
     };
     for (const auto& c : cases) {
         cEvent e;
-        e.header = EventHeaderWord(gameVariant, word::Slot{1}, word::Size{c.size}, word::Type{c.type}, word::Class{c.cls});
+        e.SetHeader(EventHeaderWord(gameVariant, word::Slot{1}, word::Size{c.size}, word::Type{c.type}, word::Class{c.cls}));
         EXPECT_EQ(e.IsLapMarker(), c.marker) << "type " << c.type << " class " << c.cls << " size " << c.size;
     }
 }
@@ -77,8 +77,9 @@ TEST(EventHeaderWord, LapMarkerDecodesItsFieldsAndReportsNothing) {
         SCOPED_TRACE(static_cast<int>(code));
         Event marker = LapMarker(gameVariant, 4, 93.25f, 1200.5f, 7, code, 12);
         cEvent e;
-        e.header = marker.header;
-        e.payload = reinterpret_cast<uint8_t*>(&marker.payload[0]);
+        e.SetPayloadSize(static_cast<uint32_t>(marker.payload.size()));
+        e.SetHeader(marker.header);
+        e.SetPayload(reinterpret_cast<const uint8_t*>(marker.payload.data()));
         ASSERT_TRUE(e.IsLapMarker());
         const cEvent::LapMarker m = e.DecodeLapMarker();
         EXPECT_EQ(m.elapsed, 93.25f);
@@ -108,21 +109,21 @@ TEST(EventHeaderWord, SettersWriteTheirOwnBitsOnly) {
     for (const auto& s : setters) {
         SCOPED_TRACE(s.name);
         cEvent e;
-        e.header = 0;
+        e.SetHeader(0);
         s.set(e, s.value);
-        EXPECT_EQ(e.header, s.bits);
-        e.header = 0xFFFFFFFFu;
+        EXPECT_EQ(e.header(), s.bits);
+        e.SetHeader(0xFFFFFFFFu);
         s.set(e, s.value);
-        EXPECT_EQ(e.header, ~s.mask | s.bits);
+        EXPECT_EQ(e.header(), ~s.mask | s.bits);
         s.set(e, 0);
-        EXPECT_EQ(e.header, ~s.mask);
+        EXPECT_EQ(e.header(), ~s.mask);
     }
 }
 
 TEST(EventHeaderWord, SetTypeAndSetPayloadSizeAsReadBackByThisVariant) {
     cEvent typed;
     typed.SetType(5);
-    EXPECT_EQ(typed.header, 5u << 18);
+    EXPECT_EQ(typed.header(), 5u << 18);
     // Bits 18-23 read from bits 17-22 are the value shifted one place up.
     EXPECT_EQ(typed.Type(), gameVariant == 0 ? 5u : 10u);
 
@@ -137,13 +138,13 @@ TEST(EventHeaderWord, SetTypeAndSetPayloadSizeAsReadBackByThisVariant) {
         cEvent e;
         e.SetSlot(9);
         e.SetPayloadSize(s.size);
-        EXPECT_EQ(e.header, (s.size & 1023u) << 8 | 9u);
+        EXPECT_EQ(e.header(), (s.size & 1023u) << 8 | 9u);
         EXPECT_EQ(e.PayloadSize(), gameVariant == 0 ? s.readSize0 : s.readSize);
         EXPECT_EQ(e.Type(), gameVariant == 0 ? 0u : s.readType);
         EXPECT_EQ(e.Slot(), 9);
         // A zeroed payload of the size as read back, ready for SetPayload.
         const uint32_t n = e.PayloadSize();
-        ASSERT_TRUE(n == 0 || e.payload != nullptr);
+        ASSERT_TRUE(n == 0 || e.payload() != nullptr);
         EXPECT_EQ(PayloadOf(e), std::string(n, '\0'));
         std::string bytes(n, '\0');
         for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
@@ -182,10 +183,10 @@ TEST(TimeSlice, EventsAreReadWithTheirFields) {
         EXPECT_EQ(slice.flags, 0);
         ASSERT_EQ(slice.eventCount, b.slices[s].events.size());
         for (size_t i = 0; i < slice.eventCount; ++i) {
-            const cEvent& e = slice.EventAt(i);
+            const cEvent e = slice.EventAt(i);
             const Event& expected = b.slices[s].events[i];
-            ASSERT_EQ(e.header, expected.header) << i;
-            ASSERT_EQ(e.timeOffset, expected.timeOffset) << i;
+            ASSERT_EQ(e.header(), expected.header) << i;
+            ASSERT_EQ(e.timeOffset(), expected.timeOffset) << i;
             ASSERT_EQ(PayloadOf(e), expected.payload) << i;
             ASSERT_EQ(e.slice, &slice) << i;
         }
@@ -283,7 +284,7 @@ TEST(TimeSlice, EventCountLargerThanTheInput) {
     ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
     ASSERT_EQ(replay.slices->size(), 1u);
     EXPECT_EQ((*replay.slices)[0].eventCount, 255);
-    EXPECT_EQ((*replay.slices)[0].EventAt(0).payload[0], 'x');
+    EXPECT_EQ((*replay.slices)[0].EventAt(0).payload()[0], 'x');
 }
 
 // A marker shorter than a full one has its crossing time moved too, as long
@@ -324,12 +325,12 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
         EXPECT_EQ(slice.time, 60.0f);
         EXPECT_EQ(slice.flags, 3);
         ASSERT_EQ(slice.eventCount, 1);
-        const cEvent& copy = slice.EventAt(0);
-        const cEvent& original = from.EventAt(i);
+        const cEvent copy = slice.EventAt(0);
+        const cEvent original = from.EventAt(i);
         EXPECT_EQ(copy.slice, &slice);
-        EXPECT_EQ(copy.header, original.header);
-        EXPECT_EQ(copy.timeOffset, original.timeOffset);
-        EXPECT_NE(copy.payload, original.payload);
+        EXPECT_EQ(copy.header(), original.header());
+        EXPECT_EQ(copy.timeOffset(), original.timeOffset());
+        EXPECT_NE(copy.payload(), original.payload());
         if (i == 0 || i == 2 || i == 5) {  // 12, 9 and 8 bytes
             EXPECT_EQ(F32At(copy, 0), 30.0f);
             EXPECT_EQ(F32At(copy, 4), 60.0f);
@@ -366,8 +367,8 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
     target.AddLapEvents(lap1, 6.5f, 1);  // 6..9 become -0.5..2.5
     target.AddLapEvents(lap0, 0.0f, 1);
     ASSERT_EQ(target.slices->size(), 9u);
-    const cEvent* crossing = &(*target.slices)[3].EventAt(0);
-    EXPECT_EQ(F32At(*crossing, 4), 2.5f);
+    const cEvent crossing = (*target.slices)[3].EventAt(0);
+    EXPECT_EQ(F32At(crossing, 4), 2.5f);
 
     target.SortSlices();
     const float expected[] = {-0.5f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f};
@@ -377,9 +378,9 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
         ASSERT_EQ(slice.eventCount, 1) << i;
         EXPECT_EQ(slice.EventAt(0).slice, &slice) << i;
     }
-    // Events stay where they were: references taken before sorting still hold.
-    EXPECT_EQ(crossing->slice->time, 2.5f);
-    EXPECT_TRUE(crossing->IsLapMarker());
+    // Slices stay where they were: events taken before sorting still hold.
+    EXPECT_EQ(crossing.slice->time, 2.5f);
+    EXPECT_TRUE(crossing.IsLapMarker());
 
     cVCRfile emptyLap;
     cLap nothing(nullptr);
