@@ -23,22 +23,20 @@ inline bool IsTimeMeasured(float time) {
 // A moment that can be on a session's time line.
 inline bool IsTimeOnLine(float time) { return std::isfinite(time) && std::fabs(time) <= kLongestSessionTime; }
 
-// The events of a lap, in the order of the replay: each kept as the number of
-// its slice and its place there (8 bytes), handed out as handles. They refer
-// to the slice list of the replay that was indexed, which must outlive them.
+// The events of a lap, in the order of the replay, handed out as handles.
+// Each is kept as the number of its slice (cTimeSliceList::NumberAt) and its
+// place there (cTimeSlice::PlaceOf), packed: the step from the slice before
+// and the place, a few bytes an event. They refer to the slice list of the
+// replay that was indexed, which must outlive them.
 class cLapEvents {
 public:
-    struct Ref {
-        uint32_t slice;  // cTimeSliceList::NumberAt
-        uint32_t at;     // where in the slice (cTimeSlice::EventFrom)
-    };
-
-    size_t size() const { return refs_.size(); }
-    bool empty() const { return refs_.empty(); }
-    void reserve(size_t n) { refs_.reserve(n); }
-    cEvent operator[](size_t i) const { return Resolve(refs_[i]); }
-    cEvent front() const { return Resolve(refs_.front()); }
-    cEvent back() const { return Resolve(refs_.back()); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // What the events take packed, and room for n bytes of them.
+    size_t PackedBytes() const { return bytes_.size(); }
+    void ReservePacked(size_t n) { bytes_.reserve(n); }
+    cEvent front() const { return *begin(); }
+    cEvent back() const { return list_->Stored(lastSlice_).EventFrom(lastAt_); }
 
     class Iterator {
     public:
@@ -47,9 +45,15 @@ public:
         using difference_type = std::ptrdiff_t;
         using pointer = void;
         using reference = cEvent;
-        cEvent operator*() const { return events_->Resolve(*at_); }
+        cEvent operator*() const {
+            const uint8_t* p = at_;
+            const uint32_t slice = static_cast<uint32_t>(int64_t(slice_) + Unzigzag(Varint(p)));
+            const uint32_t place = static_cast<uint32_t>(Varint(p));
+            return list_->Stored(slice).EventFrom(place);
+        }
         Iterator& operator++() {
-            ++at_;
+            slice_ = static_cast<uint32_t>(int64_t(slice_) + Unzigzag(Varint(at_)));
+            Varint(at_);
             return *this;
         }
         bool operator==(const Iterator& o) const { return at_ == o.at_; }
@@ -57,24 +61,48 @@ public:
 
     private:
         friend class cLapEvents;
-        Iterator(const cLapEvents* events, const Ref* at) : events_(events), at_(at) {}
-        const cLapEvents* events_;
-        const Ref* at_;
+        Iterator(const cTimeSliceList* list, const uint8_t* at) : list_(list), at_(at) {}
+        const cTimeSliceList* list_;
+        const uint8_t* at_;
+        uint32_t slice_ = 0;  // of the event before
     };
-    Iterator begin() const { return Iterator(this, refs_.data()); }
-    Iterator end() const { return Iterator(this, refs_.data() + refs_.size()); }
+    Iterator begin() const { return Iterator(list_, bytes_.data()); }
+    Iterator end() const { return Iterator(list_, bytes_.data() + bytes_.size()); }
 
-    // Adds the event at `at` of the slice numbered `slice` of `list`; every
-    // event of a lap comes from one list.
-    void Add(const cTimeSliceList& list, uint32_t slice, uint32_t at) {
+    // Adds the event at `place` of the slice numbered `slice` of `list`;
+    // every event of a lap comes from one list.
+    void Add(const cTimeSliceList& list, uint32_t slice, uint32_t place) {
         list_ = &list;
-        refs_.push_back({slice, at});
+        const int64_t step = int64_t(slice) - int64_t(count_ ? lastSlice_ : 0);
+        PutVarint(step < 0 ? (uint64_t(-step) << 1) - 1 : uint64_t(step) << 1);
+        PutVarint(place);
+        lastSlice_ = slice;
+        lastAt_ = place;
+        ++count_;
     }
 
 private:
-    cEvent Resolve(const Ref& r) const { return list_->Stored(r.slice).EventFrom(r.at); }
+    static uint64_t Varint(const uint8_t*& p) {
+        uint64_t v = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const uint8_t b = *p++;
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+    }
+    static int64_t Unzigzag(uint64_t v) { return v & 1 ? -int64_t((v + 1) >> 1) : int64_t(v >> 1); }
+    void PutVarint(uint64_t v) {
+        while (v >= 0x80) {
+            bytes_.push_back(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        bytes_.push_back(static_cast<uint8_t>(v));
+    }
+
     const cTimeSliceList* list_ = nullptr;
-    std::vector<Ref> refs_;
+    std::vector<uint8_t> bytes_;
+    size_t count_ = 0;
+    uint32_t lastSlice_ = 0, lastAt_ = 0;
 };
 
 // One lap of one participant. It refers to events owned by the slices of the

@@ -40,9 +40,9 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
                                                   : elapsed;
                     // Laps of one car hold about as many events each: room for
                     // what the lap before held, and an eighth more.
-                    const size_t before = lap->events.size();
+                    const size_t before = lap->events.PackedBytes();
                     lap = &p->AddLap();
-                    lap->events.reserve(before + before / 8);
+                    lap->events.ReservePacked(before + before / 8);
                     startUnknown[slot] = !crossed;
                     // Without a crossing the next lap starts where the marker was recorded.
                     const float recorded = e.slice ? e.slice->time : 0.0f;
