@@ -16,6 +16,7 @@ std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vect
     for (const LapToAdd& item : laps) events += item.lap->events.size();
     replay->slices = std::make_unique<cTimeSliceList>();
     replay->slices->ReserveSlices(events);
+    replay->slices->ShareSourceBytes(choices.shareSourceBytes);
 
     for (const LapToAdd& item : laps) {
         cParticipant* copy = replay->header->AddParticipantCopy(*item.lap->participant, 1);
@@ -26,6 +27,7 @@ std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vect
         replay->AddLapEvents(*item.lap, item.offset, copy->slot);
     }
 
+    replay->slices->ShareSourceBytes(false);
     if (choices.addRoster) AddRosterEvent(*replay);
     replay->SortSlices();
     if (choices.zeroStartTime) replay->header->SetStartTime(0.0f);

@@ -37,6 +37,12 @@ public:
     // PayloadSize() bytes.
     uint8_t* payload() const { return payload_; }
 
+    // Asks for the event's bytes to be fetched into the cache.
+    void Prefetch() const {
+        __builtin_prefetch(word_);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(payload_) + 56));
+    }
+
     // Whether both name the same bytes (the same event of a replay).
     bool SameAs(const cEvent& other) const { return word_ == other.word_; }
 

@@ -11,7 +11,11 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
         bySlot[(*it)->slot] = it->get();
     cLap* current[256] = {};
     bool startUnknown[256] = {};  // the current lap began at a crossing of no usable time
+    // A sorted list visits its slices out of the order they are kept in:
+    // each is fetched from memory a few slices ahead.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < slices.size(); ++i) {
+        if (i + kAhead < slices.size()) __builtin_prefetch(&slices.Stored(slices.NumberAt(i + kAhead)));
         const uint32_t number = slices.NumberAt(i);
         const cTimeSlice& slice = slices.Stored(number);
         uint32_t place = 0;

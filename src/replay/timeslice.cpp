@@ -114,7 +114,8 @@ cEvent cTimeSliceList::AddShiftedCopy(cTimeSlice& slice, const cEvent& event, fl
     const uint32_t n = event.PayloadSize();
     const bool moves = event.HasCrossingTime();
     uint8_t* payload = event.payload();
-    if (!shareSource_ || moves) {
+    // An event built by hand keeps its bytes itself, and may go before the copy.
+    if (!shareSource_ || moves || event.own_) {
         payload = AllocatePayload(n ? n : 1);
         if (n) std::memcpy(payload, event.payload(), n);
     }
@@ -175,19 +176,52 @@ void cTimeSliceList::Sort() {
     // damaged file cannot break the sort. Slices of equal times keep the order
     // they were added in, so a new replay depends only on its laps and their
     // order, not on how its sources were put together.
-    // The keys sit beside the numbers, so comparing them touches no slice;
-    // the sort sees the same comparisons as on the slices themselves.
+    // The keys sit beside the numbers, so comparing them touches no slice.
     struct Keyed {
         float key;
         uint32_t number;
     };
-    std::vector<Keyed> keyed(order_.size());
-    for (size_t i = 0; i < order_.size(); ++i) {
+    const size_t n = order_.size();
+    std::vector<Keyed> keyed(n);
+    // Where each run of slices already in order begins: a new replay is its
+    // laps one after the other, each in the order of its source.
+    std::vector<size_t> runs;
+    for (size_t i = 0; i < n; ++i) {
         const float t = Stored(order_[i]).time;
         keyed[i] = {std::isnan(t) ? std::numeric_limits<float>::infinity() : t, order_[i]};
+        if (i == 0 || keyed[i].key < keyed[i - 1].key) runs.push_back(i);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = keyed[i].number;
+    if (runs.size() <= 1) return;
+    constexpr size_t kMostRuns = 4096;
+    if (runs.size() > kMostRuns) {
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        for (size_t i = 0; i < n; ++i) order_[i] = keyed[i].number;
+        return;
+    }
+    // The runs merged two by two, each with the next, until one is left: of
+    // equal times the earlier run's slice comes first, which is the order a
+    // stable sort gives.
+    runs.push_back(n);
+    std::vector<Keyed> other(n);
+    auto earlier = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    while (runs.size() > 2) {
+        std::vector<size_t> merged;
+        merged.reserve(runs.size() / 2 + 2);
+        size_t r = 0;
+        for (; r + 2 < runs.size(); r += 2) {
+            merged.push_back(runs[r]);
+            std::merge(keyed.begin() + runs[r], keyed.begin() + runs[r + 1], keyed.begin() + runs[r + 1],
+                       keyed.begin() + runs[r + 2], other.begin() + runs[r], earlier);
+        }
+        if (r + 1 < runs.size()) {  // an odd run out stays as it is
+            merged.push_back(runs[r]);
+            std::copy(keyed.begin() + runs[r], keyed.begin() + runs[r + 1], other.begin() + runs[r]);
+        }
+        merged.push_back(n);
+        runs = std::move(merged);
+        keyed.swap(other);
+    }
+    for (size_t i = 0; i < n; ++i) order_[i] = keyed[i].number;
 }
 
 uint64_t cTimeSliceList::TotalEvents() const {

@@ -137,9 +137,9 @@ public:
     // Appends a shifted copy of `event` to `slice` (which grows when it has no
     // room): eventCount grows by one and the copy's slice is set. The copy has
     // a header word of its own. Its payload is a copy too, unless sharing is
-    // on (ShareSourceBytes): then it is the source event's payload itself,
-    // whose bytes must outlive this list. A copy whose crossing time moves
-    // always has a payload of its own.
+    // on (ShareSourceBytes) and the event is one of a replay: then it is the
+    // source event's payload itself, whose bytes must outlive this list. A
+    // copy whose crossing time moves always has a payload of its own.
     cEvent AddShiftedCopy(cTimeSlice& slice, const cEvent& event, float offset);
     void ShareSourceBytes(bool share) { shareSource_ = share; }
 

@@ -279,7 +279,18 @@ cEvent cVCRfile::AddEventShifted(const cEvent& event, float offset) {
 
 void cVCRfile::AddLapEvents(const cLap& lap, float offset, uint8_t slot) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
-    for (const cEvent e : lap.events) AddEventShifted(e, offset).SetSlot(slot);
+    // The events lie far apart in their replay: each is fetched from memory
+    // a few events ahead of its copy.
+    constexpr int kAhead = 8;
+    auto ahead = lap.events.begin();
+    for (int i = 0; i < kAhead && ahead != lap.events.end(); ++i, ++ahead) (*ahead).Prefetch();
+    for (const cEvent e : lap.events) {
+        if (ahead != lap.events.end()) {
+            (*ahead).Prefetch();
+            ++ahead;
+        }
+        AddEventShifted(e, offset).SetSlot(slot);
+    }
 }
 
 void cVCRfile::SortSlices() {
