@@ -1,21 +1,29 @@
 #include "replay/lap_index.h"
 
+#include <algorithm>
+
 #include "replay/report.h"
 
-void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
+void IndexLaps(cVCRheader& header, cTimeSliceList& slices) { LapIndexer(header).Feed(slices, slices.size()); }
+
+LapIndexer::LapIndexer(cVCRheader& header) {
     for (const auto& p : header.participants)
-        if (p->laps && !p->laps->empty()) return;  // indexed before
-    // Lookups by slot go through a table of the first participant per slot.
-    cParticipant* bySlot[256] = {};
+        if (p->laps && !p->laps->empty()) skip_ = true;
     for (auto it = header.participants.rbegin(); it != header.participants.rend(); ++it)
-        bySlot[(*it)->slot] = it->get();
-    cLap* current[256] = {};
-    bool startUnknown[256] = {};  // the current lap began at a crossing of no usable time
+        bySlot_[(*it)->slot] = it->get();
+}
+
+void LapIndexer::Feed(cTimeSliceList& slices, size_t end) {
+    if (skip_) return;
+    cParticipant* const* bySlot = bySlot_;
+    cLap** current = current_;
+    bool* startUnknown = startUnknown_;
     // A sorted list visits its slices out of the order they are kept in:
     // each is fetched from memory a few slices ahead.
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        if (i + kAhead < slices.size()) __builtin_prefetch(&slices.Stored(slices.NumberAt(i + kAhead)));
+    end = std::min(end, slices.size());
+    for (size_t i = fed_; i < end; ++i) {
+        if (i + kAhead < end) __builtin_prefetch(&slices.Stored(slices.NumberAt(i + kAhead)));
         const uint32_t number = slices.NumberAt(i);
         const cTimeSlice& slice = slices.Stored(number);
         uint32_t place = 0;
@@ -66,4 +74,5 @@ void IndexLaps(cVCRheader& header, cTimeSliceList& slices) {
             }
         }
     }
+    if (end > fed_) fed_ = end;
 }

@@ -177,7 +177,8 @@ bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
     return FinishBody(std::move(body.data), tooLarge, name);
 }
 
-bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name) {
+bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name,
+                          const std::function<void()>& index) {
     if (tooLarge) {
         slices.reset();
         header.reset();
@@ -185,7 +186,10 @@ bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name
     }
     slices->AdoptBuffer(std::move(bytes));
     if (!Continue(kLoadSlicesRead)) return false;
-    IndexLaps();
+    if (index)
+        index();
+    else
+        IndexLaps();
     ReportProgress(kLoadSteps, kLoadSteps);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,8 +71,10 @@ private:
                  ReadyBuffer* ready = nullptr);
     bool LoadBody(ByteBuffer body, const std::string& name);
     // After the slices are read: refuses them when they went beyond the
-    // memory bound, else keeps their bytes and indexes the laps.
-    bool FinishBody(BigBytes bytes, bool tooLarge, const std::string& name);
+    // memory bound, else keeps their bytes and indexes the laps (with
+    // `index`, when given: the rest of an index made while reading).
+    bool FinishBody(BigBytes bytes, bool tooLarge, const std::string& name,
+                    const std::function<void()>& index = nullptr);
     // A large gzip file inflated as it is read, its slices read meanwhile on
     // another thread (vcrfile_streamed.cpp). NotTaken: nothing was kept or
     // reported, the ordinary load is to read the file.
