@@ -255,6 +255,9 @@ cVCRfile::Streamed cVCRfile::LoadStreamed(const std::string& path) {
                 break;
             }
             const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadStep, fileSize - read));
+            // The first piece is large, the later ones small: its room goes
+            // back once it is inflated.
+            if (input.size() > kReadStep) input = std::vector<uint8_t>(kReadStep);
             input.resize(std::max(input.size(), want));
             at = 0;
             have = std::fread(input.data(), 1, want, f);
