@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "gui/chart_layout.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/wx_text.h"
 
@@ -19,11 +20,14 @@ constexpr double kQuarterTurn = 1.5707963267948966;  // radians
 
 wxColour Rgb(unsigned rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-// A colour between two others: `f` of the way from `a` to `b`.
-wxColour Blend(const wxColour& a, const wxColour& b, double f) {
-    auto mix = [f](int x, int y) { return static_cast<unsigned char>(std::lround(x + (y - x) * f)); };
-    return wxColour(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()));
+unsigned RgbOf(const wxColour& colour) {
+    return (unsigned(colour.Red()) << 16) | (unsigned(colour.Green()) << 8) | unsigned(colour.Blue());
 }
+
+// A colour between two others: `f` of the way from `a` to `b`.
+wxColour Blend(const wxColour& a, const wxColour& b, double f) { return Rgb(chart_layout::Blend(RgbOf(a), RgbOf(b), f)); }
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxPenStyle PenStyleOf(SeriesDash dash) {
     switch (dash) {
@@ -60,17 +64,11 @@ void DrawMarker(wxGraphicsContext& gc, SeriesMarker marker, double x, double y, 
 
 }  // namespace
 
-wxString LegendName(const std::string& driverName) {
-    wxString name = FromReplayText(driverName);
-    // Drawn text breaks its line at these, and the name would run into the next.
-    for (wxString::iterator it = name.begin(); it != name.end(); ++it)
-        if (*it == '\n' || *it == '\r' || *it == '\v' || *it == '\f') *it = ' ';
-    return name;
-}
+wxString LegendName(const std::string& driverName) { return FromReplayText(chart_layout::OneLine(driverName)); }
 
 LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel(parent, wxID_ANY), list_(list) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    zoom_ = new wxCheckBox(this, wxID_ANY, "&Zoom to the fastest 107 %");
+    zoom_ = new wxCheckBox(this, wxID_ANY, chart_layout::kZoom);
     zoom_->SetValue(true);
     zoom_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { canvas_->Refresh(); });
     sizer->Add(zoom_, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(5));
@@ -170,8 +168,8 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(canvas_);
     const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-    const wxColour grid = Blend(background, text, 0.15);
-    const wxColour frameColour = Blend(background, text, 0.5);
+    const wxColour grid = Blend(background, text, chart_layout::kGridShade);
+    const wxColour frameColour = Blend(background, text, chart_layout::kFrameShade);
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     hits_.clear();
@@ -220,7 +218,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         }
     } drawTextsAtTheEnd{gc, dc, texts};
     if (!chart) {
-        const wxString none = replay_ ? "Nothing to chart: no lap of this file has a lap time." : "No file loaded.";
+        const wxString none = chart_layout::EmptyChartText(replay_ != nullptr);
         double w, h;
         extent(none, &w, &h);
         drawText(none, (size.x - w) / 2, (size.y - h) / 2);
@@ -247,46 +245,48 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         labelWidth = std::max(labelWidth, w);
         labelHeight = std::max(labelHeight, h);
     }
-    const double pad = FromDIP(8);
-    const double swatch = FromDIP(14);
-    const double rowHeight = std::max(lineHeight, labelHeight) + FromDIP(2);
-    ChartFrame frame;
-    frame.left = labelWidth + pad * 2 + labelHeight;
-    frame.top = pad + labelHeight / 2;
-    frame.height = std::max(10.0, size.y - frame.top - labelHeight * 2 - pad * 2);
-    // The legend takes at most a third of the width; names beyond what fits
-    // are summed up in its last line (the tooltips and the filter name them).
-    const size_t perColumn = std::max<size_t>(1, static_cast<size_t>((size.y - pad) / std::max(1.0, rowHeight)));
-    const double columnWidth = swatch + pad / 2 + nameWidth + pad;
-    const size_t fitColumns = std::max<size_t>(1, static_cast<size_t>(size.x / 3.0 / columnWidth));
-    const size_t columns = std::min(fitColumns, shown.empty() ? 0 : (shown.size() + perColumn - 1) / perColumn);
-    const size_t listed =
-        shown.size() <= columns * perColumn ? shown.size() : std::max<size_t>(1, columns * perColumn) - 1;
-    const double legendWidth = double(columns) * columnWidth;
-    frame.width = std::max(10.0, size.x - frame.left - legendWidth - pad * 2);
-    const double right = frame.left + frame.width, bottom = frame.top + frame.height;
+    chart_layout::Spacing spacing;
+    spacing.pad = FromDIP(8);
+    spacing.swatch = FromDIP(14);
+    spacing.rowGap = FromDIP(2);
+    spacing.tickGap = FromDIP(3);
+    spacing.captionGap = FromDIP(4);
+    spacing.captionInset = FromDIP(2);
+    chart_layout::Measures measures;
+    measures.width = size.x;
+    measures.height = size.y;
+    measures.nameWidth = nameWidth;
+    measures.lineHeight = lineHeight;
+    measures.labelWidth = labelWidth;
+    measures.labelHeight = labelHeight;
+    measures.shown = shown.size();
+    const chart_layout::Layout layout = chart_layout::LayOut(measures, spacing);
+    const ChartFrame& frame = layout.frame;
+    const double pad = spacing.pad, swatch = spacing.swatch;
+    const size_t listed = layout.listed;
+    const double right = layout.Right(), bottom = layout.Bottom();
 
     // Grid, frame and tick labels. Where the chart is small (a short window, a
     // large font) a label that would run into the one before is left out; the
     // grid line stays.
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
-    auto label = [&](const wxString& text, double x, double y, double angle = 0) {
+    chart_layout::LabelPlacer placer;
+    auto label = [&](const wxString& text, chart_layout::Point at, double angle = 0) {
         double w, h;
         extent(text, &w, &h);
-        const wxRect2DDouble box = angle == 0 ? wxRect2DDouble(x, y, w, h) : wxRect2DDouble(x, y - w, h, w);
-        for (const wxRect2DDouble& other : labels_)
-            if (other.Intersects(box)) return;
-        labels_.push_back(box);
-        drawText(text, x, y, angle);
+        const chart_layout::TextBox box = chart_layout::LabelBox(at.x, at.y, w, h, angle != 0);
+        if (!placer.Place(box)) return;
+        labels_.emplace_back(box.x, box.y, box.width, box.height);
+        drawText(text, at.x, at.y, angle);
     };
     labels_.clear();
     for (double t : chart->laps.ticks) {
         const double x = frame.X(chart->laps, t);
         gc->StrokeLine(x, frame.top, x, bottom);
-        const wxString text = wxString::Format("%lld", std::llround(t));
+        const wxString text = FromUtf8(chart_layout::LapTickText(t));
         double w, h;
         extent(text, &w, &h);
-        label(text, x - w / 2, bottom + FromDIP(3));
+        label(text, layout.LapLabel(x, w));
     }
     for (double t : values.ticks) {
         const double y = frame.Y(values, chart->valuesDown, t);
@@ -294,19 +294,19 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         const wxString text = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
         double w, h;
         extent(text, &w, &h);
-        label(text, frame.left - pad - w, y - h / 2);
+        label(text, layout.ValueLabel(y, w, h));
     }
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
     gc->DrawRectangle(frame.left, frame.top, frame.width, frame.height);
     {
         double w, h;
-        extent("Lap", &w, &h);
-        label("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
+        extent(chart_layout::kLapCaption, &w, &h);
+        label(chart_layout::kLapCaption, layout.LapCaption(w));
         // The caption along the value axis, where the axis is long enough for it.
         const wxString caption = ChartValueCaption(chart->kind);
         extent(caption, &w, &h);
-        if (w <= frame.height) label(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
+        if (layout.ValueCaptionFits(w)) label(caption, layout.ValueCaption(w), kQuarterTurn);
     }
 
     // The ticks of the list, to show on the points.
@@ -320,15 +320,8 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     // The driver picked in the legend is drawn last, over the others, which
     // fade towards the background.
     const long picked = PickedSeries();
-    std::vector<size_t> drawOrder;
-    for (size_t i : shown)
-        if (static_cast<long>(i) != picked) drawOrder.push_back(i);
-    for (size_t i : shown)
-        if (static_cast<long>(i) == picked) drawOrder.push_back(i);
-    auto seriesColour = [&](size_t i) {
-        const wxColour own = Rgb(SeriesColour(i));
-        return picked >= 0 && static_cast<long>(i) != picked ? Blend(own, background, 0.75) : own;
-    };
+    const std::vector<size_t> drawOrder = chart_layout::DrawOrder(shown, picked);
+    auto seriesColour = [&](size_t i) { return Rgb(chart_layout::SeriesDrawColour(i, picked, RgbOf(background))); };
     for (size_t i : drawOrder) {
         const ChartSeries& s = chart->series[i];
         const SeriesLook look = SeriesLookOf(i);
@@ -383,11 +376,11 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
 
     // Legend.
     // Legend: each driver's line and marker; a click on one picks that driver.
-    const wxColour dimmedText = Blend(text, background, 0.6);
+    const wxColour dimmedText = Blend(text, background, chart_layout::kDimmedTextShade);
+    const double rowHeight = layout.rowHeight, columnWidth = layout.columnWidth;
     for (size_t n = 0; n < listed; ++n) {
         const size_t i = shown[n];
-        const double x = right + pad + double(n / perColumn) * columnWidth;
-        const double y = pad / 2 + double(n % perColumn) * rowHeight;
+        const auto [x, y] = layout.LegendLine(n);
         const SeriesLook look = SeriesLookOf(i);
         const wxColour colour = seriesColour(i);
         const double mid = y + rowHeight / 2;
@@ -396,8 +389,7 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
         gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
         gc->SetBrush(wxBrush(colour));
         DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
-        const bool dimmed = picked >= 0 && static_cast<long>(i) != picked;
-        textColour = dimmed ? dimmedText : text;
+        textColour = chart_layout::Dimmed(i, picked) ? dimmedText : text;
         drawText(LegendName(chart->series[i].driverName), x + swatch + pad / 2, y);
         legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
                                       wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
@@ -405,9 +397,8 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     }
     textColour = text;
     if (listed < shown.size()) {
-        const size_t n = listed;
-        drawText(wxString::Format("and %zu more", shown.size() - listed),
-                     right + pad + double(n / perColumn) * columnWidth, pad / 2 + double(n % perColumn) * rowHeight);
+        const chart_layout::Point at = layout.LegendLine(listed);
+        drawText(FromUtf8(chart_layout::MoreDrivers(shown.size() - listed)), at.x, at.y);
     }
 }
 
@@ -435,8 +426,7 @@ void LapChartPanel::OnMotion(wxMouseEvent& event) {
         const ChartSeries& s = chart->series[hit->series];
         const ChartPoint& p = s.points[hit->point];
         hoverText_ = FromReplayText(ChartPointText(*chart, s, p));
-        if (RowOf(p.source) < 0) hoverText_ += "\n(not in the list: a time is missing)";
-        else hoverText_ += "\nClick to tick or untick this lap.";
+        hoverText_ += FromUtf8(chart_layout::PointHint(RowOf(p.source) >= 0));
         canvas_->SetToolTip(hoverText_);
     } else {
         hoverText_.clear();

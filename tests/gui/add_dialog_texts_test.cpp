@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "gui/add_dialog_state.h"
 #include "gui/add_dialog_texts.h"
+#include "gui/chart_layout.h"
 
 namespace {
 
@@ -33,6 +36,21 @@ void ExpectBox(const std::optional<DialogMessage>& message, const std::optional<
     EXPECT_EQ(message->icon, expected->icon);
     EXPECT_EQ(message->centred, expected->centred);
     EXPECT_EQ(message->asksYesNo, expected->asksYesNo);
+}
+
+TEST(AddDialogTexts, EveryMnemonicOfTheDialogIsItsOwn) {
+    namespace t = add_dialog_texts;
+    const char* labels[] = {t::kBrowse, t::kFilterLabel, t::kViewLabel, t::kReportButton,
+                            t::kFastestLaps, t::kAdd, t::kCancel, chart_layout::kZoom};
+    std::set<char> keys;
+    for (const std::string label : labels) {
+        SCOPED_TRACE(label);
+        const size_t at = label.find('&');
+        ASSERT_LT(at + 1, label.size());
+        EXPECT_EQ(label.find('&', at + 1), std::string::npos);
+        EXPECT_TRUE(keys.insert(static_cast<char>(std::tolower(static_cast<unsigned char>(label[at + 1])))).second)
+            << "Alt+" << label[at + 1] << " twice";
+    }
 }
 
 TEST(AddDialogTexts, APathThatNamesNoFileIsRefusedByWhatItIs) {
