@@ -42,6 +42,12 @@ namespace {
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 
+// A border of `dips` device-independent pixels on `sides` of an item, at the
+// window's scale.
+wxSizerFlags BorderDips(const wxWindow* window, int dips, int sides = wxALL) {
+    return wxSizerFlags().Border(sides, window->FromDIP(dips));
+}
+
 // Shows `message` over `parent` (null: over no window); gives the button pressed.
 int ShowMessage(const DialogMessage& message, wxWindow* parent) {
     long style = (message.asksYesNo ? wxYES_NO : wxOK) | (message.centred ? wxCENTRE : 0);
@@ -93,23 +99,23 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     auto* sourceBox =
         new wxStaticBoxSizer(wxVERTICAL, this, wxString(texts::kSourceBox) + variant_texts::OfProgram().sourceSuffix);
     auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
-    sourceRow->Add(new wxStaticText(this, wxID_ANY, texts::kSourceLabel), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    sourceRow->Add(new wxStaticText(this, wxID_ANY, texts::kSourceLabel), BorderDips(this, 5).CenterVertical());
     picker_ = new ReplayPicker(this, wxID_ANY, wxEmptyString, texts::kPickerPrompt, ReplayWildcard(),
                                   wxDefaultPosition, wxDefaultSize,
                                   wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     picker_->Bind(wxEVT_FILEPICKER_CHANGED, &AddDialog::OnFileChanged, this);
     if (auto* browse = dynamic_cast<wxButton*>(picker_->GetPickerCtrl())) browse->SetLabel(texts::kBrowse);
-    sourceRow->Add(picker_, 1, wxALL, 10);
-    sourceBox->Add(sourceRow, 0, wxALL | wxEXPAND, 5);
+    sourceRow->Add(picker_, BorderDips(this, 10).Proportion(1));
+    sourceBox->Add(sourceRow, BorderDips(this, 5).Expand());
     auto* recentRow = new wxBoxSizer(wxHORIZONTAL);
-    recentRow->Add(new wxStaticText(this, wxID_ANY, texts::kRecentLabel), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    recentRow->Add(new wxStaticText(this, wxID_ANY, texts::kRecentLabel), BorderDips(this, 5).CenterVertical());
     recentChoice_ = new wxChoice(this, wxID_ANY);
     recentChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnRecentFile, this);
     recentChoice_->SetMinSize(FromDIP(wxSize(100, -1)));  // long paths must not widen the dialog
-    recentRow->Add(recentChoice_, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-    sourceBox->Add(recentRow, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+    recentRow->Add(recentChoice_, BorderDips(this, 10, wxLEFT | wxRIGHT).Proportion(1).CenterVertical());
+    sourceBox->Add(recentRow, BorderDips(this, 5, wxLEFT | wxRIGHT | wxBOTTOM).Expand());
     FillRecentFiles();
-    mainSizer->Add(sourceBox, 0, wxALL | wxEXPAND, 5);
+    mainSizer->Add(sourceBox, BorderDips(this, 5).Expand());
 
     auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, texts::kSummaryBox);
     // Names from the file end in "..." where the box ends, however long they are.
@@ -119,42 +125,42 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     participantsLabel_ = new wxStaticText(this, wxID_ANY, texts::kParticipantsPrefix);
     // A vertical sizer has no vertical alignment to give (wxWidgets 3 asserts on one).
     for (wxStaticText* label : {modLabel_, trackLabel_, sessionLabel_, participantsLabel_})
-        summaryBox->Add(label, 0, wxALL | wxEXPAND, 5);
+        summaryBox->Add(label, BorderDips(this, 5).Expand());
     for (wxStaticText* label : {modLabel_, trackLabel_}) label->SetMaxSize(FromDIP(wxSize(600, -1)));
-    mainSizer->Add(summaryBox, 0, wxALL | wxEXPAND, 5);
+    mainSizer->Add(summaryBox, BorderDips(this, 5).Expand());
 
     auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
-    filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kFilterLabel), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kFilterLabel), BorderDips(this, 5).CenterVertical());
     filterField_ = new wxTextCtrl(this, wxID_ANY);
     filterField_->SetHint(texts::kFilterHint);
     filterField_->Bind(wxEVT_TEXT, &AddDialog::OnFilter, this);
-    filterRow->Add(filterField_, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    filterRow->Add(filterField_, BorderDips(this, 5, wxLEFT | wxRIGHT).Proportion(1).CenterVertical());
     // The list, or a chart of the laps in its place.
-    filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kViewLabel), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kViewLabel), BorderDips(this, 5).CenterVertical());
     viewChoice_ = new wxChoice(this, wxID_ANY);
     viewChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnView, this);
-    filterRow->Add(viewChoice_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    filterRow->Add(viewChoice_, BorderDips(this, 5, wxRIGHT).CenterVertical());
     reportButton_ = new wxButton(this, wxID_ANY, texts::kReportButton);
     reportButton_->Bind(wxEVT_BUTTON, &AddDialog::OnSaveReport, this);
     reportButton_->Disable();  // until a file is shown
-    filterRow->Add(reportButton_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
+    filterRow->Add(reportButton_, BorderDips(this, 5, wxRIGHT).CenterVertical());
+    mainSizer->Add(filterRow, BorderDips(this, 5, wxLEFT | wxRIGHT | wxTOP).Expand());
 
     lapList_ = new LapCheckListCtrl(this);
     lapList_->ClearAll();  // the two columns the control starts with; a file brings its own
     lapList_->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
     lapList_->Bind(wxEVT_LIST_ITEM_SELECTED, &AddDialog::OnListChanged, this);
-    mainSizer->Add(lapList_, 1, wxALL | wxEXPAND, 5);
+    mainSizer->Add(lapList_, BorderDips(this, 5).Proportion(1).Expand());
     chartPanel_ = new LapChartPanel(this, lapList_);
     chartPanel_->SetTicksChanged([this] {
         lapList_->Refresh();
         UpdateTickedLabel();
     });
     chartPanel_->Hide();
-    mainSizer->Add(chartPanel_, 1, wxALL | wxEXPAND, 5);
+    mainSizer->Add(chartPanel_, BorderDips(this, 5).Proportion(1).Expand());
     paceList_ = new PaceListCtrl(this);
     paceList_->Hide();
-    mainSizer->Add(paceList_, 1, wxALL | wxEXPAND, 5);
+    mainSizer->Add(paceList_, BorderDips(this, 5).Proportion(1).Expand());
     chooseReportPath_ = [this](const wxString& folder, const wxString& name) {
         return wxFileSelector(texts::kReportDialogTitle, folder, name, texts::kReportExtension, texts::kReportWildcard,
                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
@@ -162,22 +168,22 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
     summaryLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lapList_->View().SetSummaryLabel(summaryLabel_);
-    linesUnder->Add(summaryLabel_, 1, wxALIGN_CENTER_VERTICAL);
+    linesUnder->Add(summaryLabel_, wxSizerFlags(1).CenterVertical());
     tickedLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    linesUnder->Add(tickedLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    mainSizer->Add(linesUnder, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
+    linesUnder->Add(tickedLabel_, BorderDips(this, 10, wxLEFT).CenterVertical());
+    mainSizer->Add(linesUnder, BorderDips(this, 10, wxLEFT | wxRIGHT).Expand());
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* fastestButton = new wxButton(this, ID_FASTEST_LAPS, texts::kFastestLaps);
     fastestButton->Bind(wxEVT_BUTTON, &AddDialog::OnFastestLaps, this);
-    buttons->Add(fastestButton, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
+    buttons->Add(fastestButton, BorderDips(this, 10, wxRIGHT).CenterVertical());
     auto* addButton = new wxButton(this, wxID_SAVE, texts::kAdd);
     addButton->Bind(wxEVT_BUTTON, &AddDialog::OnAdd, this);
-    buttons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    buttons->Add(addButton, BorderDips(this, 5).CenterVertical());
     auto* cancelButton = new wxButton(this, wxID_CANCEL, texts::kCancel);
     cancelButton->Bind(wxEVT_BUTTON, &AddDialog::OnCancel, this);
-    buttons->Add(cancelButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    buttons->Add(cancelButton, BorderDips(this, 10, wxLEFT).CenterVertical());
+    mainSizer->Add(buttons, BorderDips(this, 5).CenterHorizontal());
 
     // Not fitted to its contents: the dialog opens at the size it was made with.
     SetSizer(mainSizer);

@@ -71,11 +71,11 @@ LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel
     zoom_ = new wxCheckBox(this, wxID_ANY, chart_layout::kZoom);
     zoom_->SetValue(true);
     zoom_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { canvas_->Refresh(); });
-    sizer->Add(zoom_, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(5));
+    sizer->Add(zoom_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(5)));
     canvas_ = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS);
     canvas_->SetBackgroundStyle(wxBG_STYLE_PAINT);
     canvas_->SetMinSize(FromDIP(wxSize(200, 150)));
-    sizer->Add(canvas_, 1, wxEXPAND | wxALL, FromDIP(2));
+    sizer->Add(canvas_, wxSizerFlags(1).Expand().Border(wxALL, FromDIP(2)));
     SetSizer(sizer);
     canvas_->Bind(wxEVT_PAINT, &LapChartPanel::OnPaint, this);
     canvas_->Bind(wxEVT_MOTION, &LapChartPanel::OnMotion, this);
