@@ -164,86 +164,145 @@ bool LapChartPanel::PointPosition(const cLap* lap, wxPoint& at) const {
     return false;
 }
 
-void LapChartPanel::OnPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(canvas_);
-    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-    const wxColour grid = Blend(background, text, chart_layout::kGridShade);
-    const wxColour frameColour = Blend(background, text, chart_layout::kFrameShade);
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
-    hits_.clear();
-    legendHits_.clear();
+// Draws one paint of the canvas: shapes through a graphics context, texts
+// through the DC once the context is done (GDI+ under Wine draws no text in
+// the dialog's font at all), in the order they were given.
+class ChartPainter {
+public:
+    ChartPainter(wxDC& dc, std::unique_ptr<wxGraphicsContext> gc, double scale, const wxColour& textColour)
+        : dc_(dc), gc_(std::move(gc)), scale_(scale), textColour_(textColour) {}
+    ~ChartPainter() {
+        gc_.reset();
+        dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        for (const QueuedText& t : texts_) {
+            dc_.SetTextForeground(t.colour);
+            const wxPoint at(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y)));
+            if (t.angle != 0)
+                dc_.DrawRotatedText(t.text, at, t.angle);
+            else
+                dc_.DrawText(t.text, at);
+        }
+    }
+    ChartPainter(const ChartPainter&) = delete;
+    ChartPainter& operator=(const ChartPainter&) = delete;
 
-    const wxSize size = canvas_->GetClientSize();
-    const LapChart* chart = Chart();
-    // Lengths in pixels for lengths in DIPs, fractions kept.
-    const double scale = FromDIP(100) / 100.0;
-    auto dip = [scale](double v) { return v * scale; };
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc) return;
-    const wxFont font = GetFont();
-    // Texts are measured and drawn by the DC, after the graphics context is
-    // done: GDI+ under Wine draws no text in the dialog's font at all.
-    dc.SetFont(font);
-    struct Text {
+    wxGraphicsContext& Gc() { return *gc_; }
+    // A length in DIPs in pixels, fractions kept.
+    double Dip(double v) const { return v * scale_; }
+    // A pen `dips` wide.
+    void SetPen(const wxColour& colour, double dips, wxPenStyle style = wxPENSTYLE_SOLID) {
+        gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(colour).Width(Dip(dips)).Style(style)));
+    }
+    void Extent(const wxString& s, double& w, double& h) const {
+        const wxSize size = dc_.GetTextExtent(s);
+        w = size.x;
+        h = size.y;
+    }
+    void SetTextColour(const wxColour& colour) { textColour_ = colour; }
+    // A text at (x, y), turned `angle` radians to the left.
+    void Text(const wxString& s, double x, double y, double angle = 0) {
+        texts_.push_back({s, x, y, angle * 90 / kQuarterTurn, textColour_});
+    }
+
+private:
+    struct QueuedText {
         wxString text;
         double x, y, angle;  // angle in degrees
         wxColour colour;
     };
-    std::vector<Text> texts;
-    wxColour textColour = text;
-    auto extent = [&dc](const wxString& s, double* w, double* h) {
-        const wxSize size = dc.GetTextExtent(s);
-        *w = size.x;
-        *h = size.y;
-    };
-    auto drawText = [&](const wxString& s, double x, double y, double angle = 0) {
-        texts.push_back({s, x, y, angle * 90 / kQuarterTurn, textColour});
-    };
-    struct DrawTexts {
-        std::unique_ptr<wxGraphicsContext>& gc;
-        wxDC& dc;
-        std::vector<Text>& texts;
-        ~DrawTexts() {
-            gc.reset();
-            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            for (const Text& t : texts) {
-                dc.SetTextForeground(t.colour);
-                if (t.angle != 0)
-                    dc.DrawRotatedText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))), t.angle);
-                else
-                    dc.DrawText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))));
-            }
-        }
-    } drawTextsAtTheEnd{gc, dc, texts};
+    wxDC& dc_;
+    std::unique_ptr<wxGraphicsContext> gc_;
+    double scale_;
+    wxColour textColour_;
+    std::vector<QueuedText> texts_;
+};
+
+// The colours of the chart, from the desktop's.
+struct ChartPalette {
+    wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    wxColour grid = Blend(background, text, chart_layout::kGridShade);
+    wxColour frame = Blend(background, text, chart_layout::kFrameShade);
+    wxColour dimmedText = Blend(text, background, chart_layout::kDimmedTextShade);
+    wxColour sessionBest = LapListView::SessionBestColour();
+    wxColour personalBest = LapListView::PersonalBestColour();
+};
+
+// What one paint draws: the chart with its value axis as shown (zoomed or
+// not), the series the filter leaves, where everything goes, the colours and
+// the driver picked (-1: none).
+struct ChartScene {
+    const LapChart& chart;
+    const ChartAxis& values;
+    const std::vector<size_t>& shown;
+    const chart_layout::Layout& layout;
+    const ChartPalette& palette;
+    long picked;
+
+    wxColour SeriesColour(size_t i) const {
+        return Rgb(chart_layout::SeriesDrawColour(i, picked, RgbOf(palette.background)));
+    }
+    wxPoint2DDouble At(const ChartPoint& p) const {
+        return {layout.frame.X(chart.laps, p.lap), layout.frame.Y(values, chart.valuesDown, p.value)};
+    }
+};
+
+void LapChartPanel::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(canvas_);
+    const ChartPalette palette;
+    dc.SetBackground(wxBrush(palette.background));
+    dc.Clear();
+    hits_.clear();
+    legendHits_.clear();
+
+    const LapChart* chart = Chart();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc) return;
+    dc.SetFont(GetFont());
+    ChartPainter painter(dc, std::move(gc), FromDIP(100) / 100.0, palette.text);
     if (!chart) {
-        const wxString none = chart_layout::EmptyChartText(replay_ != nullptr);
-        double w, h;
-        extent(none, &w, &h);
-        drawText(none, (size.x - w) / 2, (size.y - h) / 2);
+        DrawNothingToChart(painter);
         return;
     }
     const bool zoomed = chart->kind == ChartKind::LapTimes && zoom_->GetValue();
     const ChartAxis& values = zoomed ? chart->band : chart->values;
-
-    // Legend on the right, in as many columns as its names need.
     std::vector<size_t> shown;
     for (size_t i = 0; i < chart->series.size(); ++i)
         if (SeriesShown(chart->series[i])) shown.push_back(i);
-    double nameWidth = 0, lineHeight = 0;
+    const chart_layout::Layout layout = LayOutChart(painter, *chart, values, shown);
+    const ChartScene scene{*chart, values, shown, layout, palette, PickedSeries()};
+    DrawGridAndLabels(painter, scene);
+    DrawSeries(painter, scene);
+    DrawHover(painter, scene);
+    DrawLegend(painter, scene);
+}
+
+void LapChartPanel::DrawNothingToChart(ChartPainter& painter) const {
+    const wxSize size = canvas_->GetClientSize();
+    const wxString none = chart_layout::EmptyChartText(replay_ != nullptr);
+    double w, h;
+    painter.Extent(none, w, h);
+    painter.Text(none, (size.x - w) / 2, (size.y - h) / 2);
+}
+
+chart_layout::Layout LapChartPanel::LayOutChart(ChartPainter& painter, const LapChart& chart, const ChartAxis& values,
+                                                const std::vector<size_t>& shown) const {
+    const wxSize size = canvas_->GetClientSize();
+    chart_layout::Measures measures;
+    measures.width = size.x;
+    measures.height = size.y;
+    measures.shown = shown.size();
     for (size_t i : shown) {
         double w, h;
-        extent(LegendName(chart->series[i].driverName), &w, &h);
-        nameWidth = std::max(nameWidth, w);
-        lineHeight = std::max(lineHeight, h);
+        painter.Extent(LegendName(chart.series[i].driverName), w, h);
+        measures.nameWidth = std::max(measures.nameWidth, w);
+        measures.lineHeight = std::max(measures.lineHeight, h);
     }
-    double labelWidth = 0, labelHeight = 0;
     for (double t : values.ticks) {
         double w, h;
-        extent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
-        labelWidth = std::max(labelWidth, w);
-        labelHeight = std::max(labelHeight, h);
+        painter.Extent(wxString::FromUTF8(ChartTickText(chart.kind, t, values.step)), w, h);
+        measures.labelWidth = std::max(measures.labelWidth, w);
+        measures.labelHeight = std::max(measures.labelHeight, h);
     }
     chart_layout::Spacing spacing;
     spacing.pad = FromDIP(8);
@@ -252,153 +311,149 @@ void LapChartPanel::OnPaint(wxPaintEvent&) {
     spacing.tickGap = FromDIP(3);
     spacing.captionGap = FromDIP(4);
     spacing.captionInset = FromDIP(2);
-    chart_layout::Measures measures;
-    measures.width = size.x;
-    measures.height = size.y;
-    measures.nameWidth = nameWidth;
-    measures.lineHeight = lineHeight;
-    measures.labelWidth = labelWidth;
-    measures.labelHeight = labelHeight;
-    measures.shown = shown.size();
-    const chart_layout::Layout layout = chart_layout::LayOut(measures, spacing);
-    const ChartFrame& frame = layout.frame;
-    const double pad = spacing.pad, swatch = spacing.swatch;
-    const size_t listed = layout.listed;
-    const double right = layout.Right(), bottom = layout.Bottom();
+    return chart_layout::LayOut(measures, spacing);
+}
 
-    // Grid, frame and tick labels. Where the chart is small (a short window, a
-    // large font) a label that would run into the one before is left out; the
-    // grid line stays.
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
+void LapChartPanel::PlaceLabel(ChartPainter& painter, chart_layout::LabelPlacer& placer, const wxString& text,
+                               chart_layout::Point at, double angle) {
+    double w, h;
+    painter.Extent(text, w, h);
+    const chart_layout::TextBox box = chart_layout::LabelBox(at.x, at.y, w, h, angle != 0);
+    if (!placer.Place(box)) return;
+    labels_.emplace_back(box.x, box.y, box.width, box.height);
+    painter.Text(text, at.x, at.y, angle);
+}
+
+void LapChartPanel::DrawGridAndLabels(ChartPainter& painter, const ChartScene& scene) {
+    // Where the chart is small (a short window, a large font) a label that
+    // would run into the one before is left out; the grid line stays.
+    const LapChart& chart = scene.chart;
+    const ChartFrame& frame = scene.layout.frame;
+    const double right = scene.layout.Right(), bottom = scene.layout.Bottom();
+    wxGraphicsContext& gc = painter.Gc();
+    painter.SetPen(scene.palette.grid, 1);
     chart_layout::LabelPlacer placer;
-    auto label = [&](const wxString& text, chart_layout::Point at, double angle = 0) {
-        double w, h;
-        extent(text, &w, &h);
-        const chart_layout::TextBox box = chart_layout::LabelBox(at.x, at.y, w, h, angle != 0);
-        if (!placer.Place(box)) return;
-        labels_.emplace_back(box.x, box.y, box.width, box.height);
-        drawText(text, at.x, at.y, angle);
-    };
     labels_.clear();
-    for (double t : chart->laps.ticks) {
-        const double x = frame.X(chart->laps, t);
-        gc->StrokeLine(x, frame.top, x, bottom);
+    for (double t : chart.laps.ticks) {
+        const double x = frame.X(chart.laps, t);
+        gc.StrokeLine(x, frame.top, x, bottom);
         const wxString text = FromUtf8(chart_layout::LapTickText(t));
         double w, h;
-        extent(text, &w, &h);
-        label(text, layout.LapLabel(x, w));
+        painter.Extent(text, w, h);
+        PlaceLabel(painter, placer, text, scene.layout.LapLabel(x, w));
     }
-    for (double t : values.ticks) {
-        const double y = frame.Y(values, chart->valuesDown, t);
-        gc->StrokeLine(frame.left, y, right, y);
-        const wxString text = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
+    for (double t : scene.values.ticks) {
+        const double y = frame.Y(scene.values, chart.valuesDown, t);
+        gc.StrokeLine(frame.left, y, right, y);
+        const wxString text = wxString::FromUTF8(ChartTickText(chart.kind, t, scene.values.step));
         double w, h;
-        extent(text, &w, &h);
-        label(text, layout.ValueLabel(y, w, h));
+        painter.Extent(text, w, h);
+        PlaceLabel(painter, placer, text, scene.layout.ValueLabel(y, w, h));
     }
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
-    gc->SetBrush(*wxTRANSPARENT_BRUSH);
-    gc->DrawRectangle(frame.left, frame.top, frame.width, frame.height);
-    {
-        double w, h;
-        extent(chart_layout::kLapCaption, &w, &h);
-        label(chart_layout::kLapCaption, layout.LapCaption(w));
-        // The caption along the value axis, where the axis is long enough for it.
-        const wxString caption = ChartValueCaption(chart->kind);
-        extent(caption, &w, &h);
-        if (layout.ValueCaptionFits(w)) label(caption, layout.ValueCaption(w), kQuarterTurn);
-    }
+    painter.SetPen(scene.palette.frame, 1);
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawRectangle(frame.left, frame.top, frame.width, frame.height);
+    double w, h;
+    painter.Extent(chart_layout::kLapCaption, w, h);
+    PlaceLabel(painter, placer, chart_layout::kLapCaption, scene.layout.LapCaption(w));
+    // The caption along the value axis, where the axis is long enough for it.
+    const wxString caption = ChartValueCaption(chart.kind);
+    painter.Extent(caption, w, h);
+    if (scene.layout.ValueCaptionFits(w)) PlaceLabel(painter, placer, caption, scene.layout.ValueCaption(w), kQuarterTurn);
+}
 
+void LapChartPanel::DrawSeries(ChartPainter& painter, const ChartScene& scene) {
     // The ticks of the list, to show on the points.
     std::unordered_set<const cLap*> ticked;
     for (const cLap* lap : list_->Rows().TickedLaps()) ticked.insert(lap);
-
-    const double radius = dip(2.5);
-    const wxColour sessionBest = LapListView::SessionBestColour();
-    const wxColour personalBest = LapListView::PersonalBestColour();
-    gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    painter.Gc().SetAntialiasMode(wxANTIALIAS_DEFAULT);
     // The driver picked in the legend is drawn last, over the others, which
     // fade towards the background.
-    const long picked = PickedSeries();
-    const std::vector<size_t> drawOrder = chart_layout::DrawOrder(shown, picked);
-    auto seriesColour = [&](size_t i) { return Rgb(chart_layout::SeriesDrawColour(i, picked, RgbOf(background))); };
-    for (size_t i : drawOrder) {
-        const ChartSeries& s = chart->series[i];
+    for (size_t i : chart_layout::DrawOrder(scene.shown, scene.picked)) {
+        const ChartSeries& s = scene.chart.series[i];
         const SeriesLook look = SeriesLookOf(i);
-        const wxColour colour = seriesColour(i);
-        const double lineWidth = static_cast<long>(i) == picked ? dip(2.5) : dip(1.5);
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(lineWidth).Style(PenStyleOf(look.dash))));
-        for (const std::vector<size_t>& run : ChartRuns(s, values)) {
+        const wxColour colour = scene.SeriesColour(i);
+        painter.SetPen(colour, static_cast<long>(i) == scene.picked ? 2.5 : 1.5, PenStyleOf(look.dash));
+        for (const std::vector<size_t>& run : ChartRuns(s, scene.values)) {
             if (run.size() < 2) continue;
             std::vector<wxPoint2DDouble> line;
             line.reserve(run.size());
-            for (size_t k : run)
-                line.emplace_back(frame.X(chart->laps, s.points[k].lap), frame.Y(values, chart->valuesDown, s.points[k].value));
-            gc->StrokeLines(line.size(), line.data());
+            for (size_t k : run) line.push_back(scene.At(s.points[k]));
+            painter.Gc().StrokeLines(line.size(), line.data());
         }
         for (size_t k = 0; k < s.points.size(); ++k) {
-            const ChartPoint& p = s.points[k];
-            const double x = frame.X(chart->laps, p.lap), y = frame.Y(values, chart->valuesDown, p.value);
-            hits_.push_back({x, y, i, k});
-            if (p.value > values.max && !chart->valuesDown) {
-                // Beyond the zoomed band: a hollow triangle at the top edge.
-                wxGraphicsPath path = gc->CreatePath();
-                path.MoveToPoint(x, y);
-                path.AddLineToPoint(x - radius * 1.6, y + radius * 2.8);
-                path.AddLineToPoint(x + radius * 1.6, y + radius * 2.8);
-                path.CloseSubpath();
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
-                gc->SetBrush(*wxTRANSPARENT_BRUSH);
-                gc->DrawPath(path);
-            } else if (p.sessionBest || p.personalBest) {
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.2))));
-                gc->SetBrush(wxBrush(p.sessionBest ? sessionBest : personalBest));
-                gc->DrawEllipse(x - radius * 2, y - radius * 2, radius * 4, radius * 4);
-            } else {
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
-                gc->SetBrush(p.outlier ? wxBrush(background) : wxBrush(colour));
-                DrawMarker(*gc, look.marker, x, y, radius);
-            }
-            if (ticked.count(p.source)) {
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.5))));
-                gc->SetBrush(*wxTRANSPARENT_BRUSH);
-                const double r = radius * 2.8;
-                gc->DrawRectangle(x - r, y - r, 2 * r, 2 * r);
-            }
+            const wxPoint2DDouble at = scene.At(s.points[k]);
+            hits_.push_back({at.m_x, at.m_y, i, k});
+            DrawPoint(painter, scene, s.points[k], at, look.marker, colour, ticked.count(s.points[k].source) > 0);
         }
     }
-    if (hover_ >= 0 && static_cast<size_t>(hover_) < hits_.size()) {
-        const Hit& h = hits_[static_cast<size_t>(hover_)];
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(2))));
-        gc->SetBrush(*wxTRANSPARENT_BRUSH);
-        gc->DrawEllipse(h.x - radius * 3, h.y - radius * 3, radius * 6, radius * 6);
-    }
+}
 
-    // Legend.
-    // Legend: each driver's line and marker; a click on one picks that driver.
-    const wxColour dimmedText = Blend(text, background, chart_layout::kDimmedTextShade);
-    const double rowHeight = layout.rowHeight, columnWidth = layout.columnWidth;
-    for (size_t n = 0; n < listed; ++n) {
-        const size_t i = shown[n];
+void LapChartPanel::DrawPoint(ChartPainter& painter, const ChartScene& scene, const ChartPoint& p,
+                              wxPoint2DDouble at, SeriesMarker marker, const wxColour& colour, bool ticked) const {
+    wxGraphicsContext& gc = painter.Gc();
+    const double x = at.m_x, y = at.m_y, radius = painter.Dip(2.5);
+    if (p.value > scene.values.max && !scene.chart.valuesDown) {
+        // Beyond the zoomed band: a hollow triangle at the top edge.
+        wxGraphicsPath path = gc.CreatePath();
+        path.MoveToPoint(x, y);
+        path.AddLineToPoint(x - radius * 1.6, y + radius * 2.8);
+        path.AddLineToPoint(x + radius * 1.6, y + radius * 2.8);
+        path.CloseSubpath();
+        painter.SetPen(colour, 1.2);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        gc.DrawPath(path);
+    } else if (p.sessionBest || p.personalBest) {
+        painter.SetPen(scene.palette.text, 1.2);
+        gc.SetBrush(wxBrush(p.sessionBest ? scene.palette.sessionBest : scene.palette.personalBest));
+        gc.DrawEllipse(x - radius * 2, y - radius * 2, radius * 4, radius * 4);
+    } else {
+        painter.SetPen(colour, 1.2);
+        gc.SetBrush(p.outlier ? wxBrush(scene.palette.background) : wxBrush(colour));
+        DrawMarker(gc, marker, x, y, radius);
+    }
+    if (ticked) {
+        painter.SetPen(scene.palette.text, 1.5);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        const double r = radius * 2.8;
+        gc.DrawRectangle(x - r, y - r, 2 * r, 2 * r);
+    }
+}
+
+void LapChartPanel::DrawHover(ChartPainter& painter, const ChartScene& scene) const {
+    if (hover_ < 0 || static_cast<size_t>(hover_) >= hits_.size()) return;
+    const Hit& h = hits_[static_cast<size_t>(hover_)];
+    const double radius = painter.Dip(2.5);
+    painter.SetPen(scene.palette.text, 2);
+    painter.Gc().SetBrush(*wxTRANSPARENT_BRUSH);
+    painter.Gc().DrawEllipse(h.x - radius * 3, h.y - radius * 3, radius * 6, radius * 6);
+}
+
+void LapChartPanel::DrawLegend(ChartPainter& painter, const ChartScene& scene) {
+    // Each driver's line and marker; a click on one picks that driver.
+    const chart_layout::Layout& layout = scene.layout;
+    const double swatch = layout.spacing.swatch, pad = layout.spacing.pad, radius = painter.Dip(2.5);
+    for (size_t n = 0; n < layout.listed; ++n) {
+        const size_t i = scene.shown[n];
         const auto [x, y] = layout.LegendLine(n);
         const SeriesLook look = SeriesLookOf(i);
-        const wxColour colour = seriesColour(i);
-        const double mid = y + rowHeight / 2;
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(2)).Style(PenStyleOf(look.dash))));
-        gc->StrokeLine(x, mid, x + swatch, mid);
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
-        gc->SetBrush(wxBrush(colour));
-        DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
-        textColour = chart_layout::Dimmed(i, picked) ? dimmedText : text;
-        drawText(LegendName(chart->series[i].driverName), x + swatch + pad / 2, y);
+        const wxColour colour = scene.SeriesColour(i);
+        const double mid = y + layout.rowHeight / 2;
+        painter.SetPen(colour, 2, PenStyleOf(look.dash));
+        painter.Gc().StrokeLine(x, mid, x + swatch, mid);
+        painter.SetPen(colour, 1.2);
+        painter.Gc().SetBrush(wxBrush(colour));
+        DrawMarker(painter.Gc(), look.marker, x + swatch / 2, mid, radius);
+        painter.SetTextColour(chart_layout::Dimmed(i, scene.picked) ? scene.palette.dimmedText : scene.palette.text);
+        painter.Text(LegendName(scene.chart.series[i].driverName), x + swatch + pad / 2, y);
         legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
-                                      wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
-                               chart->series[i].participant});
+                                      wxSize(static_cast<int>(layout.columnWidth), static_cast<int>(layout.rowHeight))),
+                               scene.chart.series[i].participant});
     }
-    textColour = text;
-    if (listed < shown.size()) {
-        const chart_layout::Point at = layout.LegendLine(listed);
-        drawText(FromUtf8(chart_layout::MoreDrivers(shown.size() - listed)), at.x, at.y);
+    painter.SetTextColour(scene.palette.text);
+    if (layout.listed < scene.shown.size()) {
+        const chart_layout::Point at = layout.LegendLine(layout.listed);
+        painter.Text(FromUtf8(chart_layout::MoreDrivers(scene.shown.size() - layout.listed)), at.x, at.y);
     }
 }
 
