@@ -88,25 +88,110 @@ void StartProgram(const wxString& program, const wxString& path) {
         wxMessageBox(FromUtf8(texts::CannotStart(program.utf8_string())), texts::kCaption, wxOK | wxICON_EXCLAMATION);
 }
 
+// Refuses, with a box over `parent`, a path that names no file to read.
+bool RefusePath(const wxString& path, wxWindow* parent) {
+    using add_dialog_state::PathKind;
+    // A pipe or a device is there but is no file to read.
+    const PathKind kind = wxFileName::DirExists(path)                 ? PathKind::Folder
+                          : wxFileName::FileExists(path)              ? PathKind::File
+                          : wxFileName::Exists(path, wxFILE_EXISTS_ANY) ? PathKind::Device
+                                                                      : PathKind::Missing;
+    const auto refusal = add_dialog_state::RefusePath(kind, path.utf8_string());
+    if (refusal) ShowMessage(*refusal, parent);
+    return refusal.has_value();
+}
+
+// A replay as read, and what the read reported.
+struct ReplayRead {
+    std::unique_ptr<cVCRfile> replay;  // null when it could not be read
+    CountingReporter reports;
+    bool otherGame = false;  // the bytes look like `game`'s replay
+    Game game = Game::RFactor;
+};
+
+// Reads `path` on a worker thread, under a progress window over `parent`
+// once it takes a moment; the replay and what the read reported come back
+// together once the read is over. False when the user cancelled.
+bool ReadReplay(const wxString& path, ReplayRead& read, wxWindow* parent) {
+    const wxString name = wxFileName(path).GetFullName();
+    bool loaded = false;
+    const bool finished =
+        RunWithProgress(parent, texts::kCaption, FromUtf8(texts::ReadingFile(name.utf8_string())), true, [&] {
+            ScopedReporter collect(&read.reports);
+            read.replay = std::make_unique<cVCRfile>();
+            loaded = read.replay->Load(ToFileSystemPath(path)) && read.replay->header;
+            // A second read of the bytes, only for a file that read with warnings
+            // or could not be read: are they another game's replay?
+            read.otherGame = !read.reports.Empty() && LooksLikeOtherGame(ToFileSystemPath(path), read.game);
+        });
+    if (!finished) return false;
+    if (!loaded) read.replay.reset();
+    return true;
+}
+
+// One box per file at most: what the read reported (with a hint when the
+// bytes are the other game's, and the offer to open them in its program when
+// that is installed beside this one), or the track refusal followed by that.
+void TellWhatTheReadReported(const wxString& path, const ReplayRead& replayRead, const LoadVerdict& verdict) {
+    add_dialog_state::FileRead read;
+    read.verdict = verdict;
+    read.name = FromReportText(ShownInMessage(ToFileSystemPath(wxFileName(path).GetFullName()))).utf8_string();
+    read.reported = FromReportText(replayRead.reports.Lines()).utf8_string();
+    const Game game = replayRead.game;
+    const wxString otherProgram = replayRead.otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
+    if (replayRead.otherGame) read.otherGameHint = OpenWithHint(game);
+    if (!otherProgram.empty()) read.otherProgram = ProgramOfGame(game);
+    // Not over the dialog: the box stays in the middle of the screen.
+    if (const auto message = add_dialog_state::ReadMessage(read)) {
+        if (ShowMessage(*message, nullptr) == wxYES && message->asksYesNo) StartProgram(otherProgram, path);
+    }
+}
+
 }  // namespace
 
 AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     : wxDialog(parent, wxID_ANY, texts::kTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), parent),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       held_(held) {
+    // From the top down, which is also the order of the Tab key.
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    mainSizer->Add(MakeSourceBox(), BorderDips(this, 5).Expand());
+    mainSizer->Add(MakeSummaryBox(), BorderDips(this, 5).Expand());
+    mainSizer->Add(MakeFilterRow(), BorderDips(this, 5, wxLEFT | wxRIGHT | wxTOP).Expand());
+    AddViews(mainSizer);
+    mainSizer->Add(MakeLinesUnder(), BorderDips(this, 10, wxLEFT | wxRIGHT).Expand());
+    mainSizer->Add(MakeButtons(), BorderDips(this, 5).CenterHorizontal());
+    chooseReportPath_ = [this](const wxString& folder, const wxString& name) {
+        return wxFileSelector(texts::kReportDialogTitle, folder, name, texts::kReportExtension, texts::kReportWildcard,
+                              wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    };
 
+    // Not fitted to its contents: the dialog opens at the size it was made with.
+    SetSizer(mainSizer);
+    SetMinSize(FromDIP(wxSize(400, 400)));
+    Layout();
+    PlaceInsideWorkArea(this, parent ? parent : this);
+    UpdateTickedLabel();
+    FillViews();
+
+    Bind(wxEVT_CHAR_HOOK, &AddDialog::OnCharHook, this);
+    // A replay file dropped on the dialog loads as a picked one.
+    AcceptReplayDrops(this, lapList_, [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); });
+}
+
+wxSizer* AddDialog::MakeSourceBox() {
     auto* sourceBox =
         new wxStaticBoxSizer(wxVERTICAL, this, wxString(texts::kSourceBox) + variant_texts::OfProgram().sourceSuffix);
     auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
     sourceRow->Add(new wxStaticText(this, wxID_ANY, texts::kSourceLabel), BorderDips(this, 5).CenterVertical());
     picker_ = new ReplayPicker(this, wxID_ANY, wxEmptyString, texts::kPickerPrompt, ReplayWildcard(),
-                                  wxDefaultPosition, wxDefaultSize,
-                                  wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+                               wxDefaultPosition, wxDefaultSize,
+                               wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     picker_->Bind(wxEVT_FILEPICKER_CHANGED, &AddDialog::OnFileChanged, this);
     if (auto* browse = dynamic_cast<wxButton*>(picker_->GetPickerCtrl())) browse->SetLabel(texts::kBrowse);
     sourceRow->Add(picker_, BorderDips(this, 10).Proportion(1));
     sourceBox->Add(sourceRow, BorderDips(this, 5).Expand());
+
     auto* recentRow = new wxBoxSizer(wxHORIZONTAL);
     recentRow->Add(new wxStaticText(this, wxID_ANY, texts::kRecentLabel), BorderDips(this, 5).CenterVertical());
     recentChoice_ = new wxChoice(this, wxID_ANY);
@@ -115,8 +200,10 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     recentRow->Add(recentChoice_, BorderDips(this, 10, wxLEFT | wxRIGHT).Proportion(1).CenterVertical());
     sourceBox->Add(recentRow, BorderDips(this, 5, wxLEFT | wxRIGHT | wxBOTTOM).Expand());
     FillRecentFiles();
-    mainSizer->Add(sourceBox, BorderDips(this, 5).Expand());
+    return sourceBox;
+}
 
+wxSizer* AddDialog::MakeSummaryBox() {
     auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, texts::kSummaryBox);
     // Names from the file end in "..." where the box ends, however long they are.
     modLabel_ = new wxStaticText(this, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
@@ -127,8 +214,10 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     for (wxStaticText* label : {modLabel_, trackLabel_, sessionLabel_, participantsLabel_})
         summaryBox->Add(label, BorderDips(this, 5).Expand());
     for (wxStaticText* label : {modLabel_, trackLabel_}) label->SetMaxSize(FromDIP(wxSize(600, -1)));
-    mainSizer->Add(summaryBox, BorderDips(this, 5).Expand());
+    return summaryBox;
+}
 
+wxSizer* AddDialog::MakeFilterRow() {
     auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
     filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kFilterLabel), BorderDips(this, 5).CenterVertical());
     filterField_ = new wxTextCtrl(this, wxID_ANY);
@@ -144,35 +233,38 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     reportButton_->Bind(wxEVT_BUTTON, &AddDialog::OnSaveReport, this);
     reportButton_->Disable();  // until a file is shown
     filterRow->Add(reportButton_, BorderDips(this, 5, wxRIGHT).CenterVertical());
-    mainSizer->Add(filterRow, BorderDips(this, 5, wxLEFT | wxRIGHT | wxTOP).Expand());
+    return filterRow;
+}
 
+void AddDialog::AddViews(wxSizer* sizer) {
     lapList_ = new LapCheckListCtrl(this);
     lapList_->ClearAll();  // the two columns the control starts with; a file brings its own
     lapList_->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
     lapList_->Bind(wxEVT_LIST_ITEM_SELECTED, &AddDialog::OnListChanged, this);
-    mainSizer->Add(lapList_, BorderDips(this, 5).Proportion(1).Expand());
+    sizer->Add(lapList_, BorderDips(this, 5).Proportion(1).Expand());
     chartPanel_ = new LapChartPanel(this, lapList_);
     chartPanel_->SetTicksChanged([this] {
         lapList_->Refresh();
         UpdateTickedLabel();
     });
     chartPanel_->Hide();
-    mainSizer->Add(chartPanel_, BorderDips(this, 5).Proportion(1).Expand());
+    sizer->Add(chartPanel_, BorderDips(this, 5).Proportion(1).Expand());
     paceList_ = new PaceListCtrl(this);
     paceList_->Hide();
-    mainSizer->Add(paceList_, BorderDips(this, 5).Proportion(1).Expand());
-    chooseReportPath_ = [this](const wxString& folder, const wxString& name) {
-        return wxFileSelector(texts::kReportDialogTitle, folder, name, texts::kReportExtension, texts::kReportWildcard,
-                              wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
-    };
+    sizer->Add(paceList_, BorderDips(this, 5).Proportion(1).Expand());
+}
+
+wxSizer* AddDialog::MakeLinesUnder() {
     auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
     summaryLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lapList_->View().SetSummaryLabel(summaryLabel_);
     linesUnder->Add(summaryLabel_, wxSizerFlags(1).CenterVertical());
     tickedLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
     linesUnder->Add(tickedLabel_, BorderDips(this, 10, wxLEFT).CenterVertical());
-    mainSizer->Add(linesUnder, BorderDips(this, 10, wxLEFT | wxRIGHT).Expand());
+    return linesUnder;
+}
 
+wxSizer* AddDialog::MakeButtons() {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* fastestButton = new wxButton(this, ID_FASTEST_LAPS, texts::kFastestLaps);
     fastestButton->Bind(wxEVT_BUTTON, &AddDialog::OnFastestLaps, this);
@@ -183,20 +275,7 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     auto* cancelButton = new wxButton(this, wxID_CANCEL, texts::kCancel);
     cancelButton->Bind(wxEVT_BUTTON, &AddDialog::OnCancel, this);
     buttons->Add(cancelButton, BorderDips(this, 10, wxLEFT).CenterVertical());
-    mainSizer->Add(buttons, BorderDips(this, 5).CenterHorizontal());
-
-    // Not fitted to its contents: the dialog opens at the size it was made with.
-    SetSizer(mainSizer);
-    SetMinSize(FromDIP(wxSize(400, 400)));
-    Layout();
-    PlaceInsideWorkArea(this, parent ? parent : this);
-    UpdateTickedLabel();
-    FillViews();
-
-    Bind(wxEVT_CHAR_HOOK, &AddDialog::OnCharHook, this);
-
-    // A replay file dropped on the dialog loads as a picked one.
-    AcceptReplayDrops(this, lapList_, [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); });
+    return buttons;
 }
 
 AddDialog::~AddDialog() {
@@ -235,58 +314,23 @@ void AddDialog::OnCharHook(wxKeyEvent& event) {
 }
 
 void AddDialog::Load(const wxString& path) {
-    const wxString name = wxFileName(path).GetFullName();
-    using add_dialog_state::PathKind;
-    // A pipe or a device is there but is no file to read.
-    const PathKind kind = wxFileName::DirExists(path)                 ? PathKind::Folder
-                          : wxFileName::FileExists(path)              ? PathKind::File
-                          : wxFileName::Exists(path, wxFILE_EXISTS_ANY) ? PathKind::Device
-                                                                      : PathKind::Missing;
-    if (const auto refusal = add_dialog_state::RefusePath(kind, path.utf8_string())) {
-        ShowMessage(*refusal, this);
+    if (RefusePath(path, this)) {
         RestorePicker();
         return;
     }
-
-    // Read on a worker thread; the replay and what the read reported come back
-    // together once the read is over.
-    std::unique_ptr<cVCRfile> replay;
-    CountingReporter reports;
-    bool loaded = false, otherGame = false;
-    Game game = Game::RFactor;
-    const bool finished = RunWithProgress(this, texts::kCaption, FromUtf8(texts::ReadingFile(name.utf8_string())), true, [&] {
-        ScopedReporter collect(&reports);
-        replay = std::make_unique<cVCRfile>();
-        loaded = replay->Load(ToFileSystemPath(path)) && replay->header;
-        // A second read of the bytes, only for a file that read with warnings
-        // or could not be read: are they another game's replay?
-        otherGame = !reports.Empty() && LooksLikeOtherGame(ToFileSystemPath(path), game);
-    });
-    if (!finished) {  // cancelled: the file shown before stays
+    ReplayRead read;
+    if (!ReadReplay(path, read, this)) {  // cancelled: the file shown before stays
         RestorePicker();
         return;
     }
-    if (!loaded) replay.reset();
-
-    // One box per file at most: what the read reported (with a hint when the
-    // bytes are the other game's), or the track refusal followed by that.
-    add_dialog_state::FileRead read;
-    read.verdict = JudgeLoadedFile(held_, replay.get(), reports.HasErrors());
-    read.name = FromReportText(ShownInMessage(ToFileSystemPath(name))).utf8_string();
-    read.reported = FromReportText(reports.Lines()).utf8_string();
-    const wxString otherProgram = otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
-    if (otherGame) read.otherGameHint = OpenWithHint(game);
-    if (!otherProgram.empty()) read.otherProgram = ProgramOfGame(game);
-    // Not over the dialog: the box stays in the middle of the screen.
-    if (const auto message = add_dialog_state::ReadMessage(read)) {
-        if (ShowMessage(*message, nullptr) == wxYES && message->asksYesNo) StartProgram(otherProgram, path);
-    }
+    const LoadVerdict verdict = JudgeLoadedFile(held_, read.replay.get(), read.reports.HasErrors());
+    TellWhatTheReadReported(path, read, verdict);
     // Not shown: the file shown before stays, and the picker the path picked.
-    if (!read.verdict.shown) return;
+    if (!verdict.shown) return;
 
     lapList_->View().ClearRows();  // the rows point into the replay being replaced
     chartPanel_->SetReplay(nullptr);
-    loadedReplay_ = std::move(replay);
+    loadedReplay_ = std::move(read.replay);
     loadedPath_ = path;
     settings::RememberRecentFile(path);
     FillRecentFiles();
