@@ -85,17 +85,17 @@ void StartProgram(const wxString& program, const wxString& path) {
     const std::wstring programArg = program.ToStdWstring(), pathArg = path.ToStdWstring();
     const wchar_t* argv[] = {programArg.c_str(), pathArg.c_str(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
-        wxMessageBox(FromUtf8(texts::CannotStart(program.utf8_string())), texts::kCaption, wxOK | wxICON_EXCLAMATION);
+        ShowMessage(add_dialog_state::CannotStartMessage(program.utf8_string()), nullptr);
 }
 
 // Refuses, with a box over `parent`, a path that names no file to read.
 bool RefusePath(const wxString& path, wxWindow* parent) {
     using add_dialog_state::PathKind;
     // A pipe or a device is there but is no file to read.
-    const PathKind kind = wxFileName::DirExists(path)                 ? PathKind::Folder
-                          : wxFileName::FileExists(path)              ? PathKind::File
+    const PathKind kind = wxFileName::DirExists(path)                   ? PathKind::Folder
+                          : wxFileName::FileExists(path)                ? PathKind::File
                           : wxFileName::Exists(path, wxFILE_EXISTS_ANY) ? PathKind::Device
-                                                                      : PathKind::Missing;
+                                                                        : PathKind::Missing;
     const auto refusal = add_dialog_state::RefusePath(kind, path.utf8_string());
     if (refusal) ShowMessage(*refusal, parent);
     return refusal.has_value();
@@ -184,9 +184,8 @@ wxSizer* AddDialog::MakeSourceBox() {
         new wxStaticBoxSizer(wxVERTICAL, this, wxString(texts::kSourceBox) + variant_texts::OfProgram().sourceSuffix);
     auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
     sourceRow->Add(new wxStaticText(this, wxID_ANY, texts::kSourceLabel), BorderDips(this, 5).CenterVertical());
-    picker_ = new ReplayPicker(this, wxID_ANY, wxEmptyString, texts::kPickerPrompt, ReplayWildcard(),
-                               wxDefaultPosition, wxDefaultSize,
-                               wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    picker_ = new ReplayPicker(this, wxID_ANY, wxEmptyString, texts::kPickerPrompt, ReplayWildcard(), wxDefaultPosition,
+                               wxDefaultSize, wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     picker_->Bind(wxEVT_FILEPICKER_CHANGED, &AddDialog::OnFileChanged, this);
     if (auto* browse = dynamic_cast<wxButton*>(picker_->GetPickerCtrl())) browse->SetLabel(texts::kBrowse);
     sourceRow->Add(picker_, BorderDips(this, 10).Proportion(1));
@@ -206,8 +205,10 @@ wxSizer* AddDialog::MakeSourceBox() {
 wxSizer* AddDialog::MakeSummaryBox() {
     auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, texts::kSummaryBox);
     // Names from the file end in "..." where the box ends, however long they are.
-    modLabel_ = new wxStaticText(this, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    trackLabel_ = new wxStaticText(this, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    modLabel_ =
+        new wxStaticText(this, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    trackLabel_ =
+        new wxStaticText(this, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     sessionLabel_ = new wxStaticText(this, wxID_ANY, texts::kSessionPrefix);
     participantsLabel_ = new wxStaticText(this, wxID_ANY, texts::kParticipantsPrefix);
     // A vertical sizer has no vertical alignment to give (wxWidgets 3 asserts on one).
@@ -353,8 +354,7 @@ void AddDialog::OnRecentFile(wxCommandEvent& event) {
     if (!index) return;
     const wxString path = recentFiles_[*index];
     if (!wxFileName::FileExists(path)) {
-        wxMessageBox(FromUtf8(texts::GoneRecentFile(path.utf8_string())), texts::kCaption, wxOK | wxICON_EXCLAMATION,
-                     this);
+        ShowMessage(add_dialog_state::RecentFileGoneMessage(path.utf8_string()), this);
         settings::ForgetRecentFile(path);
         FillRecentFiles();
         return;
@@ -430,8 +430,7 @@ void AddDialog::ShowReplay() {
     lapList_->Hide();
     lapList_->View().ShowRows(FullyTimedLaps(*loadedReplay_));
     lapList_->Show();
-    if (lapList_->GetItemCount() == 0)
-        summaryLabel_->SetLabel(texts::kNoTimedLap);
+    if (lapList_->GetItemCount() == 0) summaryLabel_->SetLabel(texts::kNoTimedLap);
     chartPanel_->SetReplay(loadedReplay_.get());
     paceList_->SetReplay(loadedReplay_.get());
     reportButton_->Enable();
@@ -533,7 +532,8 @@ void AddDialog::OnSaveReport(wxCommandEvent&) {
     const std::string fileName = source.GetFullName().utf8_string();
     bool saved = false;
     CountingReporter reports;
-    RunWithProgress(this, texts::kCaption, FromUtf8(texts::WritingFile(target.GetFullName().utf8_string())), false, [&] {
+    const wxString writing = FromUtf8(texts::WritingFile(target.GetFullName().utf8_string()));
+    RunWithProgress(this, texts::kCaption, writing, false, [&] {
         ScopedReporter collect(&reports);
         const std::string html = SessionReportHtml(replay, fileName);
         AtomicFileWriter file(path);

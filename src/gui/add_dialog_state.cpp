@@ -59,6 +59,10 @@ std::optional<DialogMessage> RefuseAdd(const AddVerdict& verdict) {
     return std::nullopt;
 }
 
+DialogMessage RecentFileGoneMessage(const std::string& path) { return Warning(texts::GoneRecentFile(path)); }
+
+DialogMessage CannotStartMessage(const std::string& program) { return Warning(texts::CannotStart(program)); }
+
 std::optional<size_t> RecentFileOfItem(int item, size_t files) {
     const int index = item - 1;  // after the first item, which names the list
     if (index < 0 || static_cast<size_t>(index) >= files) return std::nullopt;

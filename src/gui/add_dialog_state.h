@@ -53,6 +53,12 @@ std::optional<DialogMessage> ReadMessage(const FileRead& read);
 // main window can take); none when they can be added.
 std::optional<DialogMessage> RefuseAdd(const AddVerdict& verdict);
 
+// The box about a recent file that has gone away (it leaves the list).
+DialogMessage RecentFileGoneMessage(const std::string& path);
+
+// The box about the other game's program that could not be started.
+DialogMessage CannotStartMessage(const std::string& program);
+
 // The recent file an item of the recent-files choice stands for (the first
 // item names the list); none for that item or one beyond the list.
 std::optional<size_t> RecentFileOfItem(int item, size_t files);

@@ -50,8 +50,8 @@ std::string TooManyLaps(size_t held, size_t room) {
     if (room == 0)
         return "The list holds " + std::to_string(held) +
                " laps, the most one replay can take: no more laps can be added.";
-    return "The list holds " + std::to_string(held) + " laps and one replay takes at most 250: " +
-           std::to_string(room) + " more " + (room == 1 ? "lap" : "laps") +
+    return "The list holds " + std::to_string(held) +
+           " laps and one replay takes at most 250: " + std::to_string(room) + " more " + (room == 1 ? "lap" : "laps") +
            " can be added. Please untick some laps and try again.";
 }
 

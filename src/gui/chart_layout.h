@@ -30,20 +30,20 @@ std::string OneLine(std::string name);
 
 // The spacings of the chart, in pixels at the window's scale.
 struct Spacing {
-    double pad = 8;            // around the plot and the legend
-    double swatch = 14;        // a legend line's sample of the series
-    double rowGap = 2;         // between legend lines
-    double tickGap = 3;        // between the plot and the lap labels
-    double captionGap = 4;     // between the lap labels and "Lap"
-    double captionInset = 2;   // the value caption from the left edge
+    double pad = 8;           // around the plot and the legend
+    double swatch = 14;       // a legend line's sample of the series
+    double rowGap = 2;        // between legend lines
+    double tickGap = 3;       // between the plot and the lap labels
+    double captionGap = 4;    // between the lap labels and "Lap"
+    double captionInset = 2;  // the value caption from the left edge
 };
 
 // What the window measured: its drawing area and texts.
 struct Measures {
-    double width = 0, height = 0;          // the drawing area
-    double nameWidth = 0, lineHeight = 0;  // the widest name of the legend, and the tallest
+    double width = 0, height = 0;            // the drawing area
+    double nameWidth = 0, lineHeight = 0;    // the widest name of the legend, and the tallest
     double labelWidth = 0, labelHeight = 0;  // the widest value label, and the tallest
-    size_t shown = 0;                      // the series shown
+    size_t shown = 0;                        // the series shown
 };
 
 struct Point {

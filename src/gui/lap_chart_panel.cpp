@@ -25,7 +25,9 @@ unsigned RgbOf(const wxColour& colour) {
 }
 
 // A colour between two others: `f` of the way from `a` to `b`.
-wxColour Blend(const wxColour& a, const wxColour& b, double f) { return Rgb(chart_layout::Blend(RgbOf(a), RgbOf(b), f)); }
+wxColour Blend(const wxColour& a, const wxColour& b, double f) {
+    return Rgb(chart_layout::Blend(RgbOf(a), RgbOf(b), f));
+}
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 
@@ -359,7 +361,8 @@ void LapChartPanel::DrawGridAndLabels(ChartPainter& painter, const ChartScene& s
     // The caption along the value axis, where the axis is long enough for it.
     const wxString caption = ChartValueCaption(chart.kind);
     painter.Extent(caption, w, h);
-    if (scene.layout.ValueCaptionFits(w)) PlaceLabel(painter, placer, caption, scene.layout.ValueCaption(w), kQuarterTurn);
+    if (scene.layout.ValueCaptionFits(w))
+        PlaceLabel(painter, placer, caption, scene.layout.ValueCaption(w), kQuarterTurn);
 }
 
 void LapChartPanel::DrawSeries(ChartPainter& painter, const ChartScene& scene) {
@@ -389,8 +392,8 @@ void LapChartPanel::DrawSeries(ChartPainter& painter, const ChartScene& scene) {
     }
 }
 
-void LapChartPanel::DrawPoint(ChartPainter& painter, const ChartScene& scene, const ChartPoint& p,
-                              wxPoint2DDouble at, SeriesMarker marker, const wxColour& colour, bool ticked) const {
+void LapChartPanel::DrawPoint(ChartPainter& painter, const ChartScene& scene, const ChartPoint& p, wxPoint2DDouble at,
+                              SeriesMarker marker, const wxColour& colour, bool ticked) const {
     wxGraphicsContext& gc = painter.Gc();
     const double x = at.m_x, y = at.m_y, radius = painter.Dip(2.5);
     if (p.value > scene.values.max && !scene.chart.valuesDown) {

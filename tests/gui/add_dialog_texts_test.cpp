@@ -40,8 +40,8 @@ void ExpectBox(const std::optional<DialogMessage>& message, const std::optional<
 
 TEST(AddDialogTexts, EveryMnemonicOfTheDialogIsItsOwn) {
     namespace t = add_dialog_texts;
-    const char* labels[] = {t::kBrowse, t::kFilterLabel, t::kViewLabel, t::kReportButton,
-                            t::kFastestLaps, t::kAdd, t::kCancel, chart_layout::kZoom};
+    const char* labels[] = {t::kBrowse,      t::kFilterLabel, t::kViewLabel, t::kReportButton,
+                            t::kFastestLaps, t::kAdd,         t::kCancel,    chart_layout::kZoom};
     std::set<char> keys;
     for (const std::string label : labels) {
         SCOPED_TRACE(label);
@@ -154,7 +154,10 @@ TEST(AddDialogTexts, TheRecentFilesNameTheirListAndItsItems) {
     EXPECT_EQ(add_dialog_texts::RecentFilesHeading(0), "No file opened yet");
     EXPECT_EQ(add_dialog_texts::RecentFilesHeading(1), "Open the last file");
     EXPECT_EQ(add_dialog_texts::RecentFilesHeading(8), "Open one of the last 8 files");
-    EXPECT_EQ(add_dialog_texts::GoneRecentFile("/r/old.vcr"), "/r/old.vcr\nThis file is no longer there.");
+    ExpectBox(add_dialog_state::RecentFileGoneMessage("/r/old.vcr"),
+              Box{"/r/old.vcr\nThis file is no longer there.", "Quorvel", Icon::Warning, false, false});
+    ExpectBox(add_dialog_state::CannotStartMessage("/opt/q/quorvel-rf2"),
+              Box{"Could not start \"/opt/q/quorvel-rf2\".", "Quorvel", Icon::Warning, false, false});
 
     struct Case {
         int item;

@@ -88,7 +88,8 @@ TEST(ChartLayout, LabelsAndLegendLinesGoBesideThePlot) {
         double x, y;
     };
     // Eleven lines a column: the twelfth starts the second.
-    const Case lines[] = {{0, right + 8, 4}, {1, right + 8, 4 + 17}, {10, right + 8, 4 + 170}, {11, right + 8 + 126, 4}};
+    const Case lines[] = {
+        {0, right + 8, 4}, {1, right + 8, 4 + 17}, {10, right + 8, 4 + 170}, {11, right + 8 + 126, 4}};
     for (const Case& c : lines) {
         SCOPED_TRACE(c.line);
         const Point at = layout.LegendLine(c.line);
