@@ -16,6 +16,7 @@
 #include <wx/toplevel.h>
 
 #include "gui/header_arrow.h"
+#include "gui/main_window_texts.h"
 #include "gui/settings.h"
 #include "gui/wx_text.h"
 #include "replay/file_io.h"
@@ -123,11 +124,11 @@ long LapListView::FileColumn() const {
 
 void LapListView::InsertColumns() {
     int c = 0;
-    if (tickColumn_) list_->InsertColumn(c++, "Select", wxLIST_FORMAT_CENTRE);
+    if (tickColumn_) list_->InsertColumn(c++, main_window_texts::kTickHeading, wxLIST_FORMAT_CENTRE);
     for (LapColumn column : kTableColumns)
         list_->InsertColumn(c++, LapColumnHeading(column),
                             column == LapColumn::Owner ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
-    if (filePath_) list_->InsertColumn(c++, "File", wxLIST_FORMAT_LEFT);
+    if (filePath_) list_->InsertColumn(c++, main_window_texts::kFileHeading, wxLIST_FORMAT_LEFT);
 }
 
 void LapListView::EmptyList() {
@@ -195,7 +196,7 @@ void LapListView::FitColumns() {
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
     const int pictureSize = list_->FromDIP(kPictureSize);
-    if (tickColumn_) list_->SetColumnWidth(c++, std::max(pictureSize, textWidth("Select")) + margin);
+    if (tickColumn_) list_->SetColumnWidth(c++, std::max(pictureSize, textWidth(main_window_texts::kTickHeading)) + margin);
 
     int owner = textWidth("Owner");
     for (const DriverBests& driver : rows_.Analysis().drivers)
@@ -234,7 +235,7 @@ void LapListView::FitColumns() {
     list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + margin);
 
     if (filePath_) {
-        int file = textWidth("File");
+        int file = textWidth(main_window_texts::kFileHeading);
         std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
         for (size_t row = 0; row < rows_.Count(); ++row)
             if (seen.insert(rows_.Lap(row)->participant).second)
@@ -386,8 +387,8 @@ void LapListView::OnKeyDown(wxKeyEvent& event) {
 
 void LapListView::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
-    menu.Append(wxID_COPY, "Copy\tCtrl+C");
-    menu.Append(ID_EXPORT_CSV, "Export as CSV...");
+    menu.Append(wxID_COPY, main_window_texts::kCopyItem);
+    menu.Append(ID_EXPORT_CSV, main_window_texts::kExportItem);
     menu.Enable(wxID_COPY, list_->GetSelectedItemCount() > 0);
     menu.Enable(ID_EXPORT_CSV, rows_.Count() > 0);
     switch (list_->GetPopupMenuSelectionFromUser(menu)) {
@@ -400,14 +401,16 @@ void LapListView::OnContextMenu(wxContextMenuEvent&) {
 void LapListView::AskAndExport() {
     wxWindow* top = wxGetTopLevelParent(list_);
     const wxString folder = settings::LastFolder(settings::Folder::Export);
-    const wxString path = askExportPath_ ? askExportPath_(folder, "laps.csv")
-                                         : wxFileSelector("Export as CSV", folder, "laps.csv", "csv",
-                                                          "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                                                          top);
+    const wxString name = main_window_texts::kExportName;
+    const wxString path = askExportPath_ ? askExportPath_(folder, name)
+                                         : wxFileSelector(main_window_texts::kExportDialogTitle, folder, name, "csv",
+                                                          main_window_texts::kExportWildcard,
+                                                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, top);
     if (path.empty()) return;
     settings::RememberFolder(settings::Folder::Export, path);
     if (!ExportCsv(ToFileSystemPath(path)))
-        wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
+        wxMessageBox(wxString::FromUTF8(main_window_texts::ExportFailedText(path.utf8_string())),
+                     main_window_texts::kCaption, wxOK | wxICON_EXCLAMATION, top);
 }
 
 void PlaceInsideWorkArea(wxTopLevelWindow* window, const wxWindow* screenOf) {

@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 
 #include "gui/held_laps.h"
+#include "gui/main_window_state.h"
 
 class wxButton;
 class wxCheckBox;
@@ -54,6 +55,8 @@ public:
     wxStaticText* SecondsLabel() const { return secondsLabel_; }
     // "Name each car after its lap": the merged replay's cars named after their laps.
     wxCheckBox* LabelCarsCheck() const { return labelCheck_; }
+    // What "Generate..." merges with: the options as they are set.
+    MergeChoices Choices() const;
 
 protected:
     // Where "Generate..." writes; empty when the user cancels. The dialog
@@ -64,6 +67,8 @@ protected:
 
 private:
     void OnSyncChoice(wxCommandEvent& event);
+    // Enables the "Start every" row exactly for the staggered start.
+    void ShowIntervalRow();
     void OnAddLaps(wxCommandEvent& event);
     void OnRemoveLaps(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
