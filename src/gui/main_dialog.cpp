@@ -50,6 +50,17 @@ int ShowNotice(const WindowNotice& notice, wxWindow* parent) {
     return wxMessageBox(Text(notice.text), Text(notice.caption), style, parent);
 }
 
+// The room between the window's controls, in DIPs.
+constexpr int kTightGap = 3;    // around the rows of buttons and choices
+constexpr int kGap = 5;         // around the boxes, the list and the buttons along the bottom
+constexpr int kWideGap = 10;    // between neighbours in a row, around the names and the interval row
+constexpr int kApartGap = 50;   // between the names, and between the buttons along the bottom
+
+// Flags of a control with a border of `dips` on `sides`, scaled to `window`'s screen.
+wxSizerFlags Spaced(const wxWindow* window, int sides, int dips) {
+    return wxSizerFlags().Border(sides, window->FromDIP(dips));
+}
+
 // A key the window acts on itself.
 WindowKey KeyOf(const wxKeyEvent& event) {
     const int code = event.GetKeyCode();
@@ -74,78 +85,78 @@ MainDialog::MainDialog()
     trackLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     modLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     for (wxStaticText* label : {trackLabel_, modLabel_}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
-    namesRow->Add(trackLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    namesRow->Add(modLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
+    namesRow->Add(trackLabel_, wxSizerFlags().CentreVertical());
+    namesRow->Add(modLabel_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
+    lapsBox->Add(namesRow, Spaced(this, wxALL, kWideGap).Expand());
 
     lapTable_ = new LapTableCtrl(panel_);
     lapTable_->View().SetFileColumn([this](const cLap* lap) { return wxString::FromUTF8(held_.SourcePath(lap)); });
     lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
     lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
     lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
-    lapsBox->Add(lapTable_, 1, wxALL | wxEXPAND, 5);
+    lapsBox->Add(lapTable_, Spaced(this, wxALL, kGap).Proportion(1).Expand());
     summaryLabel_ = new wxStaticText(panel_, wxID_ANY, wxEmptyString);
     lapTable_->View().SetSummaryLabel(summaryLabel_);
-    lapsBox->Add(summaryLabel_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    lapsBox->Add(summaryLabel_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap));
 
     auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
     auto* addButton = new wxButton(panel_, wxID_ADD, texts::kAddButton);
     addButton->Bind(wxEVT_BUTTON, &MainDialog::OnAddLaps, this);
-    lapButtons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    lapButtons->Add(addButton, wxSizerFlags().CentreVertical());
     removeButton_ = new wxButton(panel_, wxID_REMOVE, texts::kRemoveButton);
     removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
     removeButton_->Disable();
-    lapButtons->Add(removeButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
+    lapButtons->Add(removeButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
     // Takes back the last Remove (or Delete), also one that emptied the list.
     undoButton_ = new wxButton(panel_, wxID_UNDO, texts::kUndoButton);
     undoButton_->SetToolTip(texts::kUndoTip);
     undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
     undoButton_->Disable();
-    lapButtons->Add(undoButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    lapsBox->Add(lapButtons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
-    mainSizer->Add(lapsBox, 1, wxALL | wxEXPAND, 5);
+    lapButtons->Add(undoButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    lapsBox->Add(lapButtons, Spaced(this, wxALL, kTightGap).CentreHorizontal());
+    mainSizer->Add(lapsBox, Spaced(this, wxALL, kGap).Proportion(1).Expand());
 
     // Options
     auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, texts::kOptionsBox);
     auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
-    syncRow->Add(new wxStaticText(panel_, wxID_ANY, texts::kSyncLabel), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    syncRow->Add(new wxStaticText(panel_, wxID_ANY, texts::kSyncLabel), wxSizerFlags().CentreVertical());
     wxArrayString modes;
     for (const char* mode : texts::kSyncModes) modes.Add(mode);
     syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, modes);
     syncChoice_->SetSelection(StartOfLap);
     syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
-    syncRow->Add(syncChoice_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
+    syncRow->Add(syncChoice_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    optionsBox->Add(syncRow, Spaced(this, wxALL, kTightGap).CentreHorizontal());
 
     auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
     startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kStartEveryLabel);
     intervalSpin_ = new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSP_ARROW_KEYS, 0, 600, 0);
     secondsLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kSecondsLabel);
-    intervalRow->Add(startEveryLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    intervalRow->Add(intervalSpin_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    intervalRow->Add(secondsLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    optionsBox->Add(intervalRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
+    intervalRow->Add(startEveryLabel_, wxSizerFlags().CentreVertical());
+    intervalRow->Add(intervalSpin_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    intervalRow->Add(secondsLabel_, wxSizerFlags().CentreVertical());
+    optionsBox->Add(intervalRow, Spaced(this, wxALL, kWideGap).CentreHorizontal());
     labelCheck_ = new wxCheckBox(panel_, wxID_ANY, texts::kLabelCarsCheck);
     labelCheck_->SetToolTip(texts::kLabelCarsTip);
     labelCheck_->SetValue(settings::LabelCars());
     labelCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
-    optionsBox->Add(labelCheck_, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 5);
-    mainSizer->Add(optionsBox, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+    optionsBox->Add(labelCheck_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).CentreHorizontal());
+    mainSizer->Add(optionsBox, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).Expand());
 
     // Buttons
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* aboutButton = new wxButton(panel_, wxID_ABOUT, texts::kAboutButton);
     aboutButton->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
-    buttons->Add(aboutButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    buttons->Add(aboutButton, Spaced(this, wxALL, kGap).CentreVertical());
     generateButton_ = new wxButton(panel_, wxID_SAVE, texts::kGenerateButton);
     generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
     generateButton_->Disable();
-    buttons->Add(generateButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
+    buttons->Add(generateButton_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
     auto* exitButton = new wxButton(panel_, wxID_CLOSE, texts::kExitButton);
     exitButton->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
-    buttons->Add(exitButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    buttons->Add(exitButton, Spaced(this, wxLEFT, kApartGap).CentreVertical());
+    mainSizer->Add(buttons, Spaced(this, wxALL, kGap).CentreHorizontal());
 
     panel_->SetSizer(mainSizer);
     CreateStatusBar();  // before the fitting, which leaves room for it
