@@ -73,109 +73,143 @@ WindowKey KeyOf(const wxKeyEvent& event) {
 }  // namespace
 
 MainDialog::MainDialog()
-    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), nullptr),
-              wxDEFAULT_FRAME_STYLE) {
-    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition,
+              wxWindow::FromDIP(wxSize(600, 600), nullptr), wxDEFAULT_FRAME_STYLE) {
+    CreateControls();
+    ArrangeControls();
+    FitAndPlace();
+    BindEvents();
+    SetIcon(ApplicationIcon());
+    ShowIntervalRow();
+}
 
-    // Laps
-    auto* lapsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, texts::kLapsBox);
-    auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
+// In the order the keyboard visits them: each box before what it holds.
+void MainDialog::CreateControls() {
+    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    CreateLapControls();
+    CreateOptionControls();
+    aboutButton_ = new wxButton(panel_, wxID_ABOUT, texts::kAboutButton);
+    generateButton_ = new wxButton(panel_, wxID_SAVE, texts::kGenerateButton);
+    generateButton_->Disable();
+    exitButton_ = new wxButton(panel_, wxID_CLOSE, texts::kExitButton);
+}
+
+void MainDialog::CreateLapControls() {
+    lapsBox_ = new wxStaticBox(panel_, wxID_ANY, texts::kLapsBox);
     // Names from the files end in "..." beyond a width a window can show.
-    trackLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    modLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    trackLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize,
+                                   wxST_ELLIPSIZE_END);
+    modLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize,
+                                 wxST_ELLIPSIZE_END);
     for (wxStaticText* label : {trackLabel_, modLabel_}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
-    namesRow->Add(trackLabel_, wxSizerFlags().CentreVertical());
-    namesRow->Add(modLabel_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
-    lapsBox->Add(namesRow, Spaced(this, wxALL, kWideGap).Expand());
 
     lapTable_ = new LapTableCtrl(panel_);
     lapTable_->View().SetFileColumn([this](const cLap* lap) { return wxString::FromUTF8(held_.SourcePath(lap)); });
-    lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
-    lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
-    lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
-    lapsBox->Add(lapTable_, Spaced(this, wxALL, kGap).Proportion(1).Expand());
     summaryLabel_ = new wxStaticText(panel_, wxID_ANY, wxEmptyString);
     lapTable_->View().SetSummaryLabel(summaryLabel_);
-    lapsBox->Add(summaryLabel_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap));
 
-    auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
-    auto* addButton = new wxButton(panel_, wxID_ADD, texts::kAddButton);
-    addButton->Bind(wxEVT_BUTTON, &MainDialog::OnAddLaps, this);
-    lapButtons->Add(addButton, wxSizerFlags().CentreVertical());
+    addButton_ = new wxButton(panel_, wxID_ADD, texts::kAddButton);
     removeButton_ = new wxButton(panel_, wxID_REMOVE, texts::kRemoveButton);
-    removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
     removeButton_->Disable();
-    lapButtons->Add(removeButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
     // Takes back the last Remove (or Delete), also one that emptied the list.
     undoButton_ = new wxButton(panel_, wxID_UNDO, texts::kUndoButton);
     undoButton_->SetToolTip(texts::kUndoTip);
-    undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
     undoButton_->Disable();
-    lapButtons->Add(undoButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
-    lapsBox->Add(lapButtons, Spaced(this, wxALL, kTightGap).CentreHorizontal());
-    mainSizer->Add(lapsBox, Spaced(this, wxALL, kGap).Proportion(1).Expand());
+}
 
-    // Options
-    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, texts::kOptionsBox);
-    auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
-    syncRow->Add(new wxStaticText(panel_, wxID_ANY, texts::kSyncLabel), wxSizerFlags().CentreVertical());
+void MainDialog::CreateOptionControls() {
+    optionsBox_ = new wxStaticBox(panel_, wxID_ANY, texts::kOptionsBox);
+    syncLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kSyncLabel);
     wxArrayString modes;
     for (const char* mode : texts::kSyncModes) modes.Add(mode);
     syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, modes);
     syncChoice_->SetSelection(StartOfLap);
-    syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
-    syncRow->Add(syncChoice_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
-    optionsBox->Add(syncRow, Spaced(this, wxALL, kTightGap).CentreHorizontal());
 
-    auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
     startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kStartEveryLabel);
     intervalSpin_ = new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSP_ARROW_KEYS, 0, 600, 0);
     secondsLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kSecondsLabel);
+    labelCheck_ = new wxCheckBox(panel_, wxID_ANY, texts::kLabelCarsCheck);
+    labelCheck_->SetToolTip(texts::kLabelCarsTip);
+    labelCheck_->SetValue(settings::LabelCars());
+}
+
+// The laps box over the options box over the buttons; the laps box takes the
+// room the window is given.
+void MainDialog::ArrangeControls() {
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    mainSizer->Add(ArrangeLapControls(), Spaced(this, wxALL, kGap).Proportion(1).Expand());
+    mainSizer->Add(ArrangeOptionControls(), Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).Expand());
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(aboutButton_, Spaced(this, wxALL, kGap).CentreVertical());
+    buttons->Add(generateButton_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
+    buttons->Add(exitButton_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
+    mainSizer->Add(buttons, Spaced(this, wxALL, kGap).CentreHorizontal());
+    panel_->SetSizer(mainSizer);
+}
+
+wxSizer* MainDialog::ArrangeLapControls() {
+    auto* lapsBox = new wxStaticBoxSizer(lapsBox_, wxVERTICAL);
+    auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
+    namesRow->Add(trackLabel_, wxSizerFlags().CentreVertical());
+    namesRow->Add(modLabel_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
+    lapsBox->Add(namesRow, Spaced(this, wxALL, kWideGap).Expand());
+    lapsBox->Add(lapTable_, Spaced(this, wxALL, kGap).Proportion(1).Expand());
+    lapsBox->Add(summaryLabel_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap));
+
+    auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
+    lapButtons->Add(addButton_, wxSizerFlags().CentreVertical());
+    lapButtons->Add(removeButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    lapButtons->Add(undoButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    lapsBox->Add(lapButtons, Spaced(this, wxALL, kTightGap).CentreHorizontal());
+    return lapsBox;
+}
+
+wxSizer* MainDialog::ArrangeOptionControls() {
+    auto* optionsBox = new wxStaticBoxSizer(optionsBox_, wxVERTICAL);
+    auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
+    syncRow->Add(syncLabel_, wxSizerFlags().CentreVertical());
+    syncRow->Add(syncChoice_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    optionsBox->Add(syncRow, Spaced(this, wxALL, kTightGap).CentreHorizontal());
+
+    auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
     intervalRow->Add(startEveryLabel_, wxSizerFlags().CentreVertical());
     intervalRow->Add(intervalSpin_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
     intervalRow->Add(secondsLabel_, wxSizerFlags().CentreVertical());
     optionsBox->Add(intervalRow, Spaced(this, wxALL, kWideGap).CentreHorizontal());
-    labelCheck_ = new wxCheckBox(panel_, wxID_ANY, texts::kLabelCarsCheck);
-    labelCheck_->SetToolTip(texts::kLabelCarsTip);
-    labelCheck_->SetValue(settings::LabelCars());
-    labelCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
     optionsBox->Add(labelCheck_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).CentreHorizontal());
-    mainSizer->Add(optionsBox, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).Expand());
+    return optionsBox;
+}
 
-    // Buttons
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* aboutButton = new wxButton(panel_, wxID_ABOUT, texts::kAboutButton);
-    aboutButton->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
-    buttons->Add(aboutButton, Spaced(this, wxALL, kGap).CentreVertical());
-    generateButton_ = new wxButton(panel_, wxID_SAVE, texts::kGenerateButton);
-    generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
-    generateButton_->Disable();
-    buttons->Add(generateButton_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
-    auto* exitButton = new wxButton(panel_, wxID_CLOSE, texts::kExitButton);
-    exitButton->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
-    buttons->Add(exitButton, Spaced(this, wxLEFT, kApartGap).CentreVertical());
-    mainSizer->Add(buttons, Spaced(this, wxALL, kGap).CentreHorizontal());
-
-    panel_->SetSizer(mainSizer);
+void MainDialog::FitAndPlace() {
     CreateStatusBar();  // before the fitting, which leaves room for it
     // The window is fitted to the smallest size its controls can be laid out
     // in, and that becomes its minimum.
     SetMinSize(FromDIP(wxSize(400, 400)));
-    mainSizer->SetSizeHints(this);
+    panel_->GetSizer()->SetSizeHints(this);
     PlaceInsideWorkArea(this, this);
+}
+
+void MainDialog::BindEvents() {
+    lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
+    lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
+    lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
+    addButton_->Bind(wxEVT_BUTTON, &MainDialog::OnAddLaps, this);
+    removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
+    undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
+    syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
+    labelCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
+    aboutButton_->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
+    generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
+    exitButton_->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
 
     // Replay files dropped anywhere on the window.
     AcceptReplayDrops(this, lapTable_, [this](const std::vector<wxString>& paths) {
         // Not while a dialog of the window is open (the window is disabled then).
         if (IsEnabled()) OpenReplayFiles(paths);
     });
-
-    SetIcon(ApplicationIcon());
     Bind(wxEVT_CHAR_HOOK, &MainDialog::OnCharHook, this);
-
-    ShowIntervalRow();
 }
 
 MainDialog::~MainDialog() {
