@@ -187,67 +187,93 @@ void LapListView::SelectAll() {
     if (list_->GetItemCount() > 0) list_->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
+namespace {
+
+// What the widest cells of the time columns hold: the highest lap number and,
+// for the lap time and each sector, the longest time measured and the longest
+// text of a time never measured (FormatLapTime counts it back from the hour:
+// "59:59.000").
+struct WidestCells {
+    long long lapNumber = 0;
+    float longest[4] = {0, 0, 0, 0};
+    wxString unmeasured[4];
+};
+
+WidestCells FindWidestCells(const LapRowModel& rows) {
+    WidestCells widest;
+    for (size_t row = 0; row < rows.Count(); ++row) {
+        const cLap& lap = *rows.Lap(row);
+        widest.lapNumber = std::max(widest.lapNumber, static_cast<long long>(lap.lapNumber) + 1);
+        const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
+        for (int i = 0; i < 4; ++i) {
+            if (IsMeasured(times[i])) {
+                widest.longest[i] = std::max(widest.longest[i], times[i]);
+            } else {
+                const wxString text = LapListTimeText(times[i]);
+                if (text.length() > widest.unmeasured[i].length()) widest.unmeasured[i] = text;
+            }
+        }
+    }
+    return widest;
+}
+
+}  // namespace
+
+int LapListView::TextWidth(const wxString& text) const { return list_->GetTextExtent(text).x; }
+
 // Widths from the few distinct texts instead of from every row, so a long list
 // costs little here: the tick pictures, the widest driver name, lap number and
 // times (never narrower than their headings), the gap as wide as the time.
 void LapListView::FitColumns() {
     sizing_ = true;
-    auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
-    const int pictureSize = list_->FromDIP(kPictureSize);
-    if (tickColumn_) list_->SetColumnWidth(c++, std::max(pictureSize, textWidth(main_window_texts::kTickHeading)) + margin);
+    if (tickColumn_)
+        list_->SetColumnWidth(c++, std::max(list_->FromDIP(kPictureSize), TextWidth(main_window_texts::kTickHeading)) +
+                                       margin);
 
-    int owner = textWidth("Owner");
+    int owner = TextWidth(LapColumnHeading(LapColumn::Owner));
     for (const DriverBests& driver : rows_.Analysis().drivers)
-        owner = std::max(owner, textWidth(FromReplayText(driver.driverName)));
+        owner = std::max(owner, TextWidth(FromReplayText(driver.driverName)));
     list_->SetColumnWidth(c++, owner + margin);
 
-    long long highest = 0;
-    float longest[4] = {0, 0, 0, 0};
-    // A time never measured shows as FormatLapTime counts it back from the hour ("59:59.000").
-    wxString unmeasured[4];
-    for (size_t row = 0; row < rows_.Count(); ++row) {
-        const cLap& lap = *rows_.Lap(row);
-        highest = std::max(highest, static_cast<long long>(lap.lapNumber) + 1);
-        const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
-        for (int i = 0; i < 4; ++i) {
-            if (IsMeasured(times[i])) {
-                longest[i] = std::max(longest[i], times[i]);
-            } else {
-                const wxString text = LapListTimeText(times[i]);
-                if (text.length() > unmeasured[i].length()) unmeasured[i] = text;
-            }
-        }
-    }
-    list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
-
-    // Room for a best-time square where the list draws one.
-    const int picture = kCellColours ? 0 : pictureSize + list_->FromDIP(4);
-    const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
-    int time = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int width = std::max({textWidth(headings[i]), textWidth(LapListTimeText(longest[i])) + picture,
-                                    textWidth(unmeasured[i])});
-        if (i == 0) time = width;
-        list_->SetColumnWidth(c++, width + margin);
-    }
-    list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + margin);
-
-    if (filePath_) {
-        int file = textWidth(main_window_texts::kFileHeading);
-        std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
-        for (size_t row = 0; row < rows_.Count(); ++row)
-            if (seen.insert(rows_.Lap(row)->participant).second)
-                file = std::max(file, textWidth(FileName(rows_.Lap(row))));
-        list_->SetColumnWidth(c++, file + margin);
-    }
+    const WidestCells widest = FindWidestCells(rows_);
+    list_->SetColumnWidth(
+        c++, std::max(TextWidth(LapColumnHeading(LapColumn::Lap)), TextWidth(std::to_string(widest.lapNumber))) + margin);
+    c = FitTimeColumns(c, widest.longest, widest.unmeasured);
+    if (filePath_) list_->SetColumnWidth(c++, FileColumnWidth() + margin);
 
     fitted_.clear();
     for (int column = 0; column < list_->GetColumnCount(); ++column)
         fitted_.push_back(list_->GetColumnWidth(column));
     sizing_ = false;
     Stretch();
+}
+
+int LapListView::FitTimeColumns(int first, const float longest[4], const wxString unmeasured[4]) {
+    const int margin = list_->FromDIP(kCellMargin);
+    // Room for a best-time square where the list draws one.
+    const int picture = kCellColours ? 0 : list_->FromDIP(kPictureSize) + list_->FromDIP(4);
+    const LapColumn columns[4] = {LapColumn::Time, LapColumn::Sector1, LapColumn::Sector2, LapColumn::Sector3};
+    int c = first;
+    int time = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int width = std::max({TextWidth(LapColumnHeading(columns[i])),
+                                    TextWidth(LapListTimeText(longest[i])) + picture, TextWidth(unmeasured[i])});
+        if (i == 0) time = width;
+        list_->SetColumnWidth(c++, width + margin);
+    }
+    list_->SetColumnWidth(c++, std::max(TextWidth(LapColumnHeading(LapColumn::Gap)), time - picture) + margin);
+    return c;
+}
+
+int LapListView::FileColumnWidth() const {
+    int file = TextWidth(main_window_texts::kFileHeading);
+    std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
+    for (size_t row = 0; row < rows_.Count(); ++row)
+        if (seen.insert(rows_.Lap(row)->participant).second)
+            file = std::max(file, TextWidth(FileName(rows_.Lap(row))));
+    return file;
 }
 
 int LapListView::NeededWidth() const {
