@@ -41,4 +41,21 @@ std::string QueueOpenLabel(size_t left) { return left == 1 ? "&Open it" : "&Open
 
 std::string ExportFailedText(const std::string& path) { return "Could not write \"" + path + "\"."; }
 
+std::string SettingsLinesDroppedText(size_t dropped, const std::string& path) {
+    return std::to_string(dropped) + (dropped == 1 ? " line" : " lines") + " of the settings file " + path +
+           " could not be used and " + (dropped == 1 ? "was" : "were") + " left out.";
+}
+
+std::string SettingsTooLarge(size_t kibibytes) { return "is larger than " + std::to_string(kibibytes) + " KiB"; }
+
+std::string SettingsKeptAsideText(const std::string& path, const std::string& why, const std::string& aside) {
+    return "The settings file " + path + " " + why + ", so it was not read: it was kept as " + aside +
+           " and the settings start afresh.";
+}
+
+std::string SettingsNotKeptText(const std::string& path, const std::string& why) {
+    return "The settings file " + path + " " + why +
+           ", so it was not read, and it could not be kept aside: the settings of this run are not saved.";
+}
+
 }  // namespace main_window_texts

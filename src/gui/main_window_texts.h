@@ -82,4 +82,15 @@ constexpr char kExportName[] = "laps.csv";
 constexpr char kExportWildcard[] = "CSV files (*.csv)|*.csv";
 std::string ExportFailedText(const std::string& path);
 
+// The settings file at `path` as the window mode found it, in one sentence
+// for the user: `dropped` of its lines could not be used; or the file as a
+// whole could not (`why`: SettingsTooLarge, kSettingsUnreadable or
+// kSettingsUseless), and it was kept as `aside` or could not be kept aside.
+std::string SettingsLinesDroppedText(size_t dropped, const std::string& path);
+std::string SettingsTooLarge(size_t kibibytes);
+constexpr char kSettingsUnreadable[] = "cannot be read";
+constexpr char kSettingsUseless[] = "holds no setting that could be used";
+std::string SettingsKeptAsideText(const std::string& path, const std::string& why, const std::string& aside);
+std::string SettingsNotKeptText(const std::string& path, const std::string& why);
+
 }  // namespace main_window_texts

@@ -1,6 +1,7 @@
-// What the main window says and decides, without a window: its messages,
-// which buttons and keys act, the question about dropped files still to come,
-// and what "Generate..." refuses and reports.
+// What the main window says and decides, without a window: its messages and
+// those about the settings file, which buttons and keys act, the question
+// about dropped files still to come, and what "Generate..." refuses and
+// reports.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,27 @@ TEST(MainWindowTexts, MessagesNameWhatTheyAreAbout) {
     EXPECT_EQ(box.text, about);
     EXPECT_EQ(box.caption, "About");
     EXPECT_EQ(box.kind, Kind::Plain);
+}
+
+// What the window mode says of a settings file it could not wholly use.
+TEST(MainWindowTexts, SettingsNoticesSayWhatBecameOfTheFile) {
+    const std::string conf = "/home/ana/.config/Quorvel.conf";
+    const std::pair<std::string, std::string> cases[] = {
+        {texts::SettingsLinesDroppedText(1, conf),
+         "1 line of the settings file " + conf + " could not be used and was left out."},
+        {texts::SettingsLinesDroppedText(3, conf),
+         "3 lines of the settings file " + conf + " could not be used and were left out."},
+        {texts::SettingsKeptAsideText(conf, texts::SettingsTooLarge(64), conf + ".unreadable-2"),
+         "The settings file " + conf + " is larger than 64 KiB, so it was not read: it was kept as " + conf +
+             ".unreadable-2 and the settings start afresh."},
+        {texts::SettingsNotKeptText(conf, texts::kSettingsUnreadable),
+         "The settings file " + conf + " cannot be read, so it was not read, and it could not be kept aside: the "
+                                       "settings of this run are not saved."},
+        {texts::SettingsNotKeptText(conf, texts::kSettingsUseless),
+         "The settings file " + conf + " holds no setting that could be used, so it was not read, and it could "
+                                       "not be kept aside: the settings of this run are not saved."},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
 
 TEST(MainWindowState, ButtonsFollowTheRowsAndWhatCanBeUndone) {
