@@ -228,9 +228,10 @@ void LapListView::FitColumns() {
     sizing_ = true;
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
-    if (tickColumn_)
-        list_->SetColumnWidth(c++, std::max(list_->FromDIP(kPictureSize), TextWidth(main_window_texts::kTickHeading)) +
-                                       margin);
+    if (tickColumn_) {
+        const int tick = std::max(list_->FromDIP(kPictureSize), TextWidth(main_window_texts::kTickHeading));
+        list_->SetColumnWidth(c++, tick + margin);
+    }
 
     int owner = TextWidth(LapColumnHeading(LapColumn::Owner));
     for (const DriverBests& driver : rows_.Analysis().drivers)
@@ -238,14 +239,13 @@ void LapListView::FitColumns() {
     list_->SetColumnWidth(c++, owner + margin);
 
     const WidestCells widest = FindWidestCells(rows_);
-    list_->SetColumnWidth(
-        c++, std::max(TextWidth(LapColumnHeading(LapColumn::Lap)), TextWidth(std::to_string(widest.lapNumber))) + margin);
+    const int lap = std::max(TextWidth(LapColumnHeading(LapColumn::Lap)), TextWidth(std::to_string(widest.lapNumber)));
+    list_->SetColumnWidth(c++, lap + margin);
     c = FitTimeColumns(c, widest.longest, widest.unmeasured);
     if (filePath_) list_->SetColumnWidth(c++, FileColumnWidth() + margin);
 
     fitted_.clear();
-    for (int column = 0; column < list_->GetColumnCount(); ++column)
-        fitted_.push_back(list_->GetColumnWidth(column));
+    for (int column = 0; column < list_->GetColumnCount(); ++column) fitted_.push_back(list_->GetColumnWidth(column));
     sizing_ = false;
     Stretch();
 }
@@ -271,8 +271,7 @@ int LapListView::FileColumnWidth() const {
     int file = TextWidth(main_window_texts::kFileHeading);
     std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
     for (size_t row = 0; row < rows_.Count(); ++row)
-        if (seen.insert(rows_.Lap(row)->participant).second)
-            file = std::max(file, TextWidth(FileName(rows_.Lap(row))));
+        if (seen.insert(rows_.Lap(row)->participant).second) file = std::max(file, TextWidth(FileName(rows_.Lap(row))));
     return file;
 }
 

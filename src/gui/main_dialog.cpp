@@ -51,10 +51,10 @@ int ShowNotice(const WindowNotice& notice, wxWindow* parent) {
 }
 
 // The room between the window's controls, in DIPs.
-constexpr int kTightGap = 3;    // around the rows of buttons and choices
-constexpr int kGap = 5;         // around the boxes, the list and the buttons along the bottom
-constexpr int kWideGap = 10;    // between neighbours in a row, around the names and the interval row
-constexpr int kApartGap = 50;   // between the names, and between the buttons along the bottom
+constexpr int kTightGap = 3;   // around the rows of buttons and choices
+constexpr int kGap = 5;        // around the boxes, the list and the buttons along the bottom
+constexpr int kWideGap = 10;   // between neighbours in a row, around the names and the interval row
+constexpr int kApartGap = 50;  // between the names, and between the buttons along the bottom
 
 // Flags of a control with a border of `dips` on `sides`, scaled to `window`'s screen.
 wxSizerFlags Spaced(const wxWindow* window, int sides, int dips) {
@@ -97,10 +97,10 @@ void MainDialog::CreateControls() {
 void MainDialog::CreateLapControls() {
     lapsBox_ = new wxStaticBox(panel_, wxID_ANY, texts::kLapsBox);
     // Names from the files end in "..." beyond a width a window can show.
-    trackLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize,
-                                   wxST_ELLIPSIZE_END);
-    modLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize,
-                                 wxST_ELLIPSIZE_END);
+    trackLabel_ =
+        new wxStaticText(panel_, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    modLabel_ =
+        new wxStaticText(panel_, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     for (wxStaticText* label : {trackLabel_, modLabel_}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
 
     lapTable_ = new LapTableCtrl(panel_);
@@ -126,8 +126,8 @@ void MainDialog::CreateOptionControls() {
     syncChoice_->SetSelection(StartOfLap);
 
     startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kStartEveryLabel);
-    intervalSpin_ = new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_ARROW_KEYS, 0, 600, 0);
+    intervalSpin_ =
+        new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 600, 0);
     secondsLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kSecondsLabel);
     labelCheck_ = new wxCheckBox(panel_, wxID_ANY, texts::kLabelCarsCheck);
     labelCheck_->SetToolTip(texts::kLabelCarsTip);
@@ -199,7 +199,8 @@ void MainDialog::BindEvents() {
     removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
     undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
     syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
-    labelCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
+    labelCheck_->Bind(wxEVT_CHECKBOX,
+                      [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
     aboutButton_->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
     generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
     exitButton_->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
@@ -241,7 +242,6 @@ void MainDialog::OnTableKey(wxKeyEvent& event) {
     }
     event.Skip();
 }
-
 
 wxString MainDialog::AskOutputPath(const wxString& folder, const wxString& name) {
     return wxFileSelector(texts::kSaveDialogTitle, folder, name, "vcr", ReplayWildcard(),
@@ -385,7 +385,8 @@ void MainDialog::MergeLaps(wxCommandEvent&) {
     if (path.empty()) return;
     const std::string shownPath = FromReportText(ShownInMessage(path)).utf8_string();
     std::vector<std::string> sources;
-    for (const std::string& source : held_.SourcePaths()) sources.push_back(ToFileSystemPath(wxString::FromUTF8(source)));
+    for (const std::string& source : held_.SourcePaths())
+        sources.push_back(ToFileSystemPath(wxString::FromUTF8(source)));
     if (const std::optional<WindowNotice> clash = JudgeOutputFile(path, sources, shownPath)) {
         ShowNotice(*clash, nullptr);
         return;

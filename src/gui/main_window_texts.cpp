@@ -2,8 +2,8 @@
 
 namespace main_window_texts {
 
-const char* const kSyncModes[kSyncModeCount] = {"Start of lap", "Start of sector 2", "Start of sector 3",
-                                                "End of lap", "Staggered start"};
+const char* const kSyncModes[kSyncModeCount] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
+                                                "Staggered start"};
 
 std::string AboutText(const std::string& version) {
     return "Quorvel - version " + version +
@@ -29,7 +29,8 @@ std::string SaveFailedText(const std::optional<std::string>& reported, const std
 }
 
 std::string SourceClashText(const std::string& shownPath) {
-    return "The laps come from " + shownPath + "; it cannot be replaced by the merged replay. Choose another file name.";
+    return "The laps come from " + shownPath +
+           "; it cannot be replaced by the merged replay. Choose another file name.";
 }
 
 std::string QueueQuestion(size_t left) {

@@ -39,7 +39,7 @@ TEST(MainWindowTexts, MessagesNameWhatTheyAreAbout) {
         {texts::QueueQuestion(2), "2 more dropped files are waiting to be opened."},
         {texts::QueueQuestion(1000), "1000 more dropped files are waiting to be opened."},
         {texts::ReplaceQuestion("race.vcr"), "A file named \"race.vcr\" already exists. Do you want to replace it?"},
-        {texts::WritingText("Ren\xC3\xA9" "e.vcr"), "Writing Ren\xC3\xA9" "e.vcr..."},
+        {texts::WritingText("Ren\xC3\xA9.vcr"), "Writing Ren\xC3\xA9.vcr..."},
         {texts::SourceClashText("/races/one.vcr"),
          "The laps come from /races/one.vcr; it cannot be replaced by the merged replay. Choose another file name."},
         {texts::ExportFailedText("/gone/laps.csv"), "Could not write \"/gone/laps.csv\"."},
@@ -70,11 +70,13 @@ TEST(MainWindowTexts, SettingsNoticesSayWhatBecameOfTheFile) {
          "The settings file " + conf + " is larger than 64 KiB, so it was not read: it was kept as " + conf +
              ".unreadable-2 and the settings start afresh."},
         {texts::SettingsNotKeptText(conf, texts::kSettingsUnreadable),
-         "The settings file " + conf + " cannot be read, so it was not read, and it could not be kept aside: the "
-                                       "settings of this run are not saved."},
+         "The settings file " + conf +
+             " cannot be read, so it was not read, and it could not be kept aside: the "
+             "settings of this run are not saved."},
         {texts::SettingsNotKeptText(conf, texts::kSettingsUseless),
-         "The settings file " + conf + " holds no setting that could be used, so it was not read, and it could "
-                                       "not be kept aside: the settings of this run are not saved."},
+         "The settings file " + conf +
+             " holds no setting that could be used, so it was not read, and it could "
+             "not be kept aside: the settings of this run are not saved."},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
