@@ -169,10 +169,6 @@ wxString AsideName(const wxString& path) {
     return aside;
 }
 
-}  // namespace
-
-namespace {
-
 // The usable lines of the settings file at `path`. `unreadable` says why the
 // file as a whole cannot be used (then no line is given); `dropped` counts
 // the lines left out of a file that can.
