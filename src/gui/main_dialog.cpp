@@ -23,6 +23,7 @@
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
 #include "gui/settings.h"
+#include "gui/sizer_borders.h"
 #include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
@@ -55,11 +56,6 @@ constexpr int kTightGap = 3;   // around the rows of buttons and choices
 constexpr int kGap = 5;        // around the boxes, the list and the buttons along the bottom
 constexpr int kWideGap = 10;   // between neighbours in a row, around the names and the interval row
 constexpr int kApartGap = 50;  // between the names, and between the buttons along the bottom
-
-// Flags of a control with a border of `dips` on `sides`, scaled to `window`'s screen.
-wxSizerFlags Spaced(const wxWindow* window, int sides, int dips) {
-    return wxSizerFlags().Border(sides, window->FromDIP(dips));
-}
 
 // A key the window acts on itself.
 WindowKey KeyOf(const wxKeyEvent& event) {
@@ -138,14 +134,14 @@ void MainDialog::CreateOptionControls() {
 // room the window is given.
 void MainDialog::ArrangeControls() {
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
-    mainSizer->Add(ArrangeLapControls(), Spaced(this, wxALL, kGap).Proportion(1).Expand());
-    mainSizer->Add(ArrangeOptionControls(), Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).Expand());
+    mainSizer->Add(ArrangeLapControls(), BorderDips(this, kGap, wxALL).Proportion(1).Expand());
+    mainSizer->Add(ArrangeOptionControls(), BorderDips(this, kGap, wxLEFT | wxRIGHT | wxBOTTOM).Expand());
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(aboutButton_, Spaced(this, wxALL, kGap).CentreVertical());
-    buttons->Add(generateButton_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
-    buttons->Add(exitButton_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
-    mainSizer->Add(buttons, Spaced(this, wxALL, kGap).CentreHorizontal());
+    buttons->Add(aboutButton_, BorderDips(this, kGap, wxALL).CentreVertical());
+    buttons->Add(generateButton_, BorderDips(this, kApartGap, wxLEFT).CentreVertical());
+    buttons->Add(exitButton_, BorderDips(this, kApartGap, wxLEFT).CentreVertical());
+    mainSizer->Add(buttons, BorderDips(this, kGap, wxALL).CentreHorizontal());
     panel_->SetSizer(mainSizer);
 }
 
@@ -153,16 +149,16 @@ wxSizer* MainDialog::ArrangeLapControls() {
     auto* lapsBox = new wxStaticBoxSizer(lapsBox_, wxVERTICAL);
     auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
     namesRow->Add(trackLabel_, wxSizerFlags().CentreVertical());
-    namesRow->Add(modLabel_, Spaced(this, wxLEFT, kApartGap).CentreVertical());
-    lapsBox->Add(namesRow, Spaced(this, wxALL, kWideGap).Expand());
-    lapsBox->Add(lapTable_, Spaced(this, wxALL, kGap).Proportion(1).Expand());
-    lapsBox->Add(summaryLabel_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap));
+    namesRow->Add(modLabel_, BorderDips(this, kApartGap, wxLEFT).CentreVertical());
+    lapsBox->Add(namesRow, BorderDips(this, kWideGap, wxALL).Expand());
+    lapsBox->Add(lapTable_, BorderDips(this, kGap, wxALL).Proportion(1).Expand());
+    lapsBox->Add(summaryLabel_, BorderDips(this, kGap, wxLEFT | wxRIGHT | wxBOTTOM));
 
     auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
     lapButtons->Add(addButton_, wxSizerFlags().CentreVertical());
-    lapButtons->Add(removeButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
-    lapButtons->Add(undoButton_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
-    lapsBox->Add(lapButtons, Spaced(this, wxALL, kTightGap).CentreHorizontal());
+    lapButtons->Add(removeButton_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    lapButtons->Add(undoButton_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    lapsBox->Add(lapButtons, BorderDips(this, kTightGap, wxALL).CentreHorizontal());
     return lapsBox;
 }
 
@@ -170,15 +166,15 @@ wxSizer* MainDialog::ArrangeOptionControls() {
     auto* optionsBox = new wxStaticBoxSizer(optionsBox_, wxVERTICAL);
     auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
     syncRow->Add(syncLabel_, wxSizerFlags().CentreVertical());
-    syncRow->Add(syncChoice_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
-    optionsBox->Add(syncRow, Spaced(this, wxALL, kTightGap).CentreHorizontal());
+    syncRow->Add(syncChoice_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    optionsBox->Add(syncRow, BorderDips(this, kTightGap, wxALL).CentreHorizontal());
 
     auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
     intervalRow->Add(startEveryLabel_, wxSizerFlags().CentreVertical());
-    intervalRow->Add(intervalSpin_, Spaced(this, wxLEFT, kWideGap).CentreVertical());
+    intervalRow->Add(intervalSpin_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
     intervalRow->Add(secondsLabel_, wxSizerFlags().CentreVertical());
-    optionsBox->Add(intervalRow, Spaced(this, wxALL, kWideGap).CentreHorizontal());
-    optionsBox->Add(labelCheck_, Spaced(this, wxLEFT | wxRIGHT | wxBOTTOM, kGap).CentreHorizontal());
+    optionsBox->Add(intervalRow, BorderDips(this, kWideGap, wxALL).CentreHorizontal());
+    optionsBox->Add(labelCheck_, BorderDips(this, kGap, wxLEFT | wxRIGHT | wxBOTTOM).CentreHorizontal());
     return optionsBox;
 }
 
