@@ -69,14 +69,16 @@ int CannotOpen(const std::string& why) {
 int RunWindowMode(int argc, char** argv) {
     const int variant = gameVariant;
     const std::string program = ProgramOfGame(GameOfVariant(variant));
-    const std::string name = program + "-window.so";
+    const std::string name = program + ".so";
     const std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
     if (folder.empty()) return CannotOpen("the folder of the program is unknown, so its module " + name + " is not found");
 
-    // Installed, the module is in PREFIX/lib/quorvel beside PREFIX/bin; in the
-    // build tree, in lib/quorvel under the folder of the programs.
-    const std::vector<std::string> candidates = {Joined(ParentFolder(folder), "lib/quorvel/" + name),
-                                                 Joined(folder, "lib/quorvel/" + name)};
+    // In the build tree the module is in lib/quorvel/window under the folder of
+    // the programs; installed, in PREFIX/lib/quorvel/window beside PREFIX/bin.
+    // The build tree's first: a build in a folder of another build's (build/
+    // and build/sanitize) takes its own module, not the other's.
+    const std::vector<std::string> candidates = {Joined(folder, "lib/quorvel/window/" + name),
+                                                 Joined(ParentFolder(folder), "lib/quorvel/window/" + name)};
     void* module = nullptr;
     std::string path;
     for (const std::string& candidate : candidates) {
@@ -85,8 +87,11 @@ int RunWindowMode(int argc, char** argv) {
         path = candidate;
         module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
-            const char* reason = dlerror();
-            return CannotOpen("its module " + path + " does not load: " + (reason ? reason : "no reason given"));
+            // The loader's reason, without the module's path where it starts with it.
+            const char* loader = dlerror();
+            std::string reason = loader ? loader : "";
+            if (reason.rfind(path + ": ", 0) == 0) reason.erase(0, path.size() + 2);
+            return CannotOpen("its module " + path + " does not load: " + (reason.empty() ? "no reason given" : reason));
         }
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The window mode of a Linux program lives in a module of its own
-// (lib/quorvel/<program>-window.so), loaded only when the program opens its
+// (lib/quorvel/window/<program>.so), loaded only when the program opens its
 // windows, so that the command line never loads the window toolkit. The module
 // exports one object under the name kWindowModuleSymbol.
 struct WindowModule {
