@@ -71,7 +71,8 @@ int RunWindowMode(int argc, char** argv) {
     const std::string program = ProgramOfGame(GameOfVariant(variant));
     const std::string name = program + ".so";
     const std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
-    if (folder.empty()) return CannotOpen("the folder of the program is unknown, so its module " + name + " is not found");
+    if (folder.empty())
+        return CannotOpen("the folder of the program is unknown, so its module " + name + " is not found");
 
     // In the build tree the module is in lib/quorvel/window under the folder of
     // the programs; installed, in PREFIX/lib/quorvel/window beside PREFIX/bin.
@@ -91,7 +92,8 @@ int RunWindowMode(int argc, char** argv) {
             const char* loader = dlerror();
             std::string reason = loader ? loader : "";
             if (reason.rfind(path + ": ", 0) == 0) reason.erase(0, path.size() + 2);
-            return CannotOpen("its module " + path + " does not load: " + (reason.empty() ? "no reason given" : reason));
+            return CannotOpen("its module " + path +
+                              " does not load: " + (reason.empty() ? "no reason given" : reason));
         }
         break;
     }

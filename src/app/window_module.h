@@ -5,8 +5,8 @@
 // windows, so that the command line never loads the window toolkit. The module
 // exports one object under the name kWindowModuleSymbol.
 struct WindowModule {
-    int interfaceVersion;  // kWindowModuleInterface of the build that made it
-    int gameVariant;       // the variant it was built for (game_variant.h)
+    int interfaceVersion;               // kWindowModuleInterface of the build that made it
+    int gameVariant;                    // the variant it was built for (game_variant.h)
     int (*run)(int argc, char** argv);  // RunWindowMode
 };
 

@@ -101,10 +101,10 @@ TEST(WindowModule, AModuleThatCannotServeIsNamedWithTheReason) {
 
     struct Case {
         const char* what;
-        bool installed;       // PREFIX/lib/quorvel/window, else beside the program
-        std::string from;     // a file to copy there, or
-        std::string bytes;    // these bytes
-        std::string reason;   // in the line, after the module's path
+        bool installed;      // PREFIX/lib/quorvel/window, else beside the program
+        std::string from;    // a file to copy there, or
+        std::string bytes;   // these bytes
+        std::string reason;  // in the line, after the module's path
     };
     const Case cases[] = {
         {"no shared library", true, "", std::string(4096, 'x'), "does not load: invalid ELF header"},
@@ -151,9 +151,9 @@ TEST(WindowModule, TheCommandLineNeverLoadsTheWindowToolkit) {
     qtest::TempDir work;
     ASSERT_TRUE(WriteFixture("race", work / "race.vcr"));
     const std::map<std::string, std::optional<std::string>> traced = {{"LD_DEBUG", "files"}};
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-help"},
-                                                 std::vector<std::string>{"-input", "race.vcr", "-list"},
-                                                 std::vector<std::string>{"-input", "race.vcr", "-list", "-json"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-help"}, std::vector<std::string>{"-input", "race.vcr", "-list"},
+          std::vector<std::string>{"-input", "race.vcr", "-list", "-json"}}) {
         const ProgramRun run = RunProgram(QUORVEL_BIN_V0, args, work.Path(), traced);
         EXPECT_EQ(run.status, 0) << args.front();
         ASSERT_NE(run.err.find("libc.so"), std::string::npos) << "the loader logged nothing";
