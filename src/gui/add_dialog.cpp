@@ -16,6 +16,8 @@
 
 #include "assembly/assembly.h"
 #include "assembly/lap_pick.h"
+#include "gui/add_dialog_state.h"
+#include "gui/add_dialog_texts.h"
 #include "gui/background_work.h"
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
@@ -33,7 +35,25 @@
 #include "gui/variant_texts.h"
 #include "gui/wx_text.h"
 
+namespace texts = add_dialog_texts;
+using add_dialog_state::DialogMessage;
+
 namespace {
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
+
+// A border of `dips` device-independent pixels on `sides` of an item, at the
+// window's scale.
+wxSizerFlags BorderDips(const wxWindow* window, int dips, int sides = wxALL) {
+    return wxSizerFlags().Border(sides, window->FromDIP(dips));
+}
+
+// Shows `message` over `parent` (null: over no window); gives the button pressed.
+int ShowMessage(const DialogMessage& message, wxWindow* parent) {
+    long style = (message.asksYesNo ? wxYES_NO : wxOK) | (message.centred ? wxCENTRE : 0);
+    style |= message.icon == DialogMessage::Icon::Information ? wxICON_INFORMATION : wxICON_EXCLAMATION;
+    return wxMessageBox(FromUtf8(message.text), FromUtf8(message.caption), style, parent);
+}
 
 // The file field of the dialog opens what was typed into it when Enter is
 // pressed, not at every keystroke: a path typed letter by letter names a file
@@ -65,105 +85,86 @@ void StartProgram(const wxString& program, const wxString& path) {
     const std::wstring programArg = program.ToStdWstring(), pathArg = path.ToStdWstring();
     const wchar_t* argv[] = {programArg.c_str(), pathArg.c_str(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
-        wxMessageBox("Could not start \"" + program + "\".", "Quorvel", wxOK | wxICON_EXCLAMATION);
+        ShowMessage(add_dialog_state::CannotStartMessage(program.utf8_string()), nullptr);
+}
+
+// Refuses, with a box over `parent`, a path that names no file to read.
+bool RefusePath(const wxString& path, wxWindow* parent) {
+    using add_dialog_state::PathKind;
+    // A pipe or a device is there but is no file to read.
+    const PathKind kind = wxFileName::DirExists(path)                   ? PathKind::Folder
+                          : wxFileName::FileExists(path)                ? PathKind::File
+                          : wxFileName::Exists(path, wxFILE_EXISTS_ANY) ? PathKind::Device
+                                                                        : PathKind::Missing;
+    const auto refusal = add_dialog_state::RefusePath(kind, path.utf8_string());
+    if (refusal) ShowMessage(*refusal, parent);
+    return refusal.has_value();
+}
+
+// A replay as read, and what the read reported.
+struct ReplayRead {
+    std::unique_ptr<cVCRfile> replay;  // null when it could not be read
+    CountingReporter reports;
+    bool otherGame = false;  // the bytes look like `game`'s replay
+    Game game = Game::RFactor;
+};
+
+// Reads `path` on a worker thread, under a progress window over `parent`
+// once it takes a moment; the replay and what the read reported come back
+// together once the read is over. False when the user cancelled.
+bool ReadReplay(const wxString& path, ReplayRead& read, wxWindow* parent) {
+    const wxString name = wxFileName(path).GetFullName();
+    bool loaded = false;
+    const bool finished =
+        RunWithProgress(parent, texts::kCaption, FromUtf8(texts::ReadingFile(name.utf8_string())), true, [&] {
+            ScopedReporter collect(&read.reports);
+            read.replay = std::make_unique<cVCRfile>();
+            loaded = read.replay->Load(ToFileSystemPath(path)) && read.replay->header;
+            // A second read of the bytes, only for a file that read with warnings
+            // or could not be read: are they another game's replay?
+            read.otherGame = !read.reports.Empty() && LooksLikeOtherGame(ToFileSystemPath(path), read.game);
+        });
+    if (!finished) return false;
+    if (!loaded) read.replay.reset();
+    return true;
+}
+
+// One box per file at most: what the read reported (with a hint when the
+// bytes are the other game's, and the offer to open them in its program when
+// that is installed beside this one), or the track refusal followed by that.
+void TellWhatTheReadReported(const wxString& path, const ReplayRead& replayRead, const LoadVerdict& verdict) {
+    add_dialog_state::FileRead read;
+    read.verdict = verdict;
+    read.name = FromReportText(ShownInMessage(ToFileSystemPath(wxFileName(path).GetFullName()))).utf8_string();
+    read.reported = FromReportText(replayRead.reports.Lines()).utf8_string();
+    const Game game = replayRead.game;
+    const wxString otherProgram = replayRead.otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
+    if (replayRead.otherGame) read.otherGameHint = OpenWithHint(game);
+    if (!otherProgram.empty()) read.otherProgram = ProgramOfGame(game);
+    // Not over the dialog: the box stays in the middle of the screen.
+    if (const auto message = add_dialog_state::ReadMessage(read)) {
+        if (ShowMessage(*message, nullptr) == wxYES && message->asksYesNo) StartProgram(otherProgram, path);
+    }
 }
 
 }  // namespace
 
 AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
-    : wxDialog(parent, wxID_ANY, "Add Laps", wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), parent),
+    : wxDialog(parent, wxID_ANY, texts::kTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), parent),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       held_(held) {
+    // From the top down, which is also the order of the Tab key.
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
-
-    auto* sourceBox =
-        new wxStaticBoxSizer(wxVERTICAL, this, wxString("Source file") + variant_texts::OfProgram().sourceSuffix);
-    auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
-    sourceRow->Add(new wxStaticText(this, wxID_ANY, "Source file : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    picker_ = new ReplayPicker(this, wxID_ANY, wxEmptyString, "Select a replay file", ReplayWildcard(),
-                                  wxDefaultPosition, wxDefaultSize,
-                                  wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
-    picker_->Bind(wxEVT_FILEPICKER_CHANGED, &AddDialog::OnFileChanged, this);
-    if (auto* browse = dynamic_cast<wxButton*>(picker_->GetPickerCtrl())) browse->SetLabel("&Browse...");
-    sourceRow->Add(picker_, 1, wxALL, 10);
-    sourceBox->Add(sourceRow, 0, wxALL | wxEXPAND, 5);
-    auto* recentRow = new wxBoxSizer(wxHORIZONTAL);
-    recentRow->Add(new wxStaticText(this, wxID_ANY, "Recent files : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    recentChoice_ = new wxChoice(this, wxID_ANY);
-    recentChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnRecentFile, this);
-    recentChoice_->SetMinSize(FromDIP(wxSize(100, -1)));  // long paths must not widen the dialog
-    recentRow->Add(recentChoice_, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-    sourceBox->Add(recentRow, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
-    FillRecentFiles();
-    mainSizer->Add(sourceBox, 0, wxALL | wxEXPAND, 5);
-
-    auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, "File summary");
-    // Names from the file end in "..." where the box ends, however long they are.
-    modLabel_ = new wxStaticText(this, wxID_ANY, "Mod : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    trackLabel_ = new wxStaticText(this, wxID_ANY, "Track : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    sessionLabel_ = new wxStaticText(this, wxID_ANY, "Session : ");
-    participantsLabel_ = new wxStaticText(this, wxID_ANY, "Participants : ");
-    // A vertical sizer has no vertical alignment to give (wxWidgets 3 asserts on one).
-    for (wxStaticText* label : {modLabel_, trackLabel_, sessionLabel_, participantsLabel_})
-        summaryBox->Add(label, 0, wxALL | wxEXPAND, 5);
-    for (wxStaticText* label : {modLabel_, trackLabel_}) label->SetMaxSize(FromDIP(wxSize(600, -1)));
-    mainSizer->Add(summaryBox, 0, wxALL | wxEXPAND, 5);
-
-    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
-    filterRow->Add(new wxStaticText(this, wxID_ANY, "Fi&lter drivers : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    filterField_ = new wxTextCtrl(this, wxID_ANY);
-    filterField_->SetHint("part of a driver's name");
-    filterField_->Bind(wxEVT_TEXT, &AddDialog::OnFilter, this);
-    filterRow->Add(filterField_, 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    // The list, or a chart of the laps in its place.
-    filterRow->Add(new wxStaticText(this, wxID_ANY, "&View : "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    viewChoice_ = new wxChoice(this, wxID_ANY);
-    viewChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnView, this);
-    filterRow->Add(viewChoice_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    reportButton_ = new wxButton(this, wxID_ANY, "Save &report...");
-    reportButton_->Bind(wxEVT_BUTTON, &AddDialog::OnSaveReport, this);
-    reportButton_->Disable();  // until a file is shown
-    filterRow->Add(reportButton_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    mainSizer->Add(filterRow, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 5);
-
-    lapList_ = new LapCheckListCtrl(this);
-    lapList_->ClearAll();  // the two columns the control starts with; a file brings its own
-    lapList_->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
-    lapList_->Bind(wxEVT_LIST_ITEM_SELECTED, &AddDialog::OnListChanged, this);
-    mainSizer->Add(lapList_, 1, wxALL | wxEXPAND, 5);
-    chartPanel_ = new LapChartPanel(this, lapList_);
-    chartPanel_->SetTicksChanged([this] {
-        lapList_->Refresh();
-        UpdateTickedLabel();
-    });
-    chartPanel_->Hide();
-    mainSizer->Add(chartPanel_, 1, wxALL | wxEXPAND, 5);
-    paceList_ = new PaceListCtrl(this);
-    paceList_->Hide();
-    mainSizer->Add(paceList_, 1, wxALL | wxEXPAND, 5);
+    mainSizer->Add(MakeSourceBox(), BorderDips(this, 5).Expand());
+    mainSizer->Add(MakeSummaryBox(), BorderDips(this, 5).Expand());
+    mainSizer->Add(MakeFilterRow(), BorderDips(this, 5, wxLEFT | wxRIGHT | wxTOP).Expand());
+    AddViews(mainSizer);
+    mainSizer->Add(MakeLinesUnder(), BorderDips(this, 10, wxLEFT | wxRIGHT).Expand());
+    mainSizer->Add(MakeButtons(), BorderDips(this, 5).CenterHorizontal());
     chooseReportPath_ = [this](const wxString& folder, const wxString& name) {
-        return wxFileSelector("Save report", folder, name, "html", "HTML files (*.html)|*.html",
+        return wxFileSelector(texts::kReportDialogTitle, folder, name, texts::kReportExtension, texts::kReportWildcard,
                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     };
-    auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
-    summaryLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    lapList_->View().SetSummaryLabel(summaryLabel_);
-    linesUnder->Add(summaryLabel_, 1, wxALIGN_CENTER_VERTICAL);
-    tickedLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    linesUnder->Add(tickedLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    mainSizer->Add(linesUnder, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* fastestButton = new wxButton(this, ID_FASTEST_LAPS, "&Fastest Laps");
-    fastestButton->Bind(wxEVT_BUTTON, &AddDialog::OnFastestLaps, this);
-    buttons->Add(fastestButton, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-    auto* addButton = new wxButton(this, wxID_SAVE, "&Add");
-    addButton->Bind(wxEVT_BUTTON, &AddDialog::OnAdd, this);
-    buttons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* cancelButton = new wxButton(this, wxID_CANCEL, "&Cancel");
-    cancelButton->Bind(wxEVT_BUTTON, &AddDialog::OnCancel, this);
-    buttons->Add(cancelButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     // Not fitted to its contents: the dialog opens at the size it was made with.
     SetSizer(mainSizer);
@@ -174,9 +175,108 @@ AddDialog::AddDialog(wxWindow* parent, const HeldLaps& held)
     FillViews();
 
     Bind(wxEVT_CHAR_HOOK, &AddDialog::OnCharHook, this);
-
     // A replay file dropped on the dialog loads as a picked one.
     AcceptReplayDrops(this, lapList_, [this](const std::vector<wxString>& paths) { LoadFile(paths.front()); });
+}
+
+wxSizer* AddDialog::MakeSourceBox() {
+    auto* sourceBox =
+        new wxStaticBoxSizer(wxVERTICAL, this, wxString(texts::kSourceBox) + variant_texts::OfProgram().sourceSuffix);
+    auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
+    sourceRow->Add(new wxStaticText(this, wxID_ANY, texts::kSourceLabel), BorderDips(this, 5).CenterVertical());
+    picker_ = new ReplayPicker(this, wxID_ANY, wxEmptyString, texts::kPickerPrompt, ReplayWildcard(), wxDefaultPosition,
+                               wxDefaultSize, wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    picker_->Bind(wxEVT_FILEPICKER_CHANGED, &AddDialog::OnFileChanged, this);
+    if (auto* browse = dynamic_cast<wxButton*>(picker_->GetPickerCtrl())) browse->SetLabel(texts::kBrowse);
+    sourceRow->Add(picker_, BorderDips(this, 10).Proportion(1));
+    sourceBox->Add(sourceRow, BorderDips(this, 5).Expand());
+
+    auto* recentRow = new wxBoxSizer(wxHORIZONTAL);
+    recentRow->Add(new wxStaticText(this, wxID_ANY, texts::kRecentLabel), BorderDips(this, 5).CenterVertical());
+    recentChoice_ = new wxChoice(this, wxID_ANY);
+    recentChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnRecentFile, this);
+    recentChoice_->SetMinSize(FromDIP(wxSize(100, -1)));  // long paths must not widen the dialog
+    recentRow->Add(recentChoice_, BorderDips(this, 10, wxLEFT | wxRIGHT).Proportion(1).CenterVertical());
+    sourceBox->Add(recentRow, BorderDips(this, 5, wxLEFT | wxRIGHT | wxBOTTOM).Expand());
+    FillRecentFiles();
+    return sourceBox;
+}
+
+wxSizer* AddDialog::MakeSummaryBox() {
+    auto* summaryBox = new wxStaticBoxSizer(wxVERTICAL, this, texts::kSummaryBox);
+    // Names from the file end in "..." where the box ends, however long they are.
+    modLabel_ =
+        new wxStaticText(this, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    trackLabel_ =
+        new wxStaticText(this, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    sessionLabel_ = new wxStaticText(this, wxID_ANY, texts::kSessionPrefix);
+    participantsLabel_ = new wxStaticText(this, wxID_ANY, texts::kParticipantsPrefix);
+    // A vertical sizer has no vertical alignment to give (wxWidgets 3 asserts on one).
+    for (wxStaticText* label : {modLabel_, trackLabel_, sessionLabel_, participantsLabel_})
+        summaryBox->Add(label, BorderDips(this, 5).Expand());
+    for (wxStaticText* label : {modLabel_, trackLabel_}) label->SetMaxSize(FromDIP(wxSize(600, -1)));
+    return summaryBox;
+}
+
+wxSizer* AddDialog::MakeFilterRow() {
+    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
+    filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kFilterLabel), BorderDips(this, 5).CenterVertical());
+    filterField_ = new wxTextCtrl(this, wxID_ANY);
+    filterField_->SetHint(texts::kFilterHint);
+    filterField_->Bind(wxEVT_TEXT, &AddDialog::OnFilter, this);
+    filterRow->Add(filterField_, BorderDips(this, 5, wxLEFT | wxRIGHT).Proportion(1).CenterVertical());
+    // The list, or a chart of the laps in its place.
+    filterRow->Add(new wxStaticText(this, wxID_ANY, texts::kViewLabel), BorderDips(this, 5).CenterVertical());
+    viewChoice_ = new wxChoice(this, wxID_ANY);
+    viewChoice_->Bind(wxEVT_CHOICE, &AddDialog::OnView, this);
+    filterRow->Add(viewChoice_, BorderDips(this, 5, wxRIGHT).CenterVertical());
+    reportButton_ = new wxButton(this, wxID_ANY, texts::kReportButton);
+    reportButton_->Bind(wxEVT_BUTTON, &AddDialog::OnSaveReport, this);
+    reportButton_->Disable();  // until a file is shown
+    filterRow->Add(reportButton_, BorderDips(this, 5, wxRIGHT).CenterVertical());
+    return filterRow;
+}
+
+void AddDialog::AddViews(wxSizer* sizer) {
+    lapList_ = new LapCheckListCtrl(this);
+    lapList_->ClearAll();  // the two columns the control starts with; a file brings its own
+    lapList_->Bind(wxEVT_KEY_DOWN, &AddDialog::OnListKey, this);
+    lapList_->Bind(wxEVT_LIST_ITEM_SELECTED, &AddDialog::OnListChanged, this);
+    sizer->Add(lapList_, BorderDips(this, 5).Proportion(1).Expand());
+    chartPanel_ = new LapChartPanel(this, lapList_);
+    chartPanel_->SetTicksChanged([this] {
+        lapList_->Refresh();
+        UpdateTickedLabel();
+    });
+    chartPanel_->Hide();
+    sizer->Add(chartPanel_, BorderDips(this, 5).Proportion(1).Expand());
+    paceList_ = new PaceListCtrl(this);
+    paceList_->Hide();
+    sizer->Add(paceList_, BorderDips(this, 5).Proportion(1).Expand());
+}
+
+wxSizer* AddDialog::MakeLinesUnder() {
+    auto* linesUnder = new wxBoxSizer(wxHORIZONTAL);
+    summaryLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    lapList_->View().SetSummaryLabel(summaryLabel_);
+    linesUnder->Add(summaryLabel_, wxSizerFlags(1).CenterVertical());
+    tickedLabel_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    linesUnder->Add(tickedLabel_, BorderDips(this, 10, wxLEFT).CenterVertical());
+    return linesUnder;
+}
+
+wxSizer* AddDialog::MakeButtons() {
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* fastestButton = new wxButton(this, ID_FASTEST_LAPS, texts::kFastestLaps);
+    fastestButton->Bind(wxEVT_BUTTON, &AddDialog::OnFastestLaps, this);
+    buttons->Add(fastestButton, BorderDips(this, 10, wxRIGHT).CenterVertical());
+    auto* addButton = new wxButton(this, wxID_SAVE, texts::kAdd);
+    addButton->Bind(wxEVT_BUTTON, &AddDialog::OnAdd, this);
+    buttons->Add(addButton, BorderDips(this, 5).CenterVertical());
+    auto* cancelButton = new wxButton(this, wxID_CANCEL, texts::kCancel);
+    cancelButton->Bind(wxEVT_BUTTON, &AddDialog::OnCancel, this);
+    buttons->Add(cancelButton, BorderDips(this, 10, wxLEFT).CenterVertical());
+    return buttons;
 }
 
 AddDialog::~AddDialog() {
@@ -201,8 +301,9 @@ void AddDialog::OnCharHook(wxKeyEvent& event) {
     // The work is done once the key has been handled, so a box it opens is
     // not answered by the same key.
     wxTextCtrl* field = picker_->GetTextCtrl();
-    if (field && event.GetEventObject() == field && !field->GetValue().empty() && field->GetValue() != loadedPath_) {
-        const wxString typed = field->GetValue();
+    const wxString typed = field ? field->GetValue() : wxString();
+    if (add_dialog_state::OnEnter(field && event.GetEventObject() == field, typed.utf8_string(),
+                                  loadedPath_.utf8_string()) == add_dialog_state::EnterDoes::OpenTyped) {
         CallAfter([this, typed] { LoadFile(typed); });
         return;
     }
@@ -214,70 +315,23 @@ void AddDialog::OnCharHook(wxKeyEvent& event) {
 }
 
 void AddDialog::Load(const wxString& path) {
-    const wxString name = wxFileName(path).GetFullName();
-    if (wxFileName::DirExists(path)) {
-        wxMessageBox("\"" + path + "\" is a folder, not a replay file.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+    if (RefusePath(path, this)) {
         RestorePicker();
         return;
     }
-    if (!wxFileName::FileExists(path)) {
-        // A pipe or a device is there but is no file to read.
-        const bool there = wxFileName::Exists(path, wxFILE_EXISTS_ANY);
-        wxMessageBox("\"" + path + (there ? "\" is a pipe or a device, not a regular file." : "\" is not there."),
-                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+    ReplayRead read;
+    if (!ReadReplay(path, read, this)) {  // cancelled: the file shown before stays
         RestorePicker();
         return;
     }
-
-    // Read on a worker thread; the replay and what the read reported come back
-    // together once the read is over.
-    std::unique_ptr<cVCRfile> replay;
-    CountingReporter reports;
-    bool loaded = false, otherGame = false;
-    Game game = Game::RFactor;
-    const bool finished = RunWithProgress(this, "Quorvel", "Reading " + name + "...", true, [&] {
-        ScopedReporter collect(&reports);
-        replay = std::make_unique<cVCRfile>();
-        loaded = replay->Load(ToFileSystemPath(path)) && replay->header;
-        // A second read of the bytes, only for a file that read with warnings
-        // or could not be read: are they another game's replay?
-        otherGame = !reports.Empty() && LooksLikeOtherGame(ToFileSystemPath(path), game);
-    });
-    if (!finished) {  // cancelled: the file shown before stays
-        RestorePicker();
-        return;
-    }
-    if (!loaded) replay.reset();
-
-    // One box per file at most: what the read reported (with a hint when the
-    // bytes are the other game's), or the track refusal followed by that.
-    const LoadVerdict verdict = JudgeLoadedFile(held_, replay.get(), reports.HasErrors());
-    wxString reported = FromReportText(reports.Lines());
-    if (otherGame) reported += wxString("\n\n") + OpenWithHint(game);
-    if (!reported.empty()) reported = FromReportText(ShownInMessage(ToFileSystemPath(name))) + ":\n" + reported;
-    if (verdict.otherTrack) {
-        wxString text = "Selected file is from a different track to the laps that have already been loaded.";
-        if (!reported.empty()) text += "\n\n" + reported;
-        wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
-    } else if (!reported.empty()) {
-        // The other game's program, when it is installed beside this one, is
-        // offered in the same box.
-        const wxString otherProgram = otherGame ? ProgramBeside(ProgramOfGame(game)) : wxString();
-        if (!otherProgram.empty()) {
-            if (wxMessageBox(reported + wxString::Format("\n\nOpen it in %s now?", ProgramOfGame(game)), "Message",
-                             wxYES_NO | wxCENTRE | wxICON_EXCLAMATION, nullptr) == wxYES)
-                StartProgram(otherProgram, path);
-        } else {
-            wxMessageBox(reported, "Message",
-                         wxOK | wxCENTRE | (verdict.warning ? wxICON_EXCLAMATION : wxICON_INFORMATION), nullptr);
-        }
-    }
+    const LoadVerdict verdict = JudgeLoadedFile(held_, read.replay.get(), read.reports.HasErrors());
+    TellWhatTheReadReported(path, read, verdict);
     // Not shown: the file shown before stays, and the picker the path picked.
     if (!verdict.shown) return;
 
     lapList_->View().ClearRows();  // the rows point into the replay being replaced
     chartPanel_->SetReplay(nullptr);
-    loadedReplay_ = std::move(replay);
+    loadedReplay_ = std::move(read.replay);
     loadedPath_ = path;
     settings::RememberRecentFile(path);
     FillRecentFiles();
@@ -288,21 +342,19 @@ void AddDialog::FillRecentFiles() {
     recentFiles_ = settings::RecentFiles();
     recentChoice_->Clear();
     // The first item says what the others are, so the closed list is never blank.
-    recentChoice_->Append(recentFiles_.empty() ? wxString("No file opened yet")
-                                             : recentFiles_.size() == 1 ? wxString("Open the last file")
-                                             : wxString::Format("Open one of the last %zu files", recentFiles_.size()));
+    recentChoice_->Append(FromUtf8(texts::RecentFilesHeading(recentFiles_.size())));
     for (const wxString& file : recentFiles_) recentChoice_->Append(file);
     recentChoice_->SetSelection(0);
     recentChoice_->Enable(!recentFiles_.empty());
 }
 
 void AddDialog::OnRecentFile(wxCommandEvent& event) {
-    const int index = event.GetSelection() - 1;  // after the first item, which names the list
+    const std::optional<size_t> index = add_dialog_state::RecentFileOfItem(event.GetSelection(), recentFiles_.size());
     recentChoice_->SetSelection(0);
-    if (index < 0 || static_cast<size_t>(index) >= recentFiles_.size()) return;
-    const wxString path = recentFiles_[static_cast<size_t>(index)];
+    if (!index) return;
+    const wxString path = recentFiles_[*index];
     if (!wxFileName::FileExists(path)) {
-        wxMessageBox(path + "\nThis file is no longer there.", "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        ShowMessage(add_dialog_state::RecentFileGoneMessage(path.utf8_string()), this);
         settings::ForgetRecentFile(path);
         FillRecentFiles();
         return;
@@ -334,11 +386,14 @@ void AddDialog::OnListKey(wxKeyEvent& event) {
     if (key == WXK_SPACE) {
         // Ticks the selected rows, or unticks them when all are ticked.
         std::vector<long> selected;
+        std::vector<bool> ticked;
         long row = -1;
-        while ((row = lapList_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1) selected.push_back(row);
-        bool allTicked = true;
-        for (long r : selected) allTicked = allTicked && lapList_->IsChecked(r);
-        for (long r : selected) lapList_->Check(r, !allTicked);
+        while ((row = lapList_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1) {
+            selected.push_back(row);
+            ticked.push_back(lapList_->IsChecked(row));
+        }
+        const bool tick = add_dialog_state::TickOnSpace(ticked);
+        for (long r : selected) lapList_->Check(r, tick);
         UpdateTickedLabel();
         return;
     }
@@ -355,9 +410,7 @@ void AddDialog::RestorePicker() { picker_->SetPath(loadedPath_); }
 void AddDialog::UpdateTickedLabel() {
     // From the row model: every tick of "Fastest Laps" comes here.
     const LapRowModel& rows = lapList_->Rows();
-    tickedLabel_->SetLabel(rows.TotalCount() == 0 ? wxString()
-                                                 : wxString::Format("%zu of %zu laps ticked", rows.TickedCount(),
-                                                                    rows.TotalCount()));
+    tickedLabel_->SetLabel(FromUtf8(texts::TickedLine(rows.TickedCount(), rows.TotalCount())));
     Layout();
 }
 
@@ -369,16 +422,15 @@ void AddDialog::OnListChanged(wxListEvent& event) {
 void AddDialog::ShowReplay() {
     const cVCRheader& header = *loadedReplay_->header;
     // As text, not as a label: a '&' in a name is no mnemonic.
-    modLabel_->SetLabelText("Mod : " + FromReplayText(ShownName(header.modName)));
-    trackLabel_->SetLabelText("Track : " + FromReplayText(ShownName(header.trackName)));
-    sessionLabel_->SetLabel(wxString("Session : ") + SessionTypeName(header.sessionType));
-    participantsLabel_->SetLabel(wxString::Format("Participants : %u", header.participantCount));
+    modLabel_->SetLabelText(FromUtf8(texts::ModLine(FromReplayText(ShownName(header.modName)).utf8_string())));
+    trackLabel_->SetLabelText(FromUtf8(texts::TrackLine(FromReplayText(ShownName(header.trackName)).utf8_string())));
+    sessionLabel_->SetLabel(FromUtf8(texts::SessionLine(SessionTypeName(header.sessionType))));
+    participantsLabel_->SetLabel(FromUtf8(texts::ParticipantsLine(header.participantCount)));
 
     lapList_->Hide();
     lapList_->View().ShowRows(FullyTimedLaps(*loadedReplay_));
     lapList_->Show();
-    if (lapList_->GetItemCount() == 0)
-        summaryLabel_->SetLabel("No lap in this file has a lap time and all three sector times.");
+    if (lapList_->GetItemCount() == 0) summaryLabel_->SetLabel(texts::kNoTimedLap);
     chartPanel_->SetReplay(loadedReplay_.get());
     paceList_->SetReplay(loadedReplay_.get());
     reportButton_->Enable();
@@ -401,35 +453,17 @@ void AddDialog::OnFastestLaps(wxCommandEvent&) {
 void AddDialog::OnAdd(wxCommandEvent&) {
     if (!loadedReplay_) return;
 
-    // Ticked rows hidden by the filter count too.
-    const std::vector<const cLap*> all = lapList_->Rows().TickedLaps();
-    if (all.empty()) {
-        wxMessageBox("Please tick one or more laps to add first.", "Error", wxOK | wxICON_EXCLAMATION, this);
-        return;
-    }
-    // The list as a whole holds at most kMaxAssembledLaps (every lap of a
-    // merged replay needs a slot id of its own), and an Add that would pass
-    // that adds nothing. A lap the list holds already is held once more.
-    static_assert(kMaxAssembledLaps == 250, "the messages name the limit");
-    const AddVerdict verdict = JudgeTickedLaps(held_, all);
-    const std::vector<const cLap*>& ticked = verdict.laps;
-    const size_t held = verdict.held, room = verdict.room;
-    if (verdict.TooMany()) {
-        wxString text;
-        if (held == 0)
-            text = "A maximum of 250 laps can be added at once. Please untick some laps and try again.";
-        else if (room == 0)
-            text = wxString::Format("The list holds %zu laps, the most one replay can take: no more laps can be added.",
-                                    held);
-        else
-            text = wxString::Format("The list holds %zu laps and one replay takes at most 250: %zu more %s can be "
-                                    "added. Please untick some laps and try again.",
-                                    held, room, room == 1 ? "lap" : "laps");
-        wxMessageBox(text, "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+    // Ticked rows hidden by the filter count too. The list as a whole holds
+    // at most kMaxAssembledLaps (every lap of a merged replay needs a slot id
+    // of its own), and an Add that would pass that adds nothing. A lap the
+    // list holds already is held once more.
+    const AddVerdict verdict = JudgeTickedLaps(held_, lapList_->Rows().TickedLaps());
+    if (const auto refusal = add_dialog_state::RefuseAdd(verdict)) {
+        ShowMessage(*refusal, this);
         return;
     }
 
-    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*loadedReplay_, ticked);
+    std::unique_ptr<cVCRfile> assembled = AssembleTickedLaps(*loadedReplay_, verdict.laps);
     lapList_->View().ClearRows();  // the rows point into the source replay
     chartPanel_->SetReplay(nullptr);
     paceList_->SetReplay(nullptr);
@@ -448,30 +482,23 @@ bool AddDialog::TransferTo(HeldLaps& held) {
 void AddDialog::OnCancel(wxCommandEvent&) { Finish(0); }
 
 void AddDialog::FillViews() {
-    const wxString current = viewChoice_->GetStringSelection();
+    const std::string current = viewChoice_->GetStringSelection().utf8_string();
+    const std::vector<std::string> names = add_dialog_state::ViewNames(chartPanel_->CanShow(ChartKind::Positions));
     viewChoice_->Clear();
-    viewChoice_->Append("List");
-    viewChoice_->Append("Lap times chart");
-    if (chartPanel_->CanShow(ChartKind::Positions)) {
-        viewChoice_->Append("Positions chart");
-        viewChoice_->Append("Gaps chart");
-    }
-    viewChoice_->Append("Pace");
-    const int keep = viewChoice_->FindString(current);
-    viewChoice_->SetSelection(keep == wxNOT_FOUND ? 0 : keep);
+    for (const std::string& name : names) viewChoice_->Append(FromUtf8(name));
+    viewChoice_->SetSelection(static_cast<int>(add_dialog_state::KeptView(names, current)));
     wxCommandEvent chosen(wxEVT_CHOICE, viewChoice_->GetId());
     chosen.SetInt(viewChoice_->GetSelection());
     OnView(chosen);
 }
 
 void AddDialog::OnView(wxCommandEvent&) {
-    const wxString view = viewChoice_->GetStringSelection();
-    const bool pace = view == "Pace";
-    const bool chart = !pace && viewChoice_->GetSelection() > 0;
+    using Pane = add_dialog_state::ViewShown::Pane;
+    const add_dialog_state::ViewShown view = add_dialog_state::ViewOf(viewChoice_->GetStringSelection().utf8_string());
+    const bool pace = view.pane == Pane::Pace;
+    const bool chart = view.pane == Pane::Chart;
     if (chart) {
-        chartPanel_->ShowKind(view == "Positions chart" ? ChartKind::Positions
-                              : view == "Gaps chart"    ? ChartKind::Gaps
-                                                        : ChartKind::LapTimes);
+        chartPanel_->ShowKind(view.chart);
         // The driver of the row selected in the list comes to the front.
         const long row = lapList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
         if (row >= 0 && static_cast<size_t>(row) < lapList_->Rows().Count())
@@ -487,17 +514,16 @@ void AddDialog::OnSaveReport(wxCommandEvent&) {
     if (!loadedReplay_) return;
     const wxFileName source(loadedPath_);
     const wxString chosen = chooseReportPath_(settings::LastFolder(settings::Folder::Export),
-                                              source.GetName() + " report.html");
+                                              FromUtf8(texts::ReportName(source.GetName().utf8_string())));
     if (chosen.empty()) return;
     settings::RememberFolder(settings::Folder::Export, chosen);
     wxFileName target(chosen);
-    if (!target.HasExt()) target.SetExt("html");
+    if (!target.HasExt()) target.SetExt(texts::kReportExtension);
     const std::string path = ToFileSystemPath(target.GetFullPath());
-    const wxString shown = FromReportText(ShownInMessage(path));
+    const std::string shown = FromReportText(ShownInMessage(path)).utf8_string();
     // The replay the page is made of is never the page's file.
     if (IsSameFile(path, ToFileSystemPath(loadedPath_))) {
-        wxMessageBox("The report cannot replace the replay it is made of, " + shown + ". Choose another file name.",
-                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+        ShowMessage(add_dialog_state::ReportOverReplayMessage(shown), this);
         return;
     }
 
@@ -506,18 +532,16 @@ void AddDialog::OnSaveReport(wxCommandEvent&) {
     const std::string fileName = source.GetFullName().utf8_string();
     bool saved = false;
     CountingReporter reports;
-    RunWithProgress(this, "Quorvel", "Writing " + target.GetFullName() + "...", false, [&] {
+    const wxString writing = FromUtf8(texts::WritingFile(target.GetFullName().utf8_string()));
+    RunWithProgress(this, texts::kCaption, writing, false, [&] {
         ScopedReporter collect(&reports);
         const std::string html = SessionReportHtml(replay, fileName);
         AtomicFileWriter file(path);
         saved = file.Open() == AtomicFileWriter::OpenResult::Opened && file.Write(html.data(), html.size()) &&
                 file.Commit();
     });
-    if (saved)
-        wxMessageBox("Saved the report to " + shown, "Quorvel", wxOK | wxICON_INFORMATION, this);
-    else
-        wxMessageBox(reports.Empty() ? "ERROR: unable to write file '" + shown + "'" : FromReportText(reports.Lines()),
-                     "Quorvel", wxOK | wxICON_EXCLAMATION, this);
+    const std::string reported = reports.Empty() ? std::string() : FromReportText(reports.Lines()).utf8_string();
+    ShowMessage(add_dialog_state::ReportMessage(saved, shown, reported), this);
 }
 
 void AddDialog::Finish(int code) {

@@ -16,6 +16,7 @@ class wxButton;
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
 class wxListEvent;
+class wxSizer;
 class wxChoice;
 class wxKeyEvent;
 class wxStaticText;
@@ -73,6 +74,17 @@ public:
     void SetReportPathChooser(PathChooser chooser) { chooseReportPath_ = std::move(chooser); }
 
 private:
+    // The parts of the dialog, from the top down: the file picked and the
+    // recent files, the file's summary, the filter and the view choice, the
+    // list with the chart and the pace in its place, the lines under them and
+    // the buttons.
+    wxSizer* MakeSourceBox();
+    wxSizer* MakeSummaryBox();
+    wxSizer* MakeFilterRow();
+    void AddViews(wxSizer* sizer);
+    wxSizer* MakeLinesUnder();
+    wxSizer* MakeButtons();
+
     void OnFileChanged(wxFileDirPickerEvent& event);
     // Reads the file and shows it; refuses (with a box) a folder, a path that
     // names nothing, an unreadable file and one of another track.

@@ -1,12 +1,11 @@
 #include "gui/checklistctrl.h"
 
-#include <algorithm>
-
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/renderer.h>
 
 #include "gui/pictures.h"
+#include "gui/tick_pixels.h"
 
 namespace {
 constexpr int kPictureSize = 16;  // in DIPs
@@ -37,15 +36,10 @@ wxBitmap ThemedTickPicture(wxWindow* window, int size, bool checked) {
         for (int x = 0; x < size; ++x) {
             const int black[3] = {grounds[0].GetRed(x, y), grounds[0].GetGreen(x, y), grounds[0].GetBlue(x, y)};
             const int white[3] = {grounds[1].GetRed(x, y), grounds[1].GetGreen(x, y), grounds[1].GetBlue(x, y)};
-            int alpha = 255;
-            for (int c = 0; c < 3; ++c) alpha = std::min(alpha, 255 - (white[c] - black[c]));
-            alpha = std::max(alpha, 0);
-            unsigned char rgb[3] = {0, 0, 0};
-            if (alpha > 0)
-                for (int c = 0; c < 3; ++c) rgb[c] = static_cast<unsigned char>(std::min(255, black[c] * 255 / alpha));
-            picture.SetRGB(x, y, rgb[0], rgb[1], rgb[2]);
-            picture.SetAlpha(x, y, static_cast<unsigned char>(alpha));
-            drawn = drawn || alpha > 0;
+            const tick_pixels::Rgba pixel = tick_pixels::OverGrounds(black, white);
+            picture.SetRGB(x, y, pixel.r, pixel.g, pixel.b);
+            picture.SetAlpha(x, y, pixel.a);
+            drawn = drawn || pixel.a > 0;
         }
     return drawn ? wxBitmap(picture) : wxBitmap();
 }

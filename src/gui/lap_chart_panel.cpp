@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "gui/chart_layout.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/wx_text.h"
 
@@ -19,11 +20,16 @@ constexpr double kQuarterTurn = 1.5707963267948966;  // radians
 
 wxColour Rgb(unsigned rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
+unsigned RgbOf(const wxColour& colour) {
+    return (unsigned(colour.Red()) << 16) | (unsigned(colour.Green()) << 8) | unsigned(colour.Blue());
+}
+
 // A colour between two others: `f` of the way from `a` to `b`.
 wxColour Blend(const wxColour& a, const wxColour& b, double f) {
-    auto mix = [f](int x, int y) { return static_cast<unsigned char>(std::lround(x + (y - x) * f)); };
-    return wxColour(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()));
+    return Rgb(chart_layout::Blend(RgbOf(a), RgbOf(b), f));
 }
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxPenStyle PenStyleOf(SeriesDash dash) {
     switch (dash) {
@@ -60,24 +66,18 @@ void DrawMarker(wxGraphicsContext& gc, SeriesMarker marker, double x, double y, 
 
 }  // namespace
 
-wxString LegendName(const std::string& driverName) {
-    wxString name = FromReplayText(driverName);
-    // Drawn text breaks its line at these, and the name would run into the next.
-    for (wxString::iterator it = name.begin(); it != name.end(); ++it)
-        if (*it == '\n' || *it == '\r' || *it == '\v' || *it == '\f') *it = ' ';
-    return name;
-}
+wxString LegendName(const std::string& driverName) { return FromReplayText(chart_layout::OneLine(driverName)); }
 
 LapChartPanel::LapChartPanel(wxWindow* parent, LapCheckListCtrl* list) : wxPanel(parent, wxID_ANY), list_(list) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    zoom_ = new wxCheckBox(this, wxID_ANY, "&Zoom to the fastest 107 %");
+    zoom_ = new wxCheckBox(this, wxID_ANY, chart_layout::kZoom);
     zoom_->SetValue(true);
     zoom_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { canvas_->Refresh(); });
-    sizer->Add(zoom_, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(5));
+    sizer->Add(zoom_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(5)));
     canvas_ = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS);
     canvas_->SetBackgroundStyle(wxBG_STYLE_PAINT);
     canvas_->SetMinSize(FromDIP(wxSize(200, 150)));
-    sizer->Add(canvas_, 1, wxEXPAND | wxALL, FromDIP(2));
+    sizer->Add(canvas_, wxSizerFlags(1).Expand().Border(wxALL, FromDIP(2)));
     SetSizer(sizer);
     canvas_->Bind(wxEVT_PAINT, &LapChartPanel::OnPaint, this);
     canvas_->Bind(wxEVT_MOTION, &LapChartPanel::OnMotion, this);
@@ -166,248 +166,297 @@ bool LapChartPanel::PointPosition(const cLap* lap, wxPoint& at) const {
     return false;
 }
 
-void LapChartPanel::OnPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(canvas_);
-    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-    const wxColour grid = Blend(background, text, 0.15);
-    const wxColour frameColour = Blend(background, text, 0.5);
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
-    hits_.clear();
-    legendHits_.clear();
+// Draws one paint of the canvas: shapes through a graphics context, texts
+// through the DC once the context is done (GDI+ under Wine draws no text in
+// the dialog's font at all), in the order they were given.
+class ChartPainter {
+public:
+    ChartPainter(wxDC& dc, std::unique_ptr<wxGraphicsContext> gc, double scale, const wxColour& textColour)
+        : dc_(dc), gc_(std::move(gc)), scale_(scale), textColour_(textColour) {}
+    ~ChartPainter() {
+        gc_.reset();
+        dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        for (const QueuedText& t : texts_) {
+            dc_.SetTextForeground(t.colour);
+            const wxPoint at(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y)));
+            if (t.angle != 0)
+                dc_.DrawRotatedText(t.text, at, t.angle);
+            else
+                dc_.DrawText(t.text, at);
+        }
+    }
+    ChartPainter(const ChartPainter&) = delete;
+    ChartPainter& operator=(const ChartPainter&) = delete;
 
-    const wxSize size = canvas_->GetClientSize();
-    const LapChart* chart = Chart();
-    // Lengths in pixels for lengths in DIPs, fractions kept.
-    const double scale = FromDIP(100) / 100.0;
-    auto dip = [scale](double v) { return v * scale; };
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc) return;
-    const wxFont font = GetFont();
-    // Texts are measured and drawn by the DC, after the graphics context is
-    // done: GDI+ under Wine draws no text in the dialog's font at all.
-    dc.SetFont(font);
-    struct Text {
+    wxGraphicsContext& Gc() { return *gc_; }
+    // A length in DIPs in pixels, fractions kept.
+    double Dip(double v) const { return v * scale_; }
+    // A pen `dips` wide.
+    void SetPen(const wxColour& colour, double dips, wxPenStyle style = wxPENSTYLE_SOLID) {
+        gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(colour).Width(Dip(dips)).Style(style)));
+    }
+    void Extent(const wxString& s, double& w, double& h) const {
+        const wxSize size = dc_.GetTextExtent(s);
+        w = size.x;
+        h = size.y;
+    }
+    void SetTextColour(const wxColour& colour) { textColour_ = colour; }
+    // A text at (x, y), turned `angle` radians to the left.
+    void Text(const wxString& s, double x, double y, double angle = 0) {
+        texts_.push_back({s, x, y, angle * 90 / kQuarterTurn, textColour_});
+    }
+
+private:
+    struct QueuedText {
         wxString text;
         double x, y, angle;  // angle in degrees
         wxColour colour;
     };
-    std::vector<Text> texts;
-    wxColour textColour = text;
-    auto extent = [&dc](const wxString& s, double* w, double* h) {
-        const wxSize size = dc.GetTextExtent(s);
-        *w = size.x;
-        *h = size.y;
-    };
-    auto drawText = [&](const wxString& s, double x, double y, double angle = 0) {
-        texts.push_back({s, x, y, angle * 90 / kQuarterTurn, textColour});
-    };
-    struct DrawTexts {
-        std::unique_ptr<wxGraphicsContext>& gc;
-        wxDC& dc;
-        std::vector<Text>& texts;
-        ~DrawTexts() {
-            gc.reset();
-            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            for (const Text& t : texts) {
-                dc.SetTextForeground(t.colour);
-                if (t.angle != 0)
-                    dc.DrawRotatedText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))), t.angle);
-                else
-                    dc.DrawText(t.text, wxPoint(static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y))));
-            }
-        }
-    } drawTextsAtTheEnd{gc, dc, texts};
+    wxDC& dc_;
+    std::unique_ptr<wxGraphicsContext> gc_;
+    double scale_;
+    wxColour textColour_;
+    std::vector<QueuedText> texts_;
+};
+
+// The colours of the chart, from the desktop's.
+struct ChartPalette {
+    wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    wxColour grid = Blend(background, text, chart_layout::kGridShade);
+    wxColour frame = Blend(background, text, chart_layout::kFrameShade);
+    wxColour dimmedText = Blend(text, background, chart_layout::kDimmedTextShade);
+    wxColour sessionBest = LapListView::SessionBestColour();
+    wxColour personalBest = LapListView::PersonalBestColour();
+};
+
+// What one paint draws: the chart with its value axis as shown (zoomed or
+// not), the series the filter leaves, where everything goes, the colours and
+// the driver picked (-1: none).
+struct ChartScene {
+    const LapChart& chart;
+    const ChartAxis& values;
+    const std::vector<size_t>& shown;
+    const chart_layout::Layout& layout;
+    const ChartPalette& palette;
+    long picked;
+
+    wxColour SeriesColour(size_t i) const {
+        return Rgb(chart_layout::SeriesDrawColour(i, picked, RgbOf(palette.background)));
+    }
+    wxPoint2DDouble At(const ChartPoint& p) const {
+        return {layout.frame.X(chart.laps, p.lap), layout.frame.Y(values, chart.valuesDown, p.value)};
+    }
+};
+
+void LapChartPanel::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(canvas_);
+    const ChartPalette palette;
+    dc.SetBackground(wxBrush(palette.background));
+    dc.Clear();
+    hits_.clear();
+    legendHits_.clear();
+
+    const LapChart* chart = Chart();
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc) return;
+    dc.SetFont(GetFont());
+    ChartPainter painter(dc, std::move(gc), FromDIP(100) / 100.0, palette.text);
     if (!chart) {
-        const wxString none = replay_ ? "Nothing to chart: no lap of this file has a lap time." : "No file loaded.";
-        double w, h;
-        extent(none, &w, &h);
-        drawText(none, (size.x - w) / 2, (size.y - h) / 2);
+        DrawNothingToChart(painter);
         return;
     }
     const bool zoomed = chart->kind == ChartKind::LapTimes && zoom_->GetValue();
     const ChartAxis& values = zoomed ? chart->band : chart->values;
-
-    // Legend on the right, in as many columns as its names need.
     std::vector<size_t> shown;
     for (size_t i = 0; i < chart->series.size(); ++i)
         if (SeriesShown(chart->series[i])) shown.push_back(i);
-    double nameWidth = 0, lineHeight = 0;
+    const chart_layout::Layout layout = LayOutChart(painter, *chart, values, shown);
+    const ChartScene scene{*chart, values, shown, layout, palette, PickedSeries()};
+    DrawGridAndLabels(painter, scene);
+    DrawSeries(painter, scene);
+    DrawHover(painter, scene);
+    DrawLegend(painter, scene);
+}
+
+void LapChartPanel::DrawNothingToChart(ChartPainter& painter) const {
+    const wxSize size = canvas_->GetClientSize();
+    const wxString none = chart_layout::EmptyChartText(replay_ != nullptr);
+    double w, h;
+    painter.Extent(none, w, h);
+    painter.Text(none, (size.x - w) / 2, (size.y - h) / 2);
+}
+
+chart_layout::Layout LapChartPanel::LayOutChart(ChartPainter& painter, const LapChart& chart, const ChartAxis& values,
+                                                const std::vector<size_t>& shown) const {
+    const wxSize size = canvas_->GetClientSize();
+    chart_layout::Measures measures;
+    measures.width = size.x;
+    measures.height = size.y;
+    measures.shown = shown.size();
     for (size_t i : shown) {
         double w, h;
-        extent(LegendName(chart->series[i].driverName), &w, &h);
-        nameWidth = std::max(nameWidth, w);
-        lineHeight = std::max(lineHeight, h);
+        painter.Extent(LegendName(chart.series[i].driverName), w, h);
+        measures.nameWidth = std::max(measures.nameWidth, w);
+        measures.lineHeight = std::max(measures.lineHeight, h);
     }
-    double labelWidth = 0, labelHeight = 0;
     for (double t : values.ticks) {
         double w, h;
-        extent(wxString::FromUTF8(ChartTickText(chart->kind, t, values.step)), &w, &h);
-        labelWidth = std::max(labelWidth, w);
-        labelHeight = std::max(labelHeight, h);
+        painter.Extent(wxString::FromUTF8(ChartTickText(chart.kind, t, values.step)), w, h);
+        measures.labelWidth = std::max(measures.labelWidth, w);
+        measures.labelHeight = std::max(measures.labelHeight, h);
     }
-    const double pad = FromDIP(8);
-    const double swatch = FromDIP(14);
-    const double rowHeight = std::max(lineHeight, labelHeight) + FromDIP(2);
-    ChartFrame frame;
-    frame.left = labelWidth + pad * 2 + labelHeight;
-    frame.top = pad + labelHeight / 2;
-    frame.height = std::max(10.0, size.y - frame.top - labelHeight * 2 - pad * 2);
-    // The legend takes at most a third of the width; names beyond what fits
-    // are summed up in its last line (the tooltips and the filter name them).
-    const size_t perColumn = std::max<size_t>(1, static_cast<size_t>((size.y - pad) / std::max(1.0, rowHeight)));
-    const double columnWidth = swatch + pad / 2 + nameWidth + pad;
-    const size_t fitColumns = std::max<size_t>(1, static_cast<size_t>(size.x / 3.0 / columnWidth));
-    const size_t columns = std::min(fitColumns, shown.empty() ? 0 : (shown.size() + perColumn - 1) / perColumn);
-    const size_t listed =
-        shown.size() <= columns * perColumn ? shown.size() : std::max<size_t>(1, columns * perColumn) - 1;
-    const double legendWidth = double(columns) * columnWidth;
-    frame.width = std::max(10.0, size.x - frame.left - legendWidth - pad * 2);
-    const double right = frame.left + frame.width, bottom = frame.top + frame.height;
+    chart_layout::Spacing spacing;
+    spacing.pad = FromDIP(8);
+    spacing.swatch = FromDIP(14);
+    spacing.rowGap = FromDIP(2);
+    spacing.tickGap = FromDIP(3);
+    spacing.captionGap = FromDIP(4);
+    spacing.captionInset = FromDIP(2);
+    return chart_layout::LayOut(measures, spacing);
+}
 
-    // Grid, frame and tick labels. Where the chart is small (a short window, a
-    // large font) a label that would run into the one before is left out; the
-    // grid line stays.
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(grid).Width(dip(1))));
-    auto label = [&](const wxString& text, double x, double y, double angle = 0) {
-        double w, h;
-        extent(text, &w, &h);
-        const wxRect2DDouble box = angle == 0 ? wxRect2DDouble(x, y, w, h) : wxRect2DDouble(x, y - w, h, w);
-        for (const wxRect2DDouble& other : labels_)
-            if (other.Intersects(box)) return;
-        labels_.push_back(box);
-        drawText(text, x, y, angle);
-    };
+void LapChartPanel::PlaceLabel(ChartPainter& painter, chart_layout::LabelPlacer& placer, const wxString& text,
+                               chart_layout::Point at, double angle) {
+    double w, h;
+    painter.Extent(text, w, h);
+    const chart_layout::TextBox box = chart_layout::LabelBox(at.x, at.y, w, h, angle != 0);
+    if (!placer.Place(box)) return;
+    labels_.emplace_back(box.x, box.y, box.width, box.height);
+    painter.Text(text, at.x, at.y, angle);
+}
+
+void LapChartPanel::DrawGridAndLabels(ChartPainter& painter, const ChartScene& scene) {
+    // Where the chart is small (a short window, a large font) a label that
+    // would run into the one before is left out; the grid line stays.
+    const LapChart& chart = scene.chart;
+    const ChartFrame& frame = scene.layout.frame;
+    const double right = scene.layout.Right(), bottom = scene.layout.Bottom();
+    wxGraphicsContext& gc = painter.Gc();
+    painter.SetPen(scene.palette.grid, 1);
+    chart_layout::LabelPlacer placer;
     labels_.clear();
-    for (double t : chart->laps.ticks) {
-        const double x = frame.X(chart->laps, t);
-        gc->StrokeLine(x, frame.top, x, bottom);
-        const wxString text = wxString::Format("%lld", std::llround(t));
+    for (double t : chart.laps.ticks) {
+        const double x = frame.X(chart.laps, t);
+        gc.StrokeLine(x, frame.top, x, bottom);
+        const wxString text = FromUtf8(chart_layout::LapTickText(t));
         double w, h;
-        extent(text, &w, &h);
-        label(text, x - w / 2, bottom + FromDIP(3));
+        painter.Extent(text, w, h);
+        PlaceLabel(painter, placer, text, scene.layout.LapLabel(x, w));
     }
-    for (double t : values.ticks) {
-        const double y = frame.Y(values, chart->valuesDown, t);
-        gc->StrokeLine(frame.left, y, right, y);
-        const wxString text = wxString::FromUTF8(ChartTickText(chart->kind, t, values.step));
+    for (double t : scene.values.ticks) {
+        const double y = frame.Y(scene.values, chart.valuesDown, t);
+        gc.StrokeLine(frame.left, y, right, y);
+        const wxString text = wxString::FromUTF8(ChartTickText(chart.kind, t, scene.values.step));
         double w, h;
-        extent(text, &w, &h);
-        label(text, frame.left - pad - w, y - h / 2);
+        painter.Extent(text, w, h);
+        PlaceLabel(painter, placer, text, scene.layout.ValueLabel(y, w, h));
     }
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(frameColour).Width(dip(1))));
-    gc->SetBrush(*wxTRANSPARENT_BRUSH);
-    gc->DrawRectangle(frame.left, frame.top, frame.width, frame.height);
-    {
-        double w, h;
-        extent("Lap", &w, &h);
-        label("Lap", frame.left + (frame.width - w) / 2, bottom + labelHeight + FromDIP(4));
-        // The caption along the value axis, where the axis is long enough for it.
-        const wxString caption = ChartValueCaption(chart->kind);
-        extent(caption, &w, &h);
-        if (w <= frame.height) label(caption, FromDIP(2), frame.top + (frame.height + w) / 2, kQuarterTurn);
-    }
+    painter.SetPen(scene.palette.frame, 1);
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawRectangle(frame.left, frame.top, frame.width, frame.height);
+    double w, h;
+    painter.Extent(chart_layout::kLapCaption, w, h);
+    PlaceLabel(painter, placer, chart_layout::kLapCaption, scene.layout.LapCaption(w));
+    // The caption along the value axis, where the axis is long enough for it.
+    const wxString caption = ChartValueCaption(chart.kind);
+    painter.Extent(caption, w, h);
+    if (scene.layout.ValueCaptionFits(w))
+        PlaceLabel(painter, placer, caption, scene.layout.ValueCaption(w), kQuarterTurn);
+}
 
+void LapChartPanel::DrawSeries(ChartPainter& painter, const ChartScene& scene) {
     // The ticks of the list, to show on the points.
     std::unordered_set<const cLap*> ticked;
     for (const cLap* lap : list_->Rows().TickedLaps()) ticked.insert(lap);
-
-    const double radius = dip(2.5);
-    const wxColour sessionBest = LapListView::SessionBestColour();
-    const wxColour personalBest = LapListView::PersonalBestColour();
-    gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    painter.Gc().SetAntialiasMode(wxANTIALIAS_DEFAULT);
     // The driver picked in the legend is drawn last, over the others, which
     // fade towards the background.
-    const long picked = PickedSeries();
-    std::vector<size_t> drawOrder;
-    for (size_t i : shown)
-        if (static_cast<long>(i) != picked) drawOrder.push_back(i);
-    for (size_t i : shown)
-        if (static_cast<long>(i) == picked) drawOrder.push_back(i);
-    auto seriesColour = [&](size_t i) {
-        const wxColour own = Rgb(SeriesColour(i));
-        return picked >= 0 && static_cast<long>(i) != picked ? Blend(own, background, 0.75) : own;
-    };
-    for (size_t i : drawOrder) {
-        const ChartSeries& s = chart->series[i];
+    for (size_t i : chart_layout::DrawOrder(scene.shown, scene.picked)) {
+        const ChartSeries& s = scene.chart.series[i];
         const SeriesLook look = SeriesLookOf(i);
-        const wxColour colour = seriesColour(i);
-        const double lineWidth = static_cast<long>(i) == picked ? dip(2.5) : dip(1.5);
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(lineWidth).Style(PenStyleOf(look.dash))));
-        for (const std::vector<size_t>& run : ChartRuns(s, values)) {
+        const wxColour colour = scene.SeriesColour(i);
+        painter.SetPen(colour, static_cast<long>(i) == scene.picked ? 2.5 : 1.5, PenStyleOf(look.dash));
+        for (const std::vector<size_t>& run : ChartRuns(s, scene.values)) {
             if (run.size() < 2) continue;
             std::vector<wxPoint2DDouble> line;
             line.reserve(run.size());
-            for (size_t k : run)
-                line.emplace_back(frame.X(chart->laps, s.points[k].lap), frame.Y(values, chart->valuesDown, s.points[k].value));
-            gc->StrokeLines(line.size(), line.data());
+            for (size_t k : run) line.push_back(scene.At(s.points[k]));
+            painter.Gc().StrokeLines(line.size(), line.data());
         }
         for (size_t k = 0; k < s.points.size(); ++k) {
-            const ChartPoint& p = s.points[k];
-            const double x = frame.X(chart->laps, p.lap), y = frame.Y(values, chart->valuesDown, p.value);
-            hits_.push_back({x, y, i, k});
-            if (p.value > values.max && !chart->valuesDown) {
-                // Beyond the zoomed band: a hollow triangle at the top edge.
-                wxGraphicsPath path = gc->CreatePath();
-                path.MoveToPoint(x, y);
-                path.AddLineToPoint(x - radius * 1.6, y + radius * 2.8);
-                path.AddLineToPoint(x + radius * 1.6, y + radius * 2.8);
-                path.CloseSubpath();
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
-                gc->SetBrush(*wxTRANSPARENT_BRUSH);
-                gc->DrawPath(path);
-            } else if (p.sessionBest || p.personalBest) {
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.2))));
-                gc->SetBrush(wxBrush(p.sessionBest ? sessionBest : personalBest));
-                gc->DrawEllipse(x - radius * 2, y - radius * 2, radius * 4, radius * 4);
-            } else {
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
-                gc->SetBrush(p.outlier ? wxBrush(background) : wxBrush(colour));
-                DrawMarker(*gc, look.marker, x, y, radius);
-            }
-            if (ticked.count(p.source)) {
-                gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(1.5))));
-                gc->SetBrush(*wxTRANSPARENT_BRUSH);
-                const double r = radius * 2.8;
-                gc->DrawRectangle(x - r, y - r, 2 * r, 2 * r);
-            }
+            const wxPoint2DDouble at = scene.At(s.points[k]);
+            hits_.push_back({at.m_x, at.m_y, i, k});
+            DrawPoint(painter, scene, s.points[k], at, look.marker, colour, ticked.count(s.points[k].source) > 0);
         }
     }
-    if (hover_ >= 0 && static_cast<size_t>(hover_) < hits_.size()) {
-        const Hit& h = hits_[static_cast<size_t>(hover_)];
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(text).Width(dip(2))));
-        gc->SetBrush(*wxTRANSPARENT_BRUSH);
-        gc->DrawEllipse(h.x - radius * 3, h.y - radius * 3, radius * 6, radius * 6);
-    }
+}
 
-    // Legend.
-    // Legend: each driver's line and marker; a click on one picks that driver.
-    const wxColour dimmedText = Blend(text, background, 0.6);
-    for (size_t n = 0; n < listed; ++n) {
-        const size_t i = shown[n];
-        const double x = right + pad + double(n / perColumn) * columnWidth;
-        const double y = pad / 2 + double(n % perColumn) * rowHeight;
-        const SeriesLook look = SeriesLookOf(i);
-        const wxColour colour = seriesColour(i);
-        const double mid = y + rowHeight / 2;
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(2)).Style(PenStyleOf(look.dash))));
-        gc->StrokeLine(x, mid, x + swatch, mid);
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(colour).Width(dip(1.2))));
-        gc->SetBrush(wxBrush(colour));
-        DrawMarker(*gc, look.marker, x + swatch / 2, mid, radius);
-        const bool dimmed = picked >= 0 && static_cast<long>(i) != picked;
-        textColour = dimmed ? dimmedText : text;
-        drawText(LegendName(chart->series[i].driverName), x + swatch + pad / 2, y);
-        legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
-                                      wxSize(static_cast<int>(columnWidth), static_cast<int>(rowHeight))),
-                               chart->series[i].participant});
+void LapChartPanel::DrawPoint(ChartPainter& painter, const ChartScene& scene, const ChartPoint& p, wxPoint2DDouble at,
+                              SeriesMarker marker, const wxColour& colour, bool ticked) const {
+    wxGraphicsContext& gc = painter.Gc();
+    const double x = at.m_x, y = at.m_y, radius = painter.Dip(2.5);
+    if (p.value > scene.values.max && !scene.chart.valuesDown) {
+        // Beyond the zoomed band: a hollow triangle at the top edge.
+        wxGraphicsPath path = gc.CreatePath();
+        path.MoveToPoint(x, y);
+        path.AddLineToPoint(x - radius * 1.6, y + radius * 2.8);
+        path.AddLineToPoint(x + radius * 1.6, y + radius * 2.8);
+        path.CloseSubpath();
+        painter.SetPen(colour, 1.2);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        gc.DrawPath(path);
+    } else if (p.sessionBest || p.personalBest) {
+        painter.SetPen(scene.palette.text, 1.2);
+        gc.SetBrush(wxBrush(p.sessionBest ? scene.palette.sessionBest : scene.palette.personalBest));
+        gc.DrawEllipse(x - radius * 2, y - radius * 2, radius * 4, radius * 4);
+    } else {
+        painter.SetPen(colour, 1.2);
+        gc.SetBrush(p.outlier ? wxBrush(scene.palette.background) : wxBrush(colour));
+        DrawMarker(gc, marker, x, y, radius);
     }
-    textColour = text;
-    if (listed < shown.size()) {
-        const size_t n = listed;
-        drawText(wxString::Format("and %zu more", shown.size() - listed),
-                     right + pad + double(n / perColumn) * columnWidth, pad / 2 + double(n % perColumn) * rowHeight);
+    if (ticked) {
+        painter.SetPen(scene.palette.text, 1.5);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        const double r = radius * 2.8;
+        gc.DrawRectangle(x - r, y - r, 2 * r, 2 * r);
+    }
+}
+
+void LapChartPanel::DrawHover(ChartPainter& painter, const ChartScene& scene) const {
+    if (hover_ < 0 || static_cast<size_t>(hover_) >= hits_.size()) return;
+    const Hit& h = hits_[static_cast<size_t>(hover_)];
+    const double radius = painter.Dip(2.5);
+    painter.SetPen(scene.palette.text, 2);
+    painter.Gc().SetBrush(*wxTRANSPARENT_BRUSH);
+    painter.Gc().DrawEllipse(h.x - radius * 3, h.y - radius * 3, radius * 6, radius * 6);
+}
+
+void LapChartPanel::DrawLegend(ChartPainter& painter, const ChartScene& scene) {
+    // Each driver's line and marker; a click on one picks that driver.
+    const chart_layout::Layout& layout = scene.layout;
+    const double swatch = layout.spacing.swatch, pad = layout.spacing.pad, radius = painter.Dip(2.5);
+    for (size_t n = 0; n < layout.listed; ++n) {
+        const size_t i = scene.shown[n];
+        const auto [x, y] = layout.LegendLine(n);
+        const SeriesLook look = SeriesLookOf(i);
+        const wxColour colour = scene.SeriesColour(i);
+        const double mid = y + layout.rowHeight / 2;
+        painter.SetPen(colour, 2, PenStyleOf(look.dash));
+        painter.Gc().StrokeLine(x, mid, x + swatch, mid);
+        painter.SetPen(colour, 1.2);
+        painter.Gc().SetBrush(wxBrush(colour));
+        DrawMarker(painter.Gc(), look.marker, x + swatch / 2, mid, radius);
+        painter.SetTextColour(chart_layout::Dimmed(i, scene.picked) ? scene.palette.dimmedText : scene.palette.text);
+        painter.Text(LegendName(scene.chart.series[i].driverName), x + swatch + pad / 2, y);
+        legendHits_.push_back({wxRect(wxPoint(static_cast<int>(x), static_cast<int>(y)),
+                                      wxSize(static_cast<int>(layout.columnWidth), static_cast<int>(layout.rowHeight))),
+                               scene.chart.series[i].participant});
+    }
+    painter.SetTextColour(scene.palette.text);
+    if (layout.listed < scene.shown.size()) {
+        const chart_layout::Point at = layout.LegendLine(layout.listed);
+        painter.Text(FromUtf8(chart_layout::MoreDrivers(scene.shown.size() - layout.listed)), at.x, at.y);
     }
 }
 
@@ -435,8 +484,7 @@ void LapChartPanel::OnMotion(wxMouseEvent& event) {
         const ChartSeries& s = chart->series[hit->series];
         const ChartPoint& p = s.points[hit->point];
         hoverText_ = FromReplayText(ChartPointText(*chart, s, p));
-        if (RowOf(p.source) < 0) hoverText_ += "\n(not in the list: a time is missing)";
-        else hoverText_ += "\nClick to tick or untick this lap.";
+        hoverText_ += FromUtf8(chart_layout::PointHint(RowOf(p.source) >= 0));
         canvas_->SetToolTip(hoverText_);
     } else {
         hoverText_.clear();

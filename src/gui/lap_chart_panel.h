@@ -9,7 +9,10 @@
 #include <wx/panel.h>
 
 #include "assembly/lap_chart.h"
+#include "gui/chart_layout.h"
 
+class ChartPainter;
+struct ChartScene;
 class LapCheckListCtrl;
 class wxCheckBox;
 class wxMouseEvent;
@@ -73,7 +76,23 @@ private:
         size_t series, point;
     };
     bool SeriesShown(const ChartSeries& series) const;
+    // A paint, step by step: the note where there is nothing to chart; where
+    // everything goes; the grid with the axis labels and captions; the
+    // series' lines and points; the ring round the point under the pointer;
+    // the legend.
     void OnPaint(wxPaintEvent& event);
+    void DrawNothingToChart(ChartPainter& painter) const;
+    chart_layout::Layout LayOutChart(ChartPainter& painter, const LapChart& chart, const ChartAxis& values,
+                                     const std::vector<size_t>& shown) const;
+    void DrawGridAndLabels(ChartPainter& painter, const ChartScene& scene);
+    // Draws `text` at `at` (turned `angle` radians) unless it would run into a label placed before.
+    void PlaceLabel(ChartPainter& painter, chart_layout::LabelPlacer& placer, const wxString& text,
+                    chart_layout::Point at, double angle = 0);
+    void DrawSeries(ChartPainter& painter, const ChartScene& scene);
+    void DrawPoint(ChartPainter& painter, const ChartScene& scene, const ChartPoint& point, wxPoint2DDouble at,
+                   SeriesMarker marker, const wxColour& colour, bool ticked) const;
+    void DrawHover(ChartPainter& painter, const ChartScene& scene) const;
+    void DrawLegend(ChartPainter& painter, const ChartScene& scene);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,8 +184,12 @@ private:
                           // The chart views: built and drawn when first shown after the
                           // file is read, then drawn again as the window is resized.
                           wxWindow* area = dialog.ChartPanel()->DrawingArea();
-                          const char* names[] = {"", "lap times", "positions", "gaps"};
+                          // The chart views only: the list and "Pace" draw no chart.
+                          const std::map<std::string, const char*> names = {
+                              {"Lap times chart", "lap times"}, {"Positions chart", "positions"}, {"Gaps chart", "gaps"}};
                           for (int view = 1; view < static_cast<int>(dialog.ViewChoice()->GetCount()); ++view) {
+                              const auto name = names.find(dialog.ViewChoice()->GetString(view).utf8_string());
+                              if (name == names.end()) continue;
                               std::vector<double> first, resize;
                               for (int r = 0; r < runs; ++r) {
                                   ChooseView(dialog, 0);
@@ -194,8 +199,8 @@ private:
                                   const wxSize size = dialog.GetSize();
                                   resize.push_back(TimeMs(area, [&] { dialog.SetSize(size + wxSize(r % 2 ? -40 : 40, 0)); }));
                               }
-                              chartFirst.emplace_back(std::string("  chart of the ") + names[view] + ": first draw", first);
-                              chartResize.emplace_back(std::string("  chart of the ") + names[view] + ": redraw on resize", resize);
+                              chartFirst.emplace_back(std::string("  chart of the ") + name->second + ": first draw", first);
+                              chartResize.emplace_back(std::string("  chart of the ") + name->second + ": redraw on resize", resize);
                           }
                           Press(&dialog, wxID_CANCEL);
                           return wxID_CANCEL;
