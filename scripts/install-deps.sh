@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-tools libisal-dev libgtest-dev nlohmann-json3-dev libexpat1-dev
-          libwxgtk3.2-dev xvfb xauth
+          libwxgtk3.2-dev xvfb xauth x11-utils
           desktop-file-utils shared-mime-info file
           # the Debian package (make deb: cpack finds the libraries it needs with dpkg-shlibdeps)
           dpkg-dev

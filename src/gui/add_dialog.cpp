@@ -28,6 +28,7 @@
 #include "replay/atomic_file_writer.h"
 #include "replay/file_read.h"
 #include "gui/settings.h"
+#include "gui/sizer_borders.h"
 #include "replay/layout_fit.h"
 #include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
@@ -41,12 +42,6 @@ using add_dialog_state::DialogMessage;
 namespace {
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
-
-// A border of `dips` device-independent pixels on `sides` of an item, at the
-// window's scale.
-wxSizerFlags BorderDips(const wxWindow* window, int dips, int sides = wxALL) {
-    return wxSizerFlags().Border(sides, window->FromDIP(dips));
-}
 
 // Shows `message` over `parent` (null: over no window); gives the button pressed.
 int ShowMessage(const DialogMessage& message, wxWindow* parent) {

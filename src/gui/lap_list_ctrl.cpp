@@ -16,6 +16,7 @@
 #include <wx/toplevel.h>
 
 #include "gui/header_arrow.h"
+#include "gui/main_window_texts.h"
 #include "gui/settings.h"
 #include "gui/wx_text.h"
 #include "replay/file_io.h"
@@ -123,11 +124,11 @@ long LapListView::FileColumn() const {
 
 void LapListView::InsertColumns() {
     int c = 0;
-    if (tickColumn_) list_->InsertColumn(c++, "Select", wxLIST_FORMAT_CENTRE);
+    if (tickColumn_) list_->InsertColumn(c++, main_window_texts::kTickHeading, wxLIST_FORMAT_CENTRE);
     for (LapColumn column : kTableColumns)
         list_->InsertColumn(c++, LapColumnHeading(column),
                             column == LapColumn::Owner ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE);
-    if (filePath_) list_->InsertColumn(c++, "File", wxLIST_FORMAT_LEFT);
+    if (filePath_) list_->InsertColumn(c++, main_window_texts::kFileHeading, wxLIST_FORMAT_LEFT);
 }
 
 void LapListView::EmptyList() {
@@ -186,67 +187,92 @@ void LapListView::SelectAll() {
     if (list_->GetItemCount() > 0) list_->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
+namespace {
+
+// What the widest cells of the time columns hold: the highest lap number and,
+// for the lap time and each sector, the longest time measured and the longest
+// text of a time never measured (FormatLapTime counts it back from the hour:
+// "59:59.000").
+struct WidestCells {
+    long long lapNumber = 0;
+    float longest[4] = {0, 0, 0, 0};
+    wxString unmeasured[4];
+};
+
+WidestCells FindWidestCells(const LapRowModel& rows) {
+    WidestCells widest;
+    for (size_t row = 0; row < rows.Count(); ++row) {
+        const cLap& lap = *rows.Lap(row);
+        widest.lapNumber = std::max(widest.lapNumber, static_cast<long long>(lap.lapNumber) + 1);
+        const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
+        for (int i = 0; i < 4; ++i) {
+            if (IsMeasured(times[i])) {
+                widest.longest[i] = std::max(widest.longest[i], times[i]);
+            } else {
+                const wxString text = LapListTimeText(times[i]);
+                if (text.length() > widest.unmeasured[i].length()) widest.unmeasured[i] = text;
+            }
+        }
+    }
+    return widest;
+}
+
+}  // namespace
+
+int LapListView::TextWidth(const wxString& text) const { return list_->GetTextExtent(text).x; }
+
 // Widths from the few distinct texts instead of from every row, so a long list
 // costs little here: the tick pictures, the widest driver name, lap number and
 // times (never narrower than their headings), the gap as wide as the time.
 void LapListView::FitColumns() {
     sizing_ = true;
-    auto textWidth = [this](const wxString& text) { return list_->GetTextExtent(text).x; };
     const int margin = list_->FromDIP(kCellMargin);
     int c = 0;
-    const int pictureSize = list_->FromDIP(kPictureSize);
-    if (tickColumn_) list_->SetColumnWidth(c++, std::max(pictureSize, textWidth("Select")) + margin);
+    if (tickColumn_) {
+        const int tick = std::max(list_->FromDIP(kPictureSize), TextWidth(main_window_texts::kTickHeading));
+        list_->SetColumnWidth(c++, tick + margin);
+    }
 
-    int owner = textWidth("Owner");
+    int owner = TextWidth(LapColumnHeading(LapColumn::Owner));
     for (const DriverBests& driver : rows_.Analysis().drivers)
-        owner = std::max(owner, textWidth(FromReplayText(driver.driverName)));
+        owner = std::max(owner, TextWidth(FromReplayText(driver.driverName)));
     list_->SetColumnWidth(c++, owner + margin);
 
-    long long highest = 0;
-    float longest[4] = {0, 0, 0, 0};
-    // A time never measured shows as FormatLapTime counts it back from the hour ("59:59.000").
-    wxString unmeasured[4];
-    for (size_t row = 0; row < rows_.Count(); ++row) {
-        const cLap& lap = *rows_.Lap(row);
-        highest = std::max(highest, static_cast<long long>(lap.lapNumber) + 1);
-        const float times[4] = {lap.lapTime, lap.sector1, lap.sector2, lap.sector3};
-        for (int i = 0; i < 4; ++i) {
-            if (IsMeasured(times[i])) {
-                longest[i] = std::max(longest[i], times[i]);
-            } else {
-                const wxString text = LapListTimeText(times[i]);
-                if (text.length() > unmeasured[i].length()) unmeasured[i] = text;
-            }
-        }
-    }
-    list_->SetColumnWidth(c++, std::max(textWidth("Lap"), textWidth(std::to_string(highest))) + margin);
+    const WidestCells widest = FindWidestCells(rows_);
+    const int lap = std::max(TextWidth(LapColumnHeading(LapColumn::Lap)), TextWidth(std::to_string(widest.lapNumber)));
+    list_->SetColumnWidth(c++, lap + margin);
+    c = FitTimeColumns(c, widest.longest, widest.unmeasured);
+    if (filePath_) list_->SetColumnWidth(c++, FileColumnWidth() + margin);
 
+    fitted_.clear();
+    for (int column = 0; column < list_->GetColumnCount(); ++column) fitted_.push_back(list_->GetColumnWidth(column));
+    sizing_ = false;
+    Stretch();
+}
+
+int LapListView::FitTimeColumns(int first, const float longest[4], const wxString unmeasured[4]) {
+    const int margin = list_->FromDIP(kCellMargin);
     // Room for a best-time square where the list draws one.
-    const int picture = kCellColours ? 0 : pictureSize + list_->FromDIP(4);
-    const char* const headings[4] = {"Time", "Sector 1", "Sector 2", "Sector 3"};
+    const int picture = kCellColours ? 0 : list_->FromDIP(kPictureSize) + list_->FromDIP(4);
+    const LapColumn columns[4] = {LapColumn::Time, LapColumn::Sector1, LapColumn::Sector2, LapColumn::Sector3};
+    int c = first;
     int time = 0;
     for (int i = 0; i < 4; ++i) {
-        const int width = std::max({textWidth(headings[i]), textWidth(LapListTimeText(longest[i])) + picture,
-                                    textWidth(unmeasured[i])});
+        const int width = std::max({TextWidth(LapColumnHeading(columns[i])),
+                                    TextWidth(LapListTimeText(longest[i])) + picture, TextWidth(unmeasured[i])});
         if (i == 0) time = width;
         list_->SetColumnWidth(c++, width + margin);
     }
-    list_->SetColumnWidth(c++, std::max(textWidth("Gap"), time - picture) + margin);
+    list_->SetColumnWidth(c++, std::max(TextWidth(LapColumnHeading(LapColumn::Gap)), time - picture) + margin);
+    return c;
+}
 
-    if (filePath_) {
-        int file = textWidth("File");
-        std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
-        for (size_t row = 0; row < rows_.Count(); ++row)
-            if (seen.insert(rows_.Lap(row)->participant).second)
-                file = std::max(file, textWidth(FileName(rows_.Lap(row))));
-        list_->SetColumnWidth(c++, file + margin);
-    }
-
-    fitted_.clear();
-    for (int column = 0; column < list_->GetColumnCount(); ++column)
-        fitted_.push_back(list_->GetColumnWidth(column));
-    sizing_ = false;
-    Stretch();
+int LapListView::FileColumnWidth() const {
+    int file = TextWidth(main_window_texts::kFileHeading);
+    std::unordered_set<const cParticipant*> seen;  // one name per replay participant is plenty
+    for (size_t row = 0; row < rows_.Count(); ++row)
+        if (seen.insert(rows_.Lap(row)->participant).second) file = std::max(file, TextWidth(FileName(rows_.Lap(row))));
+    return file;
 }
 
 int LapListView::NeededWidth() const {
@@ -386,8 +412,8 @@ void LapListView::OnKeyDown(wxKeyEvent& event) {
 
 void LapListView::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
-    menu.Append(wxID_COPY, "Copy\tCtrl+C");
-    menu.Append(ID_EXPORT_CSV, "Export as CSV...");
+    menu.Append(wxID_COPY, main_window_texts::kCopyItem);
+    menu.Append(ID_EXPORT_CSV, main_window_texts::kExportItem);
     menu.Enable(wxID_COPY, list_->GetSelectedItemCount() > 0);
     menu.Enable(ID_EXPORT_CSV, rows_.Count() > 0);
     switch (list_->GetPopupMenuSelectionFromUser(menu)) {
@@ -400,14 +426,16 @@ void LapListView::OnContextMenu(wxContextMenuEvent&) {
 void LapListView::AskAndExport() {
     wxWindow* top = wxGetTopLevelParent(list_);
     const wxString folder = settings::LastFolder(settings::Folder::Export);
-    const wxString path = askExportPath_ ? askExportPath_(folder, "laps.csv")
-                                         : wxFileSelector("Export as CSV", folder, "laps.csv", "csv",
-                                                          "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                                                          top);
+    const wxString name = main_window_texts::kExportName;
+    const wxString path = askExportPath_ ? askExportPath_(folder, name)
+                                         : wxFileSelector(main_window_texts::kExportDialogTitle, folder, name, "csv",
+                                                          main_window_texts::kExportWildcard,
+                                                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, top);
     if (path.empty()) return;
     settings::RememberFolder(settings::Folder::Export, path);
     if (!ExportCsv(ToFileSystemPath(path)))
-        wxMessageBox(wxString::Format("Could not write \"%s\".", path), "Quorvel", wxOK | wxICON_EXCLAMATION, top);
+        wxMessageBox(wxString::FromUTF8(main_window_texts::ExportFailedText(path.utf8_string())),
+                     main_window_texts::kCaption, wxOK | wxICON_EXCLAMATION, top);
 }
 
 void PlaceInsideWorkArea(wxTopLevelWindow* window, const wxWindow* screenOf) {

@@ -110,6 +110,13 @@ private:
     // rows of the laps in `selected`.
     void RowsChanged(const std::unordered_set<const cLap*>& selected = {});
     void FitColumns();
+    // Sets the widths of the lap time, sector and gap columns from column
+    // `first` on, from the widest times of each (by time column); gives the
+    // column after them.
+    int FitTimeColumns(int first, const float longest[4], const wxString unmeasured[4]);
+    // The width of the File column's widest text.
+    int FileColumnWidth() const;
+    int TextWidth(const wxString& text) const;
     // Spreads the room the window leaves beyond the fitted widths over the
     // name columns, so the columns fill the list.
     void Stretch();

@@ -1,7 +1,6 @@
 #include "gui/main_dialog.h"
 
-#include <algorithm>
-#include <unordered_set>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -24,133 +23,190 @@
 #include "gui/file_drop.h"
 #include "gui/file_types.h"
 #include "gui/settings.h"
+#include "gui/sizer_borders.h"
 #include "replay/report.h"
 #include "gui/lap_list_ctrl.h"
 #include "gui/lap_rows.h"
+#include "gui/main_window_state.h"
+#include "gui/main_window_texts.h"
 #include "gui/pictures.h"
 #include "gui/variant_texts.h"
 #include "gui/wx_text.h"
 
+namespace texts = main_window_texts;
+
 namespace {
 
-// The version is the build's (the project version in CMakeLists.txt).
-const char kAboutText[] =
-    "Quorvel - version " QUORVEL_VERSION "\n"
-    "\n"
-    "Picks single laps out of replays and merges them into one replay,\n"
-    "so that the laps race side by side in the simulator's replay viewer.\n"
-    "\n"
-    "Copyright (c) the Quorvel developers. Provided as is, without warranty of any kind.";
+wxString Text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
+
+// Shows a message box of the window; gives the button pressed (wxOK, wxYES, wxNO...).
+int ShowNotice(const WindowNotice& notice, wxWindow* parent) {
+    long style = wxOK;
+    switch (notice.kind) {
+        case WindowNotice::Kind::Plain: style = wxOK | wxCENTRE; break;
+        case WindowNotice::Kind::Information: style = wxOK | wxICON_INFORMATION; break;
+        case WindowNotice::Kind::Warning: style = wxOK | wxICON_EXCLAMATION; break;
+        case WindowNotice::Kind::Question: style = wxYES_NO | wxICON_QUESTION; break;
+    }
+    return wxMessageBox(Text(notice.text), Text(notice.caption), style, parent);
+}
+
+// The room between the window's controls, in DIPs.
+constexpr int kTightGap = 3;   // around the rows of buttons and choices
+constexpr int kGap = 5;        // around the boxes, the list and the buttons along the bottom
+constexpr int kWideGap = 10;   // between neighbours in a row, around the names and the interval row
+constexpr int kApartGap = 50;  // between the names, and between the buttons along the bottom
+
+// A key the window acts on itself.
+WindowKey KeyOf(const wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    if ((code == WXK_DELETE || code == WXK_NUMPAD_DELETE) && modifiers == wxMOD_NONE) return WindowKey::Delete;
+    if (code == 'Z' && modifiers == wxMOD_CONTROL) return WindowKey::CtrlZ;
+    return WindowKey::Other;
+}
 
 }  // namespace
 
 MainDialog::MainDialog()
-    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition, wxWindow::FromDIP(wxSize(600, 600), nullptr),
-              wxDEFAULT_FRAME_STYLE) {
-    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    : wxFrame(nullptr, wxID_ANY, variant_texts::OfProgram().windowTitle, wxDefaultPosition,
+              wxWindow::FromDIP(wxSize(600, 600), nullptr), wxDEFAULT_FRAME_STYLE) {
+    CreateControls();
+    ArrangeControls();
+    FitAndPlace();
+    BindEvents();
+    SetIcon(ApplicationIcon());
+    ShowIntervalRow();
+}
 
-    // Laps
-    auto* lapsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, "Laps");
-    auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
+// In the order the keyboard visits them: each box before what it holds.
+void MainDialog::CreateControls() {
+    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    CreateLapControls();
+    CreateOptionControls();
+    aboutButton_ = new wxButton(panel_, wxID_ABOUT, texts::kAboutButton);
+    generateButton_ = new wxButton(panel_, wxID_SAVE, texts::kGenerateButton);
+    generateButton_->Disable();
+    exitButton_ = new wxButton(panel_, wxID_CLOSE, texts::kExitButton);
+}
+
+void MainDialog::CreateLapControls() {
+    lapsBox_ = new wxStaticBox(panel_, wxID_ANY, texts::kLapsBox);
     // Names from the files end in "..." beyond a width a window can show.
-    trackLabel_ = new wxStaticText(panel_, wxID_ANY, "Track : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    modLabel_ = new wxStaticText(panel_, wxID_ANY, "Mod : ", wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    trackLabel_ =
+        new wxStaticText(panel_, wxID_ANY, texts::kTrackPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+    modLabel_ =
+        new wxStaticText(panel_, wxID_ANY, texts::kModPrefix, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     for (wxStaticText* label : {trackLabel_, modLabel_}) label->SetMaxSize(FromDIP(wxSize(400, -1)));
-    namesRow->Add(trackLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    namesRow->Add(modLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    lapsBox->Add(namesRow, 0, wxALL | wxEXPAND, 10);
 
     lapTable_ = new LapTableCtrl(panel_);
     lapTable_->View().SetFileColumn([this](const cLap* lap) { return wxString::FromUTF8(held_.SourcePath(lap)); });
-    lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
-    lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
-    lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
-    lapsBox->Add(lapTable_, 1, wxALL | wxEXPAND, 5);
     summaryLabel_ = new wxStaticText(panel_, wxID_ANY, wxEmptyString);
     lapTable_->View().SetSummaryLabel(summaryLabel_);
-    lapsBox->Add(summaryLabel_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    addButton_ = new wxButton(panel_, wxID_ADD, texts::kAddButton);
+    removeButton_ = new wxButton(panel_, wxID_REMOVE, texts::kRemoveButton);
+    removeButton_->Disable();
+    // Takes back the last Remove (or Delete), also one that emptied the list.
+    undoButton_ = new wxButton(panel_, wxID_UNDO, texts::kUndoButton);
+    undoButton_->SetToolTip(texts::kUndoTip);
+    undoButton_->Disable();
+}
+
+void MainDialog::CreateOptionControls() {
+    optionsBox_ = new wxStaticBox(panel_, wxID_ANY, texts::kOptionsBox);
+    syncLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kSyncLabel);
+    wxArrayString modes;
+    for (const char* mode : texts::kSyncModes) modes.Add(mode);
+    syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, modes);
+    syncChoice_->SetSelection(StartOfLap);
+
+    startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kStartEveryLabel);
+    intervalSpin_ =
+        new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 600, 0);
+    secondsLabel_ = new wxStaticText(panel_, wxID_ANY, texts::kSecondsLabel);
+    labelCheck_ = new wxCheckBox(panel_, wxID_ANY, texts::kLabelCarsCheck);
+    labelCheck_->SetToolTip(texts::kLabelCarsTip);
+    labelCheck_->SetValue(settings::LabelCars());
+}
+
+// The laps box over the options box over the buttons; the laps box takes the
+// room the window is given.
+void MainDialog::ArrangeControls() {
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    mainSizer->Add(ArrangeLapControls(), BorderDips(this, kGap, wxALL).Proportion(1).Expand());
+    mainSizer->Add(ArrangeOptionControls(), BorderDips(this, kGap, wxLEFT | wxRIGHT | wxBOTTOM).Expand());
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(aboutButton_, BorderDips(this, kGap, wxALL).CentreVertical());
+    buttons->Add(generateButton_, BorderDips(this, kApartGap, wxLEFT).CentreVertical());
+    buttons->Add(exitButton_, BorderDips(this, kApartGap, wxLEFT).CentreVertical());
+    mainSizer->Add(buttons, BorderDips(this, kGap, wxALL).CentreHorizontal());
+    panel_->SetSizer(mainSizer);
+}
+
+wxSizer* MainDialog::ArrangeLapControls() {
+    auto* lapsBox = new wxStaticBoxSizer(lapsBox_, wxVERTICAL);
+    auto* namesRow = new wxBoxSizer(wxHORIZONTAL);
+    namesRow->Add(trackLabel_, wxSizerFlags().CentreVertical());
+    namesRow->Add(modLabel_, BorderDips(this, kApartGap, wxLEFT).CentreVertical());
+    lapsBox->Add(namesRow, BorderDips(this, kWideGap, wxALL).Expand());
+    lapsBox->Add(lapTable_, BorderDips(this, kGap, wxALL).Proportion(1).Expand());
+    lapsBox->Add(summaryLabel_, BorderDips(this, kGap, wxLEFT | wxRIGHT | wxBOTTOM));
 
     auto* lapButtons = new wxBoxSizer(wxHORIZONTAL);
-    auto* addButton = new wxButton(panel_, wxID_ADD, "&Add...");
-    addButton->Bind(wxEVT_BUTTON, &MainDialog::OnAddLaps, this);
-    lapButtons->Add(addButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    removeButton_ = new wxButton(panel_, wxID_REMOVE, "&Remove");
-    removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
-    removeButton_->Disable();
-    lapButtons->Add(removeButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    // Takes back the last Remove (or Delete), also one that emptied the list.
-    undoButton_ = new wxButton(panel_, wxID_UNDO, "&Undo");
-    undoButton_->SetToolTip("Bring back the laps removed last (Ctrl+Z)");
-    undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
-    undoButton_->Disable();
-    lapButtons->Add(undoButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    lapsBox->Add(lapButtons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
-    mainSizer->Add(lapsBox, 1, wxALL | wxEXPAND, 5);
+    lapButtons->Add(addButton_, wxSizerFlags().CentreVertical());
+    lapButtons->Add(removeButton_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    lapButtons->Add(undoButton_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    lapsBox->Add(lapButtons, BorderDips(this, kTightGap, wxALL).CentreHorizontal());
+    return lapsBox;
+}
 
-    // Options
-    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, panel_, "Options");
+wxSizer* MainDialog::ArrangeOptionControls() {
+    auto* optionsBox = new wxStaticBoxSizer(optionsBox_, wxVERTICAL);
     auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
-    syncRow->Add(new wxStaticText(panel_, wxID_ANY, "Synchronise laps at: "), 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    const wxString modes[] = {"Start of lap", "Start of sector 2", "Start of sector 3", "End of lap",
-                              "Staggered start"};
-    syncChoice_ = new wxChoice(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modes), modes);
-    syncChoice_->SetSelection(StartOfLap);
-    syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
-    syncRow->Add(syncChoice_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    optionsBox->Add(syncRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
+    syncRow->Add(syncLabel_, wxSizerFlags().CentreVertical());
+    syncRow->Add(syncChoice_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    optionsBox->Add(syncRow, BorderDips(this, kTightGap, wxALL).CentreHorizontal());
 
     auto* intervalRow = new wxBoxSizer(wxHORIZONTAL);
-    startEveryLabel_ = new wxStaticText(panel_, wxID_ANY, "Start every:");
-    intervalSpin_ = new wxSpinCtrl(panel_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_ARROW_KEYS, 0, 600, 0);
-    secondsLabel_ = new wxStaticText(panel_, wxID_ANY, "  seconds");
-    intervalRow->Add(startEveryLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    intervalRow->Add(intervalSpin_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-    intervalRow->Add(secondsLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    optionsBox->Add(intervalRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
-    labelCheck_ = new wxCheckBox(panel_, wxID_ANY, "&Name each car after its lap");
-    labelCheck_->SetToolTip("Each car of the generated replay is named after the lap it drives: "
-                            "driver, lap and lap time, as \"Ana Ruiz L4 1:26.707\".");
-    labelCheck_->SetValue(settings::LabelCars());
-    labelCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
-    optionsBox->Add(labelCheck_, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 5);
-    mainSizer->Add(optionsBox, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+    intervalRow->Add(startEveryLabel_, wxSizerFlags().CentreVertical());
+    intervalRow->Add(intervalSpin_, BorderDips(this, kWideGap, wxLEFT).CentreVertical());
+    intervalRow->Add(secondsLabel_, wxSizerFlags().CentreVertical());
+    optionsBox->Add(intervalRow, BorderDips(this, kWideGap, wxALL).CentreHorizontal());
+    optionsBox->Add(labelCheck_, BorderDips(this, kGap, wxLEFT | wxRIGHT | wxBOTTOM).CentreHorizontal());
+    return optionsBox;
+}
 
-    // Buttons
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* aboutButton = new wxButton(panel_, wxID_ABOUT, "A&bout...");
-    aboutButton->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
-    buttons->Add(aboutButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    generateButton_ = new wxButton(panel_, wxID_SAVE, "&Generate...");
-    generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
-    generateButton_->Disable();
-    buttons->Add(generateButton_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    auto* exitButton = new wxButton(panel_, wxID_CLOSE, "E&xit");
-    exitButton->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
-    buttons->Add(exitButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 50);
-    mainSizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-
-    panel_->SetSizer(mainSizer);
+void MainDialog::FitAndPlace() {
     CreateStatusBar();  // before the fitting, which leaves room for it
     // The window is fitted to the smallest size its controls can be laid out
     // in, and that becomes its minimum.
     SetMinSize(FromDIP(wxSize(400, 400)));
-    mainSizer->SetSizeHints(this);
+    panel_->GetSizer()->SetSizeHints(this);
     PlaceInsideWorkArea(this, this);
+}
+
+void MainDialog::BindEvents() {
+    lapTable_->Bind(wxEVT_KEY_DOWN, &MainDialog::OnTableKey, this);
+    lapTable_->Bind(wxEVT_LIST_ITEM_FOCUSED, &MainDialog::OnRowFocused, this);
+    lapTable_->Bind(wxEVT_LIST_ITEM_SELECTED, &MainDialog::OnRowFocused, this);
+    addButton_->Bind(wxEVT_BUTTON, &MainDialog::OnAddLaps, this);
+    removeButton_->Bind(wxEVT_BUTTON, &MainDialog::OnRemoveLaps, this);
+    undoButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UndoRemove(); });
+    syncChoice_->Bind(wxEVT_CHOICE, &MainDialog::OnSyncChoice, this);
+    labelCheck_->Bind(wxEVT_CHECKBOX,
+                      [this](wxCommandEvent&) { settings::RememberLabelCars(labelCheck_->GetValue()); });
+    aboutButton_->Bind(wxEVT_BUTTON, &MainDialog::OnAbout, this);
+    generateButton_->Bind(wxEVT_BUTTON, &MainDialog::MergeLaps, this);
+    exitButton_->Bind(wxEVT_BUTTON, &MainDialog::OnExit, this);
 
     // Replay files dropped anywhere on the window.
     AcceptReplayDrops(this, lapTable_, [this](const std::vector<wxString>& paths) {
         // Not while a dialog of the window is open (the window is disabled then).
         if (IsEnabled()) OpenReplayFiles(paths);
     });
-
-    SetIcon(ApplicationIcon());
     Bind(wxEVT_CHAR_HOOK, &MainDialog::OnCharHook, this);
-
-    wxCommandEvent initial(wxEVT_CHOICE, syncChoice_->GetId());
-    initial.SetInt(syncChoice_->GetSelection());
-    OnSyncChoice(initial);
 }
 
 MainDialog::~MainDialog() {
@@ -175,23 +231,22 @@ void MainDialog::OnRowFocused(wxListEvent& event) {
 }
 
 void MainDialog::OnTableKey(wxKeyEvent& event) {
-    if ((event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) &&
-        event.GetModifiers() == wxMOD_NONE && lapTable_->GetSelectedItemCount() > 0) {
+    const size_t selected = static_cast<size_t>(lapTable_->GetSelectedItemCount());
+    if (JudgeTableKey(KeyOf(event), selected) == KeyAction::RemoveSelected) {
         RemoveSelectedLaps();
         return;
     }
     event.Skip();
 }
 
-
 wxString MainDialog::AskOutputPath(const wxString& folder, const wxString& name) {
-    return wxFileSelector("Select replay file", folder, name, "vcr", ReplayWildcard(),
+    return wxFileSelector(texts::kSaveDialogTitle, folder, name, "vcr", ReplayWildcard(),
                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
 }
 
 void MainDialog::ShowNames(const std::string& track, const std::string& mod) {
-    trackLabel_->SetLabel("Track : " + FromReplayText(track));
-    modLabel_->SetLabel("Mod : " + FromReplayText(mod));
+    trackLabel_->SetLabel(texts::kTrackPrefix + FromReplayText(track));
+    modLabel_->SetLabel(texts::kModPrefix + FromReplayText(mod));
     panel_->Layout();
 }
 
@@ -206,36 +261,44 @@ void MainDialog::RefreshLapTable() {
     lapTable_->Show();
     panel_->Layout();
 
-    const bool hasRows = lapTable_->Rows().Count() > 0;
-    if (!hasRows) {
+    const size_t rows = lapTable_->Rows().Count();
+    if (rows == 0) {
         lapTable_->View().ClearRows();  // before the laps go
         held_.SetAside();
         ShowNames(std::string(), std::string());
     }
-    removeButton_->Enable(hasRows);
-    undoButton_->Enable(held_.CanUndoRemove());
-    generateButton_->Enable(hasRows);
+    const LapButtons buttons = JudgeLapButtons(rows, held_.CanUndoRemove());
+    removeButton_->Enable(buttons.remove);
+    undoButton_->Enable(buttons.undo);
+    generateButton_->Enable(buttons.generate);
     SetStatusText(wxEmptyString);
 }
 
-void MainDialog::OnSyncChoice(wxCommandEvent&) {
-    const bool staggered = syncChoice_->GetSelection() == StaggeredStart;
-    startEveryLabel_->Enable(staggered);
-    intervalSpin_->Enable(staggered);
-    secondsLabel_->Enable(staggered);
+MergeChoices MainDialog::Choices() const {
+    MergeChoices choices;
+    choices.mode = syncChoice_->GetSelection();
+    choices.interval = intervalSpin_->GetValue();
+    choices.labelCars = labelCheck_->GetValue();
+    return choices;
+}
+
+void MainDialog::OnSyncChoice(wxCommandEvent&) { ShowIntervalRow(); }
+
+void MainDialog::ShowIntervalRow() {
+    const bool applies = IntervalApplies(syncChoice_->GetSelection());
+    startEveryLabel_->Enable(applies);
+    intervalSpin_->Enable(applies);
+    secondsLabel_->Enable(applies);
 }
 
 void MainDialog::OpenReplayFiles(const std::vector<wxString>& paths) {
     for (size_t i = 0; i < paths.size(); ++i) {
         if (RunAddDialog(paths[i])) continue;
-        const size_t left = paths.size() - i - 1;
-        if (left == 0) break;
-        // One Cancel need not be one of hundreds: the rest can be let go at once.
-        wxMessageDialog ask(this,
-                            left == 1 ? wxString("1 more dropped file is waiting to be opened.")
-                                      : wxString::Format("%zu more dropped files are waiting to be opened.", left),
-                            "Quorvel", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
-        ask.SetOKCancelLabels(left == 1 ? "&Open it" : "&Open the next", "&Stop");
+        const std::optional<QueueQuestion> question = AskAboutQueue(paths.size() - i - 1);
+        if (!question) break;
+        wxMessageDialog ask(this, Text(question->text), Text(question->caption),
+                            wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+        ask.SetOKCancelLabels(Text(question->openLabel), Text(question->stopLabel));
         if (ask.ShowModal() != wxID_OK) break;
     }
 }
@@ -251,8 +314,10 @@ bool MainDialog::RunAddDialog(const wxString& path) {
 }
 
 void MainDialog::OnRemoveLaps(wxCommandEvent&) {
-    if (lapTable_->GetItemCount() == 0 || lapTable_->GetSelectedItemCount() == 0) {
-        wxMessageBox("No laps selected", "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
+    const std::optional<WindowNotice> refusal = JudgeRemove(static_cast<size_t>(lapTable_->GetItemCount()),
+                                                            static_cast<size_t>(lapTable_->GetSelectedItemCount()));
+    if (refusal) {
+        ShowNotice(*refusal, nullptr);
         return;
     }
     RemoveSelectedLaps();
@@ -271,28 +336,23 @@ void MainDialog::UndoRemove() {
     if (!held_.CanUndoRemove()) return;
     const std::vector<const cLap*> back = held_.UndoRemove();
     RefreshLapTable();
-    const std::unordered_set<const cLap*> restored(back.begin(), back.end());
-    long first = -1;
-    for (size_t row = 0; row < lapTable_->Rows().Count(); ++row)
-        if (restored.count(lapTable_->Rows().Lap(row))) {
-            lapTable_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-            if (first < 0) first = static_cast<long>(row);
-        }
-    if (first >= 0) lapTable_->EnsureVisible(first);
+    const std::vector<size_t> rows = RowsOfLaps(RowLaps(), back);
+    for (size_t row : rows)
+        lapTable_->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (!rows.empty()) lapTable_->EnsureVisible(static_cast<long>(rows.front()));
 }
 
 void MainDialog::OnCharHook(wxKeyEvent& event) {
     // Ctrl+Z anywhere but in a field, which has an undo of its own.
     const bool inField = dynamic_cast<wxTextCtrl*>(FindFocus()) != nullptr;
-    if (event.GetKeyCode() == 'Z' && event.GetModifiers() == wxMOD_CONTROL && !inField &&
-        held_.CanUndoRemove()) {
+    if (JudgeWindowKey(KeyOf(event), inField, held_.CanUndoRemove()) == KeyAction::UndoRemove) {
         UndoRemove();
         return;
     }
     event.Skip();
 }
 
-void MainDialog::OnAbout(wxCommandEvent&) { wxMessageBox(kAboutText, "About", wxOK | wxCENTRE, nullptr); }
+void MainDialog::OnAbout(wxCommandEvent&) { ShowNotice(AboutNotice(QUORVEL_VERSION), nullptr); }
 
 void MainDialog::OnExit(wxCommandEvent&) { Close(true); }
 
@@ -306,10 +366,7 @@ std::string MainDialog::ChooseOutputPath() {
     wxFileName target(chosen);
     if (!target.HasExt()) {
         target.SetExt("vcr");
-        if (target.FileExists() &&
-            wxMessageBox(wxString::Format("A file named \"%s\" already exists. Do you want to replace it?",
-                                          target.GetFullName()),
-                         "Quorvel", wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        if (target.FileExists() && ShowNotice(ReplaceNotice(target.GetFullName().utf8_string()), this) != wxYES)
             return std::string();
     }
     return ToFileSystemPath(target.GetFullPath());
@@ -317,51 +374,32 @@ std::string MainDialog::ChooseOutputPath() {
 
 void MainDialog::MergeLaps(wxCommandEvent&) {
     const std::vector<const cLap*> rows = RowLaps();
-    if (rows.empty()) return;
-    if (rows.size() > static_cast<size_t>(kMaxAssembledLaps)) {
-        wxMessageBox(kTooManyLapsText, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
-        return;
-    }
+    const GenerateStart start = JudgeGenerate(rows.size());
+    if (start.refusal) ShowNotice(*start.refusal, nullptr);
+    if (!start.askForFile) return;
     const std::string path = ChooseOutputPath();
     if (path.empty()) return;
-    // Writing over a file the laps come from would lose it.
+    const std::string shownPath = FromReportText(ShownInMessage(path)).utf8_string();
+    std::vector<std::string> sources;
     for (const std::string& source : held_.SourcePaths())
-        if (IsSameFile(path, ToFileSystemPath(wxString::FromUTF8(source)))) {
-            wxMessageBox("The laps come from " + FromReportText(ShownInMessage(path)) +
-                             "; it cannot be replaced by the merged replay. Choose another file name.",
-                         "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
-            return;
-        }
+        sources.push_back(ToFileSystemPath(wxString::FromUTF8(source)));
+    if (const std::optional<WindowNotice> clash = JudgeOutputFile(path, sources, shownPath)) {
+        ShowNotice(*clash, nullptr);
+        return;
+    }
 
     // Merged and written on a worker thread; what it reports comes back with it.
-    const std::vector<const cVCRfile*> sources = held_.ReplayPointers();
-    const int mode = syncChoice_->GetSelection();
-    const int interval = intervalSpin_->GetValue();
-    const bool labelCars = labelCheck_->GetValue();
+    const std::vector<const cVCRfile*> replays = held_.ReplayPointers();
+    const MergeChoices choices = Choices();
     MergeOutcome outcome = MergeOutcome::SaveFailed;
     CountingReporter reports;
-    RunWithProgress(this, "Quorvel", "Writing " + wxFileName(wxString::FromUTF8(path)).GetFullName() + "...", false,
-                    [&] {
-                        ScopedReporter collect(&reports);
-                        outcome = MergeLapsToFile(sources, rows, mode, interval, path, labelCars);
-                    });
-    const wxString shownPath = FromReportText(ShownInMessage(path));
-    switch (outcome) {
-        case MergeOutcome::Saved:
-            wxMessageBox("File saved successfully", "Quorvel", wxOK | wxICON_INFORMATION, nullptr);
-            break;
-        case MergeOutcome::SaveFailed: {
-            // One box: what went wrong comes under "ERROR!". What the writer
-            // reported names the file; the rare failure it does not report (out
-            // of memory while merging) is named here.
-            const wxString why = reports.Empty() ? "ERROR: unable to write file '" + shownPath + "'"
-                                                 : FromReportText(reports.Lines());
-            wxMessageBox("ERROR!\n\n" + why, "Quorvel", wxOK | wxICON_EXCLAMATION, nullptr);
-            break;
-        }
-        case MergeOutcome::TooManyLaps:
-        case MergeOutcome::NothingToMerge:
-        case MergeOutcome::Cancelled:
-            break;
-    }
+    const std::string name = wxFileName(wxString::FromUTF8(path)).GetFullName().utf8_string();
+    RunWithProgress(this, texts::kCaption, Text(texts::WritingText(name)), false, [&] {
+        ScopedReporter collect(&reports);
+        outcome = MergeLapsToFile(replays, rows, choices.mode, choices.interval, path, choices.labelCars);
+    });
+    std::optional<std::string> reported;
+    if (!reports.Empty()) reported = FromReportText(reports.Lines()).utf8_string();
+    if (const std::optional<WindowNotice> notice = MergeNotice(outcome, reported, shownPath))
+        ShowNotice(*notice, nullptr);
 }

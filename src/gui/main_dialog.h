@@ -6,13 +6,16 @@
 #include <wx/frame.h>
 
 #include "gui/held_laps.h"
+#include "gui/main_window_state.h"
 
 class wxButton;
 class wxCheckBox;
 class wxChoice;
 class LapTableCtrl;
 class wxListEvent;
+class wxSizer;
 class wxSpinCtrl;
+class wxStaticBox;
 class wxStaticText;
 
 // The main window: the lap table, the synchronisation options and the buttons
@@ -54,6 +57,8 @@ public:
     wxStaticText* SecondsLabel() const { return secondsLabel_; }
     // "Name each car after its lap": the merged replay's cars named after their laps.
     wxCheckBox* LabelCarsCheck() const { return labelCheck_; }
+    // What "Generate..." merges with: the options as they are set.
+    MergeChoices Choices() const;
 
 protected:
     // Where "Generate..." writes; empty when the user cancels. The dialog
@@ -63,7 +68,21 @@ protected:
     virtual wxString AskOutputPath(const wxString& folder, const wxString& name);
 
 private:
+    // The constructor's steps: the controls with their texts and first
+    // states, the sizers that lay them out, the window fitted to them and
+    // placed, and the handlers bound.
+    void CreateControls();
+    void CreateLapControls();
+    void CreateOptionControls();
+    void ArrangeControls();
+    wxSizer* ArrangeLapControls();
+    wxSizer* ArrangeOptionControls();
+    void FitAndPlace();
+    void BindEvents();
+
     void OnSyncChoice(wxCommandEvent& event);
+    // Enables the "Start every" row exactly for the staggered start.
+    void ShowIntervalRow();
     void OnAddLaps(wxCommandEvent& event);
     void OnRemoveLaps(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
@@ -85,18 +104,24 @@ private:
     // The file a row's lap came from (full path); empty for a row that does not exist.
     wxString SourcePath(long row) const;
 
+    wxStaticBox* lapsBox_ = nullptr;
     LapTableCtrl* lapTable_ = nullptr;
     wxStaticText* summaryLabel_ = nullptr;
     wxStaticText* modLabel_ = nullptr;
     wxStaticText* trackLabel_ = nullptr;
+    wxStaticBox* optionsBox_ = nullptr;
+    wxStaticText* syncLabel_ = nullptr;
     wxChoice* syncChoice_ = nullptr;
     wxSpinCtrl* intervalSpin_ = nullptr;
     wxStaticText* startEveryLabel_ = nullptr;
     wxStaticText* secondsLabel_ = nullptr;
     wxCheckBox* labelCheck_ = nullptr;
-    wxButton* generateButton_ = nullptr;
+    wxButton* addButton_ = nullptr;
     wxButton* removeButton_ = nullptr;
     wxButton* undoButton_ = nullptr;
+    wxButton* aboutButton_ = nullptr;
+    wxButton* generateButton_ = nullptr;
+    wxButton* exitButton_ = nullptr;
     wxWindow* panel_ = nullptr;
     HeldLaps held_;
 };

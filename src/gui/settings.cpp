@@ -12,7 +12,10 @@
 #include <wx/sstream.h>
 #include <wx/tokenzr.h>
 
+#include "gui/main_window_texts.h"
 #include "replay/file_io.h"
+
+namespace texts = main_window_texts;
 
 namespace settings {
 namespace {
@@ -166,60 +169,60 @@ wxString AsideName(const wxString& path) {
     return aside;
 }
 
-}  // namespace
-
-wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
-    notice.clear();
-    wxString text;
-    ByteBuffer bytes;
-    const std::string file(path.utf8_str());
+// The usable lines of the settings file at `path`. `unreadable` says why the
+// file as a whole cannot be used (then no line is given); `dropped` counts
+// the lines left out of a file that can.
+wxString ReadSettingsLines(const wxString& path, std::string& unreadable, size_t& dropped) {
+    unreadable.clear();
+    dropped = 0;
     bool exists = false;
     {
         wxLogNull quiet;
         exists = wxFileName::FileExists(path);
     }
-    // Why the file as a whole cannot be used; empty when it can.
-    wxString unreadable;
-    if (exists) {
-        wxStructStat st;
-        if (wxStat(path, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
-            unreadable = wxString::Format("is larger than %zu KiB", kMaxSettingsBytes / 1024);
-        } else if (ReadWholeFile(file, bytes) != ReadResult::Read || bytes.size > kMaxSettingsBytes) {
-            unreadable = "cannot be read";
-        } else {
-            size_t broken = 0;
-            text = Utf8Lines(reinterpret_cast<const char*>(bytes.data.get()), bytes.size, broken);
-            size_t dropped = 0;
-            text = UsableSettingsLines(text, dropped);
-            dropped += broken;
-            if (dropped && text.Strip(wxString::both).empty())
-                unreadable = "holds no setting that could be used";
-            else if (dropped)
-                notice = wxString::Format("%zu %s of the settings file %s could not be used and %s left out.",
-                                          dropped, dropped == 1 ? "line" : "lines", path,
-                                          dropped == 1 ? "was" : "were");
-        }
+    if (!exists) return wxString();
+    wxStructStat st;
+    if (wxStat(path, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
+        unreadable = texts::SettingsTooLarge(kMaxSettingsBytes / 1024);
+        return wxString();
     }
+    ByteBuffer bytes;
+    if (ReadWholeFile(std::string(path.utf8_str()), bytes) != ReadResult::Read || bytes.size > kMaxSettingsBytes) {
+        unreadable = texts::kSettingsUnreadable;
+        return wxString();
+    }
+    size_t broken = 0;
+    wxString text = Utf8Lines(reinterpret_cast<const char*>(bytes.data.get()), bytes.size, broken);
+    text = UsableSettingsLines(text, dropped);
+    dropped += broken;
+    if (dropped && text.Strip(wxString::both).empty()) {
+        unreadable = texts::kSettingsUseless;
+        return wxString();
+    }
+    return text;
+}
+
+}  // namespace
+
+wxConfigBase* OpenSettingsFile(const wxString& path, wxString& notice) {
+    notice.clear();
+    std::string unreadable;
+    size_t dropped = 0;
+    const wxString text = ReadSettingsLines(path, unreadable, dropped);
+    const std::string shownPath = path.utf8_string();
+    if (dropped && unreadable.empty()) notice = wxString::FromUTF8(texts::SettingsLinesDroppedText(dropped, shownPath));
     bool keepFile = true;
     if (!unreadable.empty()) {
         // Kept for the player to look at, not overwritten with the settings of this run.
-        text.clear();
         const wxString aside = AsideName(path);
         bool moved = false;
         {
             wxLogNull quiet;
             moved = wxRenameFile(path, aside, false);
         }
-        if (moved) {
-            notice = wxString::Format("The settings file %s %s, so it was not read: it was kept as %s and the "
-                                      "settings start afresh.",
-                                      path, unreadable, aside);
-        } else {
-            keepFile = false;
-            notice = wxString::Format("The settings file %s %s, so it was not read, and it could not be kept "
-                                      "aside: the settings of this run are not saved.",
-                                      path, unreadable);
-        }
+        keepFile = moved;
+        notice = wxString::FromUTF8(moved ? texts::SettingsKeptAsideText(shownPath, unreadable, aside.utf8_string())
+                                          : texts::SettingsNotKeptText(shownPath, unreadable));
     }
     wxStringInputStream in(text);
     return new SettingsFile(in, path, keepFile);

@@ -3,10 +3,11 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include "gui/main_window_texts.h"
 #include "gui/wx_text.h"
 
 void WindowReporter::Message(const std::string& text) {
-    wxMessageBox(FromReportText(text), "Message", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr);
+    wxMessageBox(FromReportText(text), main_window_texts::kReportCaption, wxOK | wxCENTRE | wxICON_INFORMATION, nullptr);
 }
 
 void WindowReporter::Error(const std::string& text) { wxLogError("%s", FromReportText(text)); }

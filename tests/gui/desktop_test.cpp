@@ -451,7 +451,7 @@ TEST_F(DesktopTest, TheChartsLabelsNeverOverprint) {
 }
 
 // At any scale the windows give the lists and the chart the room they have at
-// 100 %: sizes are in DIPs, the tick pictures are 16 DIPs, the chart's
+// 100 %: sizes and borders are in DIPs, the tick pictures are 16 DIPs, the chart's
 // margins and fonts grow with the scale. The plain run checks 100 %; ctest
 // runs this case again at GTK scale 2 and, under Wine, at 144 DPI, with the
 // scale it is to find in QUORVEL_EXPECT_SCALE.
@@ -466,6 +466,12 @@ TEST_F(DesktopTest, TheListsAndTheChartGetTheirRoomAtAnyScale) {
         EXPECT_DOUBLE_EQ(window->GetContentScaleFactor(), scale);
 #endif
     }
+    // The main window's room between its controls is in DIPs too: "Generate..."
+    // and "Exit" stand 50 DIPs apart.
+    const wxRect generate = window->FindWindow(wxID_SAVE)->GetRect();
+    const wxRect exit = window->FindWindow(wxID_CLOSE)->GetRect();
+    EXPECT_EQ(exit.x - generate.GetRight() - 1, window->FromDIP(50));
+
     const std::string path = folder / "sixty.vcr";
     ReplayBuilder race;
     race.Texts("Test Series.rfm", "Test Ring.gdb").SessionType(7);

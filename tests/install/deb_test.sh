@@ -6,6 +6,7 @@
 # packages are left alone; its dependencies are the system's).
 set -uo pipefail
 build=$1
+source "$(dirname "$0")/opens_window.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -26,11 +27,13 @@ for file in /usr/bin/quorvel /usr/bin/quorvel-gsc /usr/bin/quorvel-rf2 \
             /usr/share/icons/hicolor/48x48/apps/quorvel.png /usr/share/icons/hicolor/128x128/apps/quorvel.png \
             /usr/share/mime/packages/quorvel.xml /usr/share/man/man1/quorvel.1.gz \
             /usr/share/man/man1/quorvel-gsc.1.gz /usr/share/man/man1/quorvel-rf2.1.gz \
-            /usr/share/doc/quorvel/copyright /usr/share/doc/quorvel/changelog.gz; do
+            /usr/share/doc/quorvel/copyright /usr/share/doc/quorvel/changelog.gz \
+            /usr/lib/quorvel/window/quorvel.so /usr/lib/quorvel/window/quorvel-gsc.so \
+            /usr/lib/quorvel/window/quorvel-rf2.so; do
   grep -qx "$file" <<<"$contents" || fail "the package holds no $file"
 done
-outside=$(grep -v -E '^/usr/(bin|share)(/|$)|^/(usr/)?$' <<<"$contents" || true)
-[ -z "$outside" ] || fail "files outside /usr/bin and /usr/share: $outside"
+outside=$(grep -v -E '^/usr/(bin|share|lib/quorvel)(/|$)|^/(usr/|usr/lib/)?$' <<<"$contents" || true)
+[ -z "$outside" ] || fail "files outside /usr/bin, /usr/lib/quorvel and /usr/share: $outside"
 grep -q '^/usr/share/mime/mime.cache$\|^/usr/share/mime/globs' <<<"$contents" &&
   fail "the package holds the desktop's MIME cache (the package manager's to build)"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/quorvel-rf2.desktop | grep -qx 'Exec=/usr/bin/quorvel-rf2 %f' ||
@@ -63,6 +66,11 @@ for program in quorvel quorvel-gsc quorvel-rf2; do
   rm -f "$work/run.log"
   "$root/usr/bin/$program" -help -log "$work/run.log" >/dev/null 2>&1
   grep -q "Usage:" "$work/run.log" 2>/dev/null || fail "the installed $program did not run"
+done
+# ... and open their windows, from the modules in /usr/lib/quorvel/window.
+for program in quorvel quorvel-gsc quorvel-rf2; do
+  opens_window "$root/usr/bin/$program" "${window_title[$program]}" "$work" ||
+    fail "the installed $program opened no window \"${window_title[$program]}\""
 done
 dpkg_root -r quorvel >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -print | grep -v -x -E '\.|\./var|\./var/lib')

@@ -4,6 +4,7 @@
 set -uo pipefail
 build=$1
 prefix=$2
+source "$(dirname "$0")/opens_window.sh"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 failures=0
@@ -23,6 +24,9 @@ expected=(
   share/icons/hicolor/128x128/apps/quorvel.png
   share/mime/packages/quorvel.xml
   share/man/man1/quorvel.1.gz
+  lib/quorvel/window/quorvel.so
+  lib/quorvel/window/quorvel-gsc.so
+  lib/quorvel/window/quorvel-rf2.so
 )
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "not installed: $file"
@@ -74,6 +78,14 @@ for program in quorvel quorvel-gsc quorvel-rf2; do
   grep -q "Usage:" "$stage/run.log" 2>/dev/null || fail "the installed $program did not run"
 done
 rm -f "$stage/run.log"
+
+# ... and open their windows, from the modules installed beside them (which are
+# read, not run).
+for program in quorvel quorvel-gsc quorvel-rf2; do
+  [ -x "$root/lib/quorvel/window/$program.so" ] && fail "lib/quorvel/window/$program.so is executable"
+  opens_window "$root/bin/$program" "${window_title[$program]}" "$stage" ||
+    fail "the installed $program opened no window \"${window_title[$program]}\""
+done
 
 # Uninstall removes every installed file.
 DESTDIR="$stage" cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1 ||
