@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "gui/main_dialog.h"
+#include "gui/main_window_texts.h"
 #include "gui/settings.h"
 #include "gui/variant_texts.h"
 #include "gui/window_reporter.h"
@@ -51,7 +52,8 @@ public:
         frame->Show();
         // Settings that could not be used cost one box, once the window is up.
         if (!notice.empty())
-            frame->CallAfter([frame, notice] { wxMessageBox(notice, "Quorvel", wxOK | wxICON_WARNING, frame); });
+            frame->CallAfter(
+                [frame, notice] { wxMessageBox(notice, main_window_texts::kCaption, wxOK | wxICON_WARNING, frame); });
         // A replay handed over on the command line opens in the add-laps
         // dialog once the main window is up.
         if (argc == 2) {
@@ -67,7 +69,7 @@ public:
         try {
             throw;
         } catch (const std::bad_alloc&) {
-            wxMessageBox("Not enough memory to finish; nothing more was written.", "Quorvel", wxOK | wxICON_ERROR);
+            wxMessageBox(main_window_texts::kOutOfMemory, main_window_texts::kCaption, wxOK | wxICON_ERROR);
             return true;
         } catch (...) {
             return wxApp::OnExceptionInMainLoop();

@@ -14,6 +14,9 @@ namespace main_window_texts {
 constexpr char kCaption[] = "Quorvel";
 // The caption of what reading a replay had to say (the window's reporter).
 constexpr char kReportCaption[] = "Message";
+// What running out of memory in a window's work costs: one box, and the
+// program goes on.
+constexpr char kOutOfMemory[] = "Not enough memory to finish; nothing more was written.";
 
 // The "Laps" box.
 constexpr char kLapsBox[] = "Laps";
