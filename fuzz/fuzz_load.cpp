@@ -49,10 +49,10 @@ uint64_t WalkLaps(const cVCRfile& replay) {
         sum += p->HasTimedLap();
         if (!p->laps) continue;
         for (const auto& lap : *p->laps) {
-            for (const cEvent* e : lap->events) {
-                sum += e->header + (e->slice ? e->slice->eventCount : 0);
-                if (e->PayloadSize()) sum += e->payload[0] + e->payload[e->PayloadSize() - 1];
-                if (e->Slot() != p->slot) std::abort();  // a lap holds only its participant's events
+            for (const cEvent e : lap->events) {
+                sum += e.header() + (e.slice ? e.slice->eventCount : 0);
+                if (e.PayloadSize()) sum += e.payload()[0] + e.payload()[e.PayloadSize() - 1];
+                if (e.Slot() != p->slot) std::abort();  // a lap holds only its participant's events
             }
         }
     }

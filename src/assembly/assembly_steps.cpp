@@ -16,6 +16,7 @@ std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vect
     for (const LapToAdd& item : laps) events += item.lap->events.size();
     replay->slices = std::make_unique<cTimeSliceList>();
     replay->slices->ReserveSlices(events);
+    replay->slices->ShareSourceBytes(choices.shareSourceBytes);
 
     for (const LapToAdd& item : laps) {
         cParticipant* copy = replay->header->AddParticipantCopy(*item.lap->participant, 1);
@@ -26,6 +27,7 @@ std::unique_ptr<cVCRfile> AssembleLaps(const cVCRheader& source, const std::vect
         replay->AddLapEvents(*item.lap, item.offset, copy->slot);
     }
 
+    replay->slices->ShareSourceBytes(false);
     if (choices.addRoster) AddRosterEvent(*replay);
     replay->SortSlices();
     if (choices.zeroStartTime) replay->header->SetStartTime(0.0f);
@@ -55,7 +57,7 @@ void AddRosterEvent(cVCRfile& replay) {
     event.SetType(5);
     event.SetPayloadSize(12 + header.participantCount);
     event.SetSlot(255);
-    event.timeOffset = 0;
+    event.SetTimeOffset(0);
 
     // The size field is narrower than a participant count can be; the payload
     // holds what the field describes, slot ids from byte 12 on.

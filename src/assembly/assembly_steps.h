@@ -24,6 +24,10 @@ struct AssemblyChoices {
     bool zeroStartTime = false;
     float duration = 0.0f;
     bool recount = false;  // sliceCount and eventCount from the new content
+    // The copies of the laps' events share their payloads with the laps'
+    // replays (cTimeSliceList::ShareSourceBytes), which must then outlive the
+    // new replay; without, the new replay owns all its bytes.
+    bool shareSourceBytes = false;
 };
 
 // A new replay with a copy of `source` as its header and each lap, in order, as

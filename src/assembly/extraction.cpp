@@ -14,6 +14,7 @@ bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& 
     choices.zeroStartTime = true;
     choices.duration = lap.lapTime;
     choices.recount = true;
+    choices.shareSourceBytes = true;
     std::unique_ptr<cVCRfile> single = AssembleLaps(*replay.header, {{&lap, lap.startTime}}, choices);
     if (target.Write(std::move(single), outputPath)) return true;
     target.Error(OutputNotWrittenText(outputPath));

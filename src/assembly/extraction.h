@@ -13,6 +13,8 @@ class SaveBatch;
 // when it was not saved. A batch takes the replay and the result is true; the
 // file is written, and a failed write reported, by FinishLapReplays. Without a
 // target the file is saved at once and reported to the thread's reporter.
+// The lap's replay shares its payload bytes with `replay`: a batch that holds
+// it is to be finished while `replay` lives.
 bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath, ReplayTarget& target);
 bool WriteLapReplay(const cLap& lap, const cVCRfile& replay, const std::string& outputPath);
 // "Failed to write output file ('%s')".

@@ -76,6 +76,7 @@ std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& 
     choices.addRoster = true;
     choices.duration = largestEnd;
     choices.recount = true;
+    choices.shareSourceBytes = true;
     std::unique_ptr<cVCRfile> merged = AssembleLaps(first, toAdd, choices);
     if (modsDiffer) merged->header->modName = "ANY_DEV_ONLY";
     if (labelCars) {

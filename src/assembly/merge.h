@@ -19,7 +19,8 @@ enum SyncMode {
 // synchronised by mode; interval in seconds for StaggeredStart. Returns nullptr
 // when replays is empty. Rows beyond kMaxAssembledLaps are the caller's to refuse.
 // With `labelCars` each car is named after its lap (LapLabels); without, the
-// cars keep their drivers' names.
+// cars keep their drivers' names. The merged replay shares the payload bytes
+// of the laps' replays: they must outlive it.
 std::unique_ptr<cVCRfile> BuildMergedReplay(const std::vector<const cVCRfile*>& replays,
                                             const std::vector<const cLap*>& rows, int mode, int interval,
                                             bool labelCars = false);

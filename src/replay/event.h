@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
+#include "replay/byte_io.h"
 #include "replay/game_variant.h"
 
 class cTimeSlice;
@@ -11,27 +13,43 @@ class cTimeSlice;
 // (eventHeaderLayout); setters always write the variant-0 positions, which is
 // what the simulators expect of events we compose ourselves.
 
-// One event: a header word, one extra byte and a payload. The payload bytes live
-// in storage owned by the replay's slice list (or, for an event built by hand
-// with SetPayloadSize, by the event itself).
+// One event: a header word, one extra byte and a payload. An event of a
+// replay is a small handle to where those bytes are kept (in the replay's
+// inflated bytes, or in storage of its slice list): reading or writing its
+// fields reads or writes them there, and handles are made as they are asked
+// for, so any number of them may name the same event. An event built by hand
+// (default-constructed) keeps its bytes itself; copying it copies them.
 class cEvent {
 public:
-    cEvent() = default;
-    ~cEvent() { ReleasePayload(); }
-    cEvent(const cEvent&) = delete;
-    cEvent& operator=(const cEvent&) = delete;
-    cEvent(cEvent&& other) noexcept { *this = static_cast<cEvent&&>(other); }
-    cEvent& operator=(cEvent&& other) noexcept;
+    // An event of its own: header word 0, extra byte 0, no payload.
+    cEvent();
+    cEvent(const cEvent& other) { *this = other; }
+    cEvent& operator=(const cEvent& other);
+    cEvent(cEvent&&) noexcept = default;
+    cEvent& operator=(cEvent&&) noexcept = default;
 
     cTimeSlice* slice = nullptr;
-    uint8_t* payload = nullptr;  // PayloadSize() bytes
-    uint32_t header = 0;
-    uint8_t timeOffset = 0;
 
-    uint8_t Slot() const { return static_cast<uint8_t>(header & 0xFFu); }
-    uint32_t PayloadSize() const { return (header >> 8) & eventHeaderLayout.sizeMask; }
-    uint32_t Type() const { return (header >> eventHeaderLayout.typeShift) & 0x3Fu; }
-    uint32_t EventClass() const { return header >> 29; }
+    uint32_t header() const { return LoadU32LE(word_); }
+    void SetHeader(uint32_t h) { StoreU32LE(word_, h); }
+    uint8_t timeOffset() const { return word_[4]; }
+    void SetTimeOffset(uint8_t v) { word_[4] = v; }
+    // PayloadSize() bytes.
+    uint8_t* payload() const { return payload_; }
+
+    // Asks for the event's bytes to be fetched into the cache.
+    void Prefetch() const {
+        __builtin_prefetch(word_);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(payload_) + 56));
+    }
+
+    // Whether both name the same bytes (the same event of a replay).
+    bool SameAs(const cEvent& other) const { return word_ == other.word_; }
+
+    uint8_t Slot() const { return word_[0]; }
+    uint32_t PayloadSize() const { return (header() >> 8) & eventHeaderLayout.sizeMask; }
+    uint32_t Type() const { return (header() >> eventHeaderLayout.typeShift) & 0x3Fu; }
+    uint32_t EventClass() const { return header() >> 29; }
 
     // Class 3, type 6, and a payload long enough to hold the fields we decode.
     // A shorter "marker" is carried as an ordinary event.
@@ -41,12 +59,14 @@ public:
     void SetAux2(uint32_t v) { SetBits(27, 2, v); }
     void SetAux3(uint32_t v) { SetBits(24, 3, v); }
     void SetType(uint32_t v) { SetBits(18, 6, v); }
-    void SetSlot(uint32_t v) { SetBits(0, 8, v); }
-    // Writes bits 8-17, then replaces the payload by a zeroed one of PayloadSize()
-    // bytes (as read back by this variant) owned by the event.
+    void SetSlot(uint32_t v) { word_[0] = static_cast<uint8_t>(v); }
+    // Writes bits 8-17, then replaces the payload by a zeroed one of
+    // PayloadSize() bytes (as read back by this variant). Only for an event
+    // built by hand: an event of a slice keeps its size, as the slice's bytes
+    // are laid out by it.
     void SetPayloadSize(uint32_t size);
     // Copies PayloadSize() bytes from bytes.
-    void SetPayload(const uint8_t* bytes) { if (PayloadSize()) std::memcpy(payload, bytes, PayloadSize()); }
+    void SetPayload(const uint8_t* bytes) { if (PayloadSize()) std::memcpy(payload_, bytes, PayloadSize()); }
 
     struct LapMarker {
         float elapsed = 0;
@@ -68,11 +88,17 @@ public:
     void SetCrossingTime(float t);
 
 private:
+    friend class cTimeSlice;
     friend class cTimeSliceList;
+    // A handle: the header word and extra byte at `word`, the payload at `payload`.
+    cEvent(cTimeSlice* s, uint8_t* word, uint8_t* payload) : slice(s), word_(word), payload_(payload) {}
     void SetBits(unsigned shift, unsigned width, uint32_t v) {
         const uint32_t mask = ((1u << width) - 1u) << shift;
-        header = (header & ~mask) | ((v << shift) & mask);
+        SetHeader((header() & ~mask) | ((v << shift) & mask));
     }
-    void ReleasePayload();
-    bool ownsPayload_ = false;
+
+    uint8_t* word_ = nullptr;     // header word (4 bytes) and extra byte
+    uint8_t* payload_ = nullptr;
+    std::unique_ptr<uint8_t[]> own_;  // an event built by hand: word and payload
+    uint32_t ownSize_ = 0;
 };

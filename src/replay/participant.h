@@ -32,7 +32,6 @@ public:
 
     cLap& CurrentLap();
     cLap& AddLap();
-    void AddEventToCurrentLap(cEvent* event) { CurrentLap().AddEvent(event); }
     // First lap with that stored number, or nullptr.
     const cLap* FindLap(int lapNumber) const;
     // Timed lap with the smallest lapTime (the first of equal ones), or nullptr.

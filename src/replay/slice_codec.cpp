@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "replay/byte_io.h"
 #include "replay/lap.h"
@@ -16,14 +17,50 @@ void ReadSlices(cTimeSliceList& list, ByteReader& in, bool* tooLarge) {
     if (tooLarge) *tooLarge = state.tooLarge;
 }
 
+namespace {
+
+// A slice cut off by the end of the input: its records laid out in `out` as
+// if the missing bytes were there, zeros for what is missing; an event with
+// no byte left at all is an event of no participant (header word 255, extra
+// byte 255). An event cut inside its header word or extra byte has extra
+// byte 255.
+void RebuildCutRecords(ByteReader& in, uint8_t count, std::vector<uint8_t>& out) {
+    for (uint8_t i = 0; i < count; ++i) {
+        const size_t at = out.size();
+        out.resize(at + 5);
+        uint8_t* word = out.data() + at;
+        if (in.Remaining() >= 5) {
+            std::memcpy(word, in.Take(5), 5);
+        } else {
+            const size_t have = in.ReadUpTo(word, 5);
+            if (!have) StoreU32LE(word, 0xFFu);
+            word[4] = 0xFF;
+        }
+        const uint32_t n = (LoadU32LE(word) >> 8) & eventHeaderLayout.sizeMask;
+        out.resize(at + 5 + n);
+        if (n) in.ReadUpTo(out.data() + at + 5, n);
+    }
+}
+
+bool IsMarkerWord(const uint8_t* word) {
+    const uint32_t h = LoadU32LE(word);
+    return h >> 29 == 3 && ((h >> eventHeaderLayout.typeShift) & 0x3Fu) == 6 &&
+           ((h >> 8) & eventHeaderLayout.sizeMask) >= 10;
+}
+
+}  // namespace
+
 void ReadSlicesBefore(cTimeSliceList& list, ByteReader& in, size_t limit, SliceReadState& state) {
     // What each object costs in memory, with the growth room of the lists
-    // that hold it; a line crossing also starts a lap.
-    constexpr uint64_t kSliceCost = sizeof(cTimeSlice) + 2 * sizeof(void*);
-    constexpr uint64_t kEventCost = sizeof(cEvent) + 2 * sizeof(cEvent*);
-    constexpr uint64_t kLapCost = sizeof(cLap) + 8 * sizeof(void*);
+    // that hold it; a line crossing also starts a lap. The figures are those
+    // of the event and slice objects this program once kept per event, so the
+    // bound refuses exactly the files it always refused.
+    constexpr uint64_t kSliceCost = 24 + 2 * sizeof(void*);
+    constexpr uint64_t kEventCost = 24 + 2 * sizeof(void*);
+    constexpr uint64_t kLapCost = 72 + 8 * sizeof(void*);
     const size_t start = state.start;
     uint64_t& cost = state.cost;
+    std::vector<uint8_t> rebuilt;
     while (!state.tooLarge && in.Remaining() >= 6 && in.Position() < limit) {
         if (state.bounded && cost > kObjectAllowance + kMaxObjectRatio * uint64_t(in.Position() - start)) {
             state.tooLarge = true;
@@ -33,41 +70,43 @@ void ReadSlicesBefore(cTimeSliceList& list, ByteReader& in, size_t limit, SliceR
         const uint8_t count = head[4];
         const uint8_t flags = head[5];
         if (flags != 0) ReportMessage("WARNING: Unexpected replay data (1)");
-        cTimeSlice& slice = list.AppendSlice(count);
+        cTimeSlice& slice = list.AppendSlice(0);
         slice.time = LoadF32LE(head);
         slice.flags = flags;
         slice.eventCount = count;
+        slice.capacity_ = count;
+        slice.form_ = cTimeSlice::kRecords;
         cost += kSliceCost + kEventCost * count;
-        for (uint8_t i = 0; i < count; ++i) {
-            cEvent& e = slice.events_[i];
-            e.slice = &slice;
-            if (in.Remaining() >= 5) {
-                const uint8_t* word = in.Take(5);
-                e.header = LoadU32LE(word);
-                e.timeOffset = word[4];
-            } else {
-                // Cut off inside the header word or the extra byte: the bytes
-                // that are there, zero for the rest; no byte at all is an event
-                // of no participant.
-                uint8_t word[5];
-                const size_t have = in.ReadUpTo(word, 5);
-                e.header = have ? LoadU32LE(word) : 0xFFu;
-                e.timeOffset = 0xFF;
-            }
-            const uint32_t n = e.PayloadSize();
-            if (e.IsLapMarker()) cost += kLapCost;
-            if (const uint8_t* p = in.Remaining() >= n ? in.Take(n) : nullptr) {
-                e.payload = const_cast<uint8_t*>(p);
-            } else {
-                // Payload cut off by the end of the input: keep what is there.
-                e.payload = list.AllocatePayload(n);
-                in.ReadUpTo(e.payload, n);
-            }
+        // The records stay where they are, when all of them are there.
+        const uint8_t* records = in.Here();
+        const size_t remaining = in.Remaining();
+        size_t at = 0;
+        uint8_t whole = 0;
+        for (; whole < count; ++whole) {
+            if (remaining - at < 5) break;
+            const uint32_t n = (LoadU32LE(records + at) >> 8) & eventHeaderLayout.sizeMask;
+            if (remaining - at - 5 < n) break;
+            if (IsMarkerWord(records + at)) cost += kLapCost;
+            at += 5 + n;
         }
+        if (whole == count) {
+            slice.data_ = const_cast<uint8_t*>(records);
+            in.Skip(at);
+            continue;
+        }
+        // Cut off by the end of the input: the events keep what is there.
+        rebuilt.assign(records, records + at);
+        in.Skip(at);
+        RebuildCutRecords(in, static_cast<uint8_t>(count - whole), rebuilt);
+        for (size_t p = at; p < rebuilt.size(); p += 5 + ((LoadU32LE(&rebuilt[p]) >> 8) & eventHeaderLayout.sizeMask))
+            if (IsMarkerWord(&rebuilt[p])) cost += kLapCost;
+        slice.data_ = list.AllocatePayload(rebuilt.size());
+        std::memcpy(slice.data_, rebuilt.data(), rebuilt.size());
     }
 }
 
 size_t EncodedSliceSize(const cTimeSlice& slice) {
+    if (slice.form_ == cTimeSlice::kRecords) return 6 + slice.RecordBytes();
     size_t n = 6;
     for (const cEvent& e : slice) n += 5 + e.PayloadSize();
     return n;
@@ -78,12 +117,18 @@ uint8_t* EncodeSlice(uint8_t* p, const cTimeSlice& slice) {
     p[4] = slice.eventCount;
     p[5] = slice.flags;
     p += 6;
+    if (slice.form_ == cTimeSlice::kRecords) {
+        // Laid out as in the file already.
+        const size_t n = slice.RecordBytes();
+        if (n) std::memcpy(p, slice.data_, n);
+        return p + n;
+    }
     for (const cEvent& e : slice) {
-        StoreU32LE(p, e.header);
-        p[4] = e.timeOffset;
+        StoreU32LE(p, e.header());
+        p[4] = e.timeOffset();
         p += 5;
         const uint32_t n = e.PayloadSize();
-        if (n) std::memcpy(p, e.payload, n);
+        if (n) std::memcpy(p, e.payload(), n);
         p += n;
     }
     return p;

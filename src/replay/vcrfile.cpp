@@ -177,7 +177,8 @@ bool cVCRfile::LoadBody(ByteBuffer body, const std::string& name) {
     return FinishBody(std::move(body.data), tooLarge, name);
 }
 
-bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name) {
+bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name,
+                          const std::function<void()>& index) {
     if (tooLarge) {
         slices.reset();
         header.reset();
@@ -185,7 +186,10 @@ bool cVCRfile::FinishBody(BigBytes bytes, bool tooLarge, const std::string& name
     }
     slices->AdoptBuffer(std::move(bytes));
     if (!Continue(kLoadSlicesRead)) return false;
-    IndexLaps();
+    if (index)
+        index();
+    else
+        IndexLaps();
     ReportProgress(kLoadSteps, kLoadSteps);
     return true;
 }
@@ -270,7 +274,7 @@ bool cVCRfile::Save(const std::string& path) {
     return SaveEncoded(path, bytes, encoded);
 }
 
-cEvent& cVCRfile::AddEventShifted(const cEvent& event, float offset) {
+cEvent cVCRfile::AddEventShifted(const cEvent& event, float offset) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
     cTimeSlice& slice = slices->AppendSlice(1);
     if (event.slice) slice.InitShifted(*event.slice, offset);
@@ -279,7 +283,18 @@ cEvent& cVCRfile::AddEventShifted(const cEvent& event, float offset) {
 
 void cVCRfile::AddLapEvents(const cLap& lap, float offset, uint8_t slot) {
     if (!slices) slices = std::make_unique<cTimeSliceList>();
-    for (const cEvent* e : lap.events) AddEventShifted(*e, offset).SetSlot(slot);
+    // The events lie far apart in their replay: each is fetched from memory
+    // a few events ahead of its copy.
+    constexpr int kAhead = 8;
+    auto ahead = lap.events.begin();
+    for (int i = 0; i < kAhead && ahead != lap.events.end(); ++i, ++ahead) (*ahead).Prefetch();
+    for (const cEvent e : lap.events) {
+        if (ahead != lap.events.end()) {
+            (*ahead).Prefetch();
+            ++ahead;
+        }
+        AddEventShifted(e, offset).SetSlot(slot);
+    }
 }
 
 void cVCRfile::SortSlices() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,8 +43,8 @@ public:
     void SetHeader(std::unique_ptr<cVCRheader> h) { header = std::move(h); }
 
     // Adds one new slice holding a copy of the event shifted back by offset,
-    // and returns the copy.
-    cEvent& AddEventShifted(const cEvent& event, float offset);
+    // and returns the copy (cTimeSliceList::AddShiftedCopy).
+    cEvent AddEventShifted(const cEvent& event, float offset);
     // Adds a copy of each of the lap's events so, the copies carrying the
     // participant slot given; the lap and its replay are left as they are.
     void AddLapEvents(const cLap& lap, float offset, uint8_t slot);
@@ -70,8 +71,10 @@ private:
                  ReadyBuffer* ready = nullptr);
     bool LoadBody(ByteBuffer body, const std::string& name);
     // After the slices are read: refuses them when they went beyond the
-    // memory bound, else keeps their bytes and indexes the laps.
-    bool FinishBody(BigBytes bytes, bool tooLarge, const std::string& name);
+    // memory bound, else keeps their bytes and indexes the laps (with
+    // `index`, when given: the rest of an index made while reading).
+    bool FinishBody(BigBytes bytes, bool tooLarge, const std::string& name,
+                    const std::function<void()>& index = nullptr);
     // A large gzip file inflated as it is read, its slices read meanwhile on
     // another thread (vcrfile_streamed.cpp). NotTaken: nothing was kept or
     // reported, the ordinary load is to read the file.

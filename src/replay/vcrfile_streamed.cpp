@@ -21,6 +21,7 @@
 
 #include "replay/byte_io.h"
 #include "replay/inflate.h"
+#include "replay/lap_index.h"
 #include "replay/platform.h"
 #include "replay/progress.h"
 #include "replay/report.h"
@@ -67,14 +68,16 @@ struct Shared {
 };
 
 // The other thread: backs the buffer ahead of the inflate, and reads the
-// header and the slices behind it.
+// header and the slices behind it, and indexes their laps. What the lap index
+// reports is held apart: a whole read reports it after all the slices' own.
 struct Reader {
     Reader(uint8_t* b, size_t c, Shared& s) : bytes(b), capacity(c), shared(s) {}
     uint8_t* bytes;
     size_t capacity;
     Shared& shared;
-    HeldReports reports;
+    HeldReports reports, indexReports;
     std::unique_ptr<cVCRheader> header;
+    std::unique_ptr<LapIndexer> indexer;
     std::unique_ptr<cTimeSliceList> slices;
     SliceReadState state;
     size_t position = 0;  // where the next slice starts
@@ -135,6 +138,7 @@ struct Reader {
                 return false;
             }
             header = std::move(h);
+            indexer = std::make_unique<LapIndexer>(*header);
             slices = std::make_unique<cTimeSliceList>();
             position = in.Position();
             state.start = position;
@@ -145,6 +149,10 @@ struct Reader {
         ByteReader in(bytes, inflated);
         in.Skip(position);
         ReadSlicesBefore(*slices, in, inflated - kMaxSliceBytes, state);
+        if (!state.tooLarge) {
+            ScopedReporter held(&indexReports);
+            indexer->Feed(*slices, slices->size());
+        }
         const bool moved = in.Position() != position;
         position = in.Position();
         lock.lock();
@@ -247,6 +255,9 @@ cVCRfile::Streamed cVCRfile::LoadStreamed(const std::string& path) {
                 break;
             }
             const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadStep, fileSize - read));
+            // The first piece is large, the later ones small: its room goes
+            // back once it is inflated.
+            if (input.size() > kReadStep) input = std::vector<uint8_t>(kReadStep);
             input.resize(std::max(input.size(), want));
             at = 0;
             have = std::fread(input.data(), 1, want, f);
@@ -293,7 +304,11 @@ cVCRfile::Streamed cVCRfile::LoadStreamed(const std::string& path) {
     in.Skip(reader.position);
     ReadSlicesBefore(*slices, in, ~size_t(0), reader.state);
     sliceBytes = size - reader.state.start;
-    return FinishBody(std::move(buffer), reader.state.tooLarge, path) ? Streamed::Done : Streamed::Failed;
+    auto index = [&] {
+        reader.indexReports.Replay();
+        reader.indexer->Feed(*slices, slices->size());
+    };
+    return FinishBody(std::move(buffer), reader.state.tooLarge, path, index) ? Streamed::Done : Streamed::Failed;
 }
 
 #endif

@@ -80,10 +80,10 @@ TEST(BuildMergedReplay, HeaderParticipantsRosterAndCounts) {
     }
     EXPECT_EQ(h.participants[1]->driverName, "Alex Marlow");
 
-    const cEvent* roster = FindRoster(*out);
+    const std::optional<cEvent> roster = FindRoster(*out);
     ASSERT_TRUE(roster);
     EXPECT_EQ(roster->slice->time, 0.5f);
-    EXPECT_EQ(roster->header, 0x71140FFFu);
+    EXPECT_EQ(roster->header(), 0x71140FFFu);
     EXPECT_EQ(Payload(*roster), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 3, 8}));
 
     for (size_t i = 1; i < out->slices->size(); ++i)

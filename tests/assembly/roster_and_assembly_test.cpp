@@ -36,9 +36,9 @@ TEST(RosterEvent, HeaderWordPayloadAndSlice) {
         EXPECT_EQ(slice.time, 0.5f);
         EXPECT_EQ(slice.flags, 0);
         ASSERT_EQ(slice.eventCount, 1);
-        const cEvent& roster = slice.EventAt(0);
-        EXPECT_EQ(roster.header, c.word);
-        EXPECT_EQ(roster.timeOffset, 0);
+        const cEvent roster = slice.EventAt(0);
+        EXPECT_EQ(roster.header(), c.word);
+        EXPECT_EQ(roster.timeOffset(), 0);
         std::vector<uint8_t> expected(12, 0);
         expected.insert(expected.end(), c.slots.begin(), c.slots.end());
         EXPECT_EQ(Payload(roster), expected);
@@ -78,11 +78,11 @@ TEST(AssembleTickedLaps, EachLapBecomesAParticipantStartingAtZero) {
     ExpectLapPlaced(*out, f.builder, *f.alex1, 4, 0.0f);
     ExpectLapPlaced(*out, f.builder, *f.ben1, 7, 0.0f);
     // Only the copies carry the new ids: the source replay keeps its own.
-    EXPECT_EQ(f.alex1->events.front()->Slot(), f.alex->slot);
+    EXPECT_EQ(f.alex1->events.front().Slot(), f.alex->slot);
 
-    const cEvent* roster = FindRoster(*out);
+    const std::optional<cEvent> roster = FindRoster(*out);
     ASSERT_TRUE(roster);
-    EXPECT_EQ(roster->header, 0x71140FFFu);
+    EXPECT_EQ(roster->header(), 0x71140FFFu);
     EXPECT_EQ(Payload(*roster), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 7}));
     EXPECT_EQ(out->slices->TotalEvents(),
               f.alex1->events.size() + f.alex2->events.size() + f.ben1->events.size() + 1);
@@ -141,7 +141,7 @@ TEST(AssemblyBound, MaxLapsFromAHighSlotGetDistinctIds) {
         EXPECT_EQ(slots.count(255), 0u);
         EXPECT_EQ(*slots.begin(), 0);  // wrapped around
 
-        const cEvent* roster = FindRoster(*out);
+        const std::optional<cEvent> roster = FindRoster(*out);
         ASSERT_TRUE(roster);
         EXPECT_EQ(Payload(*roster), listed);
 

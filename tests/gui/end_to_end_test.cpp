@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <wx/spinctrl.h>
 
@@ -107,11 +108,11 @@ TEST_F(EndToEndTest, LapsFromTwoReplaysAreMergedInEveryMode) {
             rosterSlots.push_back(static_cast<char>(p.slot));
             ExpectLapPlaced(*merged, *builders[i], *sources[i], p.slot, m.landing[i]);
         }
-        const cEvent* roster = FindRoster(*merged);
-        ASSERT_NE(roster, nullptr);
+        const std::optional<cEvent> roster = FindRoster(*merged);
+        ASSERT_TRUE(roster.has_value());
         EXPECT_FLOAT_EQ(roster->slice->time, 0.5f);
         ASSERT_EQ(roster->PayloadSize(), 16u);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(roster->payload) + 12, 4), rosterSlots);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(roster->payload()) + 12, 4), rosterSlots);
     }
 
     // The merged replay opens in the add-laps dialog with its laps and times.

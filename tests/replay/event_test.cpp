@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -15,12 +17,12 @@ using namespace qtest;
 namespace {
 
 std::string PayloadOf(const cEvent& e) {
-    return std::string(reinterpret_cast<const char*>(e.payload), e.PayloadSize());
+    return std::string(reinterpret_cast<const char*>(e.payload()), e.PayloadSize());
 }
 
 float F32At(const cEvent& e, size_t at) {
     float v;
-    std::memcpy(&v, e.payload + at, 4);
+    std::memcpy(&v, e.payload() + at, 4);
     return v;
 }
 
@@ -45,7 +47,7 @@ TEST(EventHeaderWord, FieldsAreReadAtThisVariantsPositions) {
     for (const auto& w : words) {
         SCOPED_TRACE(::testing::Message() << std::hex << w.word);
         cEvent e;
-        e.header = w.word;
+        e.SetHeader(w.word);
         EXPECT_EQ(e.Slot(), w.slot);
         EXPECT_EQ(e.PayloadSize(), wide ? w.size0 : w.size);
         EXPECT_EQ(e.Type(), wide ? w.type0 : w.type);
@@ -63,7 +65,7 @@ TEST(EventHeaderWord, LapMarkerNeedsClass3Type6AndTenBytes) {
     };
     for (const auto& c : cases) {
         cEvent e;
-        e.header = EventHeaderWord(gameVariant, word::Slot{1}, word::Size{c.size}, word::Type{c.type}, word::Class{c.cls});
+        e.SetHeader(EventHeaderWord(gameVariant, word::Slot{1}, word::Size{c.size}, word::Type{c.type}, word::Class{c.cls}));
         EXPECT_EQ(e.IsLapMarker(), c.marker) << "type " << c.type << " class " << c.cls << " size " << c.size;
     }
 }
@@ -77,8 +79,9 @@ TEST(EventHeaderWord, LapMarkerDecodesItsFieldsAndReportsNothing) {
         SCOPED_TRACE(static_cast<int>(code));
         Event marker = LapMarker(gameVariant, 4, 93.25f, 1200.5f, 7, code, 12);
         cEvent e;
-        e.header = marker.header;
-        e.payload = reinterpret_cast<uint8_t*>(&marker.payload[0]);
+        e.SetPayloadSize(static_cast<uint32_t>(marker.payload.size()));
+        e.SetHeader(marker.header);
+        e.SetPayload(reinterpret_cast<const uint8_t*>(marker.payload.data()));
         ASSERT_TRUE(e.IsLapMarker());
         const cEvent::LapMarker m = e.DecodeLapMarker();
         EXPECT_EQ(m.elapsed, 93.25f);
@@ -108,21 +111,21 @@ TEST(EventHeaderWord, SettersWriteTheirOwnBitsOnly) {
     for (const auto& s : setters) {
         SCOPED_TRACE(s.name);
         cEvent e;
-        e.header = 0;
+        e.SetHeader(0);
         s.set(e, s.value);
-        EXPECT_EQ(e.header, s.bits);
-        e.header = 0xFFFFFFFFu;
+        EXPECT_EQ(e.header(), s.bits);
+        e.SetHeader(0xFFFFFFFFu);
         s.set(e, s.value);
-        EXPECT_EQ(e.header, ~s.mask | s.bits);
+        EXPECT_EQ(e.header(), ~s.mask | s.bits);
         s.set(e, 0);
-        EXPECT_EQ(e.header, ~s.mask);
+        EXPECT_EQ(e.header(), ~s.mask);
     }
 }
 
 TEST(EventHeaderWord, SetTypeAndSetPayloadSizeAsReadBackByThisVariant) {
     cEvent typed;
     typed.SetType(5);
-    EXPECT_EQ(typed.header, 5u << 18);
+    EXPECT_EQ(typed.header(), 5u << 18);
     // Bits 18-23 read from bits 17-22 are the value shifted one place up.
     EXPECT_EQ(typed.Type(), gameVariant == 0 ? 5u : 10u);
 
@@ -137,13 +140,13 @@ TEST(EventHeaderWord, SetTypeAndSetPayloadSizeAsReadBackByThisVariant) {
         cEvent e;
         e.SetSlot(9);
         e.SetPayloadSize(s.size);
-        EXPECT_EQ(e.header, (s.size & 1023u) << 8 | 9u);
+        EXPECT_EQ(e.header(), (s.size & 1023u) << 8 | 9u);
         EXPECT_EQ(e.PayloadSize(), gameVariant == 0 ? s.readSize0 : s.readSize);
         EXPECT_EQ(e.Type(), gameVariant == 0 ? 0u : s.readType);
         EXPECT_EQ(e.Slot(), 9);
         // A zeroed payload of the size as read back, ready for SetPayload.
         const uint32_t n = e.PayloadSize();
-        ASSERT_TRUE(n == 0 || e.payload != nullptr);
+        ASSERT_TRUE(n == 0 || e.payload() != nullptr);
         EXPECT_EQ(PayloadOf(e), std::string(n, '\0'));
         std::string bytes(n, '\0');
         for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
@@ -182,10 +185,10 @@ TEST(TimeSlice, EventsAreReadWithTheirFields) {
         EXPECT_EQ(slice.flags, 0);
         ASSERT_EQ(slice.eventCount, b.slices[s].events.size());
         for (size_t i = 0; i < slice.eventCount; ++i) {
-            const cEvent& e = slice.EventAt(i);
+            const cEvent e = slice.EventAt(i);
             const Event& expected = b.slices[s].events[i];
-            ASSERT_EQ(e.header, expected.header) << i;
-            ASSERT_EQ(e.timeOffset, expected.timeOffset) << i;
+            ASSERT_EQ(e.header(), expected.header) << i;
+            ASSERT_EQ(e.timeOffset(), expected.timeOffset) << i;
             ASSERT_EQ(PayloadOf(e), expected.payload) << i;
             ASSERT_EQ(e.slice, &slice) << i;
         }
@@ -283,7 +286,7 @@ TEST(TimeSlice, EventCountLargerThanTheInput) {
     ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
     ASSERT_EQ(replay.slices->size(), 1u);
     EXPECT_EQ((*replay.slices)[0].eventCount, 255);
-    EXPECT_EQ((*replay.slices)[0].EventAt(0).payload[0], 'x');
+    EXPECT_EQ((*replay.slices)[0].EventAt(0).payload()[0], 'x');
 }
 
 // A marker shorter than a full one has its crossing time moved too, as long
@@ -324,12 +327,12 @@ TEST(ShiftedCopies, OnlyLapMarkersHaveTheirCrossingTimeShifted) {
         EXPECT_EQ(slice.time, 60.0f);
         EXPECT_EQ(slice.flags, 3);
         ASSERT_EQ(slice.eventCount, 1);
-        const cEvent& copy = slice.EventAt(0);
-        const cEvent& original = from.EventAt(i);
+        const cEvent copy = slice.EventAt(0);
+        const cEvent original = from.EventAt(i);
         EXPECT_EQ(copy.slice, &slice);
-        EXPECT_EQ(copy.header, original.header);
-        EXPECT_EQ(copy.timeOffset, original.timeOffset);
-        EXPECT_NE(copy.payload, original.payload);
+        EXPECT_EQ(copy.header(), original.header());
+        EXPECT_EQ(copy.timeOffset(), original.timeOffset());
+        EXPECT_NE(copy.payload(), original.payload());
         if (i == 0 || i == 2 || i == 5) {  // 12, 9 and 8 bytes
             EXPECT_EQ(F32At(copy, 0), 30.0f);
             EXPECT_EQ(F32At(copy, 4), 60.0f);
@@ -366,8 +369,8 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
     target.AddLapEvents(lap1, 6.5f, 1);  // 6..9 become -0.5..2.5
     target.AddLapEvents(lap0, 0.0f, 1);
     ASSERT_EQ(target.slices->size(), 9u);
-    const cEvent* crossing = &(*target.slices)[3].EventAt(0);
-    EXPECT_EQ(F32At(*crossing, 4), 2.5f);
+    const cEvent crossing = (*target.slices)[3].EventAt(0);
+    EXPECT_EQ(F32At(crossing, 4), 2.5f);
 
     target.SortSlices();
     const float expected[] = {-0.5f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f};
@@ -377,9 +380,9 @@ TEST(ShiftedCopies, LapEventsBecomeOneSliceEachAndSortByTime) {
         ASSERT_EQ(slice.eventCount, 1) << i;
         EXPECT_EQ(slice.EventAt(0).slice, &slice) << i;
     }
-    // Events stay where they were: references taken before sorting still hold.
-    EXPECT_EQ(crossing->slice->time, 2.5f);
-    EXPECT_TRUE(crossing->IsLapMarker());
+    // Slices stay where they were: events taken before sorting still hold.
+    EXPECT_EQ(crossing.slice->time, 2.5f);
+    EXPECT_TRUE(crossing.IsLapMarker());
 
     cVCRfile emptyLap;
     cLap nothing(nullptr);
@@ -413,4 +416,194 @@ TEST(TimeSlice, RepeatedWarningsAreCappedPerFile) {
     std::vector<Report> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(reports.reports, twice) << "the count starts again for every file";
+}
+
+// An event of a replay is a handle to the replay's bytes: what is written
+// through it is what the replay holds and writes; copies of a handle name the
+// same event, copies of an event built by hand are events of their own.
+TEST(EventBytes, AnEventOfAReplayIsItsBytesAndAHandBuiltOneItsOwn) {
+    ReplayFileBuilder b(gameVariant);
+    b.AddSlice(1.0f, {MakeEvent(gameVariant, word::Slot{3}, word::Type{1}, word::Class{1}, "abcd", 7),
+                      MakeEvent(gameVariant, word::Slot{4}, word::Type{2}, word::Class{1}, "efghij", 8)});
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    cTimeSlice& slice = (*replay.slices)[0];
+    cEvent second = slice.EventAt(1);
+    const cEvent same = second;
+    EXPECT_TRUE(same.SameAs(second));
+    EXPECT_FALSE(same.SameAs(slice.EventAt(0)));
+    second.SetSlot(9);
+    second.SetTimeOffset(0x42);
+    second.payload()[0] = 'E';
+    EXPECT_EQ(same.Slot(), 9);
+    EXPECT_EQ(slice.EventAt(1).timeOffset(), 0x42);
+    b.slices[0].events[1].header = (b.slices[0].events[1].header & ~0xFFu) | 9u;
+    b.slices[0].events[1].timeOffset = 0x42;
+    b.slices[0].events[1].payload[0] = 'E';
+    EXPECT_EQ(replay.Serialize(), b.Bytes());
+
+    cEvent own;
+    own.SetPayloadSize(3);
+    own.SetPayload(reinterpret_cast<const uint8_t*>("xyz"));
+    cEvent copy = own;
+    copy.payload()[0] = 'X';
+    copy.SetSlot(5);
+    EXPECT_FALSE(copy.SameAs(own));
+    EXPECT_EQ(PayloadOf(own), "xyz");
+    EXPECT_EQ(own.Slot(), 0);
+    EXPECT_EQ(PayloadOf(copy), "Xyz");
+}
+
+// A copy always has a header word of its own; with sharing on it refers to
+// the source's payload, except where its crossing time moves or the source
+// is an event built by hand (the roster), which may go before the copy.
+TEST(ShiftedCopies, SharedCopiesReferToTheSourcePayloadButOwnTheirWord) {
+    const std::string marker = F32Bytes(30.0f) + F32Bytes(100.0f) + "\x04\x40";
+    ReplayFileBuilder b(gameVariant);
+    b.AddSlice(100.0f, {MakeEvent(gameVariant, word::Slot{2}, word::Type{1}, word::Class{0}, "payload"),
+                        MakeEvent(gameVariant, word::Slot{2}, word::Type{6}, word::Class{3}, marker)});
+    cVCRfile source;
+    ASSERT_TRUE(LoadBytes(source, b.Bytes()));
+    const std::string before = source.Serialize();
+    const cTimeSlice& from = (*source.slices)[0];
+
+    for (const bool share : {false, true}) {
+        SCOPED_TRACE(share);
+        cVCRfile target;
+        target.slices = std::make_unique<cTimeSliceList>();
+        target.slices->ShareSourceBytes(share);
+        cEvent ordinary = target.AddEventShifted(from.EventAt(0), 10.0f);
+        cEvent moved = target.AddEventShifted(from.EventAt(1), 10.0f);
+        {
+            cEvent byHand;
+            byHand.SetPayloadSize(4);
+            byHand.SetPayload(reinterpret_cast<const uint8_t*>("hand"));
+            target.AddEventShifted(byHand, 0.0f);
+        }
+        ordinary.SetSlot(7);
+        moved.SetSlot(7);
+        EXPECT_EQ(ordinary.payload() == from.EventAt(0).payload(), share);
+        EXPECT_NE(moved.payload(), from.EventAt(1).payload());
+        EXPECT_EQ(F32At(moved, 4), 90.0f);
+        EXPECT_EQ(PayloadOf(ordinary), "payload");
+        EXPECT_EQ(PayloadOf((*target.slices)[2].EventAt(0)), "hand");
+        EXPECT_EQ(source.Serialize(), before) << "the source keeps its slots and times";
+    }
+}
+
+// Slices grow as events are added: one built for one event, and one read
+// from a file, whose lap keeps finding its events.
+TEST(ShiftedCopies, SlicesGrowAndLapsKeepTheirEvents) {
+    ReplayFileBuilder b(gameVariant);
+    b.AddParticipant(1, "Ann");
+    b.AddSlice(1.0f, {MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{0}, "one"),
+                      MakeEvent(gameVariant, word::Slot{2}, word::Type{1}, word::Class{0}, "two")});
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    const cLap& lap = *(*replay.header->participants[0]->laps)[0];
+    ASSERT_EQ(lap.events.size(), 1u);
+
+    cTimeSliceList& list = *replay.slices;
+    cTimeSlice& read = list[0];
+    cEvent extra;
+    extra.SetSlot(1);
+    extra.SetPayloadSize(5);
+    extra.SetPayload(reinterpret_cast<const uint8_t*>("three"));
+    list.AddShiftedCopy(read, extra, 0.0f);
+    ASSERT_EQ(read.eventCount, 3);
+    EXPECT_EQ(PayloadOf(lap.events.front()), "one");
+    EXPECT_TRUE(lap.events.front().SameAs(read.EventAt(0)));
+    EXPECT_EQ(PayloadOf(read.EventAt(2)), "three");
+    b.slices[0].events.push_back(MakeEvent(gameVariant, word::Slot{1}, word::Type{0}, word::Class{0}, "three"));
+    const size_t body = b.HeaderBytes().size();  // the header's counts are those of the file read
+    EXPECT_EQ(replay.Serialize().substr(body), b.Bytes().substr(body));
+
+    cTimeSlice& built = list.AppendSlice(1);
+    for (const char* text : {"a", "bb", "ccc", "dddd"}) {
+        cEvent e;
+        e.SetPayloadSize(static_cast<uint32_t>(std::strlen(text)));
+        e.SetPayload(reinterpret_cast<const uint8_t*>(text));
+        EXPECT_EQ(PayloadOf(list.AddShiftedCopy(built, e, 0.0f)), text);
+    }
+    ASSERT_EQ(built.eventCount, 4);
+    std::vector<std::string> payloads;
+    for (const cEvent& e : built) {
+        EXPECT_EQ(e.slice, &built);
+        payloads.push_back(PayloadOf(e));
+    }
+    EXPECT_EQ(payloads, (std::vector<std::string>{"a", "bb", "ccc", "dddd"}));
+}
+
+// Slices of equal times keep the order they were added in, whatever the
+// runs of ordered slices the list is made of (a merge is its laps one after
+// the other), and times that are not numbers go last.
+TEST(SliceSort, GivesTheOrderOfAStableSort) {
+    std::vector<std::vector<float>> cases = {
+        {},
+        {1, 2, 3},
+        {3, 2, 1},
+        {1, 1, 1, 0, 0, 2, 1, 1},
+        {5, 6, NAN, 1, NAN, 2, -0.0f, 0.0f, 0.0f, -0.0f, INFINITY, -INFINITY},
+    };
+    // Many laps, each in order, their times overlapping with many ties.
+    std::vector<float> laps;
+    for (int lap = 0; lap < 300; ++lap)
+        for (int i = 0; i < 40; ++i) laps.push_back(float((i * 7 + lap * 3) % 50) + float(i / 10));
+    cases.push_back(laps);
+    // More runs than are merged: the list falls back to a stable sort.
+    std::vector<float> descending;
+    for (int i = 0; i < 5000; ++i) descending.push_back(float((5000 - i) / 3));
+    cases.push_back(descending);
+    for (const std::vector<float>& times : cases) {
+        SCOPED_TRACE(times.size());
+        cTimeSliceList list;
+        for (size_t i = 0; i < times.size(); ++i) {
+            list.AppendSlice(0).time = times[i];
+        }
+        std::vector<size_t> expected(times.size());
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        auto key = [&](size_t i) { return std::isnan(times[i]) ? INFINITY : times[i]; };
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t c) { return key(a) < key(c); });
+        list.Sort();
+        ASSERT_EQ(list.size(), times.size());
+        // A slice's number is the order it was added in.
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.NumberAt(i), expected[i]) << "at " << i;
+    }
+}
+
+// A lap's events are kept packed: places far into a large slice and slices
+// visited backwards (a sorted replay) come back as they were added.
+TEST(LapEvents, PackedPlacesAndStepsComeBackAsAdded) {
+    const uint32_t max = MaxPayload(gameVariant);
+    ReplayFileBuilder b(gameVariant);
+    b.AddParticipant(1, "Ann");
+    Slice& big = b.AddSlice(1.0f);
+    for (int i = 0; i < 255; ++i)
+        big.events.push_back(MakeEvent(gameVariant, word::Slot{1}, word::Type{1}, word::Class{0},
+                                       std::string(max, char(i))));
+    cVCRfile replay;
+    ASSERT_TRUE(LoadBytes(replay, b.Bytes()));
+    const cLapEvents& events = (*replay.header->participants[0]->laps)[0]->events;
+    ASSERT_EQ(events.size(), 255u);
+    size_t i = 0;
+    for (const cEvent e : events) {
+        EXPECT_TRUE(e.SameAs((*replay.slices)[0].EventAt(i))) << i;
+        ++i;
+    }
+    EXPECT_TRUE(events.back().SameAs((*replay.slices)[0].EventAt(254)));
+
+    cTimeSliceList list;
+    for (int s = 0; s < 300; ++s) list.AppendSlice(1);
+    cLapEvents steps;
+    const uint32_t numbers[] = {299, 0, 150, 151, 3, 298, 1};
+    for (const uint32_t n : numbers) {
+        cEvent e;
+        e.SetSlot(n % 200);
+        list.AddShiftedCopy(list.Stored(n), e, 0.0f);
+        steps.Add(list, n, 0);
+    }
+    std::vector<uint8_t> slots;
+    for (const cEvent e : steps) slots.push_back(e.Slot());
+    EXPECT_EQ(slots, (std::vector<uint8_t>{99, 0, 150, 151, 3, 98, 1}));
+    EXPECT_EQ(steps.back().slice, &list.Stored(1));
 }

@@ -221,7 +221,7 @@ TEST(Header, ExtraBlockIsSkippedAndWrittenEmpty) {
         EXPECT_EQ(replay.header->duration, 7.5f);
         ASSERT_EQ(replay.slices->size(), 1u);
         ASSERT_EQ((*replay.slices)[0].eventCount, 1);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>((*replay.slices)[0].EventAt(0).payload), 3), "xyz");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>((*replay.slices)[0].EventAt(0).payload()), 3), "xyz");
 
         ReplayFileBuilder emptied = b;
         emptied.extra = ExtraBlock{};

@@ -23,8 +23,19 @@ Event Marker(uint8_t slot, uint8_t code, float elapsed, float crossing, uint8_t 
 }
 
 // The event a builder slice became after loading.
-const cEvent* EventIn(const cVCRfile& replay, size_t slice, size_t index) {
-    return &(*replay.slices)[slice].EventAt(index);
+cEvent EventIn(const cVCRfile& replay, size_t slice, size_t index) { return (*replay.slices)[slice].EventAt(index); }
+
+// Whether the lap holds exactly these events of its replay, in this order.
+::testing::AssertionResult Holds(const cLapEvents& events, const std::vector<cEvent>& expected) {
+    if (events.size() != expected.size())
+        return ::testing::AssertionFailure() << events.size() << " events, not " << expected.size();
+    size_t i = 0;
+    for (const cEvent e : events) {
+        if (!e.SameAs(expected[i])) return ::testing::AssertionFailure() << "event " << i << " is another one";
+        if (e.slice != expected[i].slice) return ::testing::AssertionFailure() << "event " << i << ": another slice";
+        ++i;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -66,8 +77,7 @@ TEST(LapIndex, LapsPartitionEachParticipantsEvents) {
     EXPECT_EQ(out.startTime, 0.0f);
     EXPECT_EQ(out.endTime, 100.0f);
     EXPECT_FALSE(out.IsTimed());
-    EXPECT_EQ(out.events, (std::vector<cEvent*>{const_cast<cEvent*>(EventIn(replay, 0, 0)),
-                                                 const_cast<cEvent*>(EventIn(replay, 1, 0))}));
+    EXPECT_TRUE(Holds(out.events, {EventIn(replay, 0, 0), EventIn(replay, 1, 0)}));
 
     EXPECT_EQ(timed.lapNumber, 4);
     EXPECT_EQ(timed.lapTime, 100.0f);
@@ -79,17 +89,15 @@ TEST(LapIndex, LapsPartitionEachParticipantsEvents) {
     EXPECT_TRUE(timed.IsTimed());
     EXPECT_FALSE(timed.removed);
     // Markers are events of the lap too; the one completing it comes last.
-    const std::vector<const cEvent*> timedEvents = {EventIn(replay, 2, 1), EventIn(replay, 3, 0),
-                                                    EventIn(replay, 4, 0), EventIn(replay, 5, 0),
-                                                    EventIn(replay, 6, 0), EventIn(replay, 6, 1)};
-    EXPECT_EQ(std::vector<const cEvent*>(timed.events.begin(), timed.events.end()), timedEvents);
+    EXPECT_TRUE(Holds(timed.events, {EventIn(replay, 2, 1), EventIn(replay, 3, 0), EventIn(replay, 4, 0),
+                                     EventIn(replay, 5, 0), EventIn(replay, 6, 0), EventIn(replay, 6, 1)}));
 
     EXPECT_EQ(open.lapNumber, 0);
     EXPECT_EQ(open.lapTime, -1.0f);
     EXPECT_EQ(open.sector1, -1.0f);
     EXPECT_EQ(open.startTime, 200.0f);
     EXPECT_EQ(open.endTime, FLT_MAX);
-    EXPECT_EQ(open.events, std::vector<cEvent*>{const_cast<cEvent*>(EventIn(replay, 7, 0))});
+    EXPECT_TRUE(Holds(open.events, {EventIn(replay, 7, 0)}));
 
     const cParticipant& bob = *replay.header->participants[1];
     ASSERT_TRUE(bob.laps);
@@ -252,14 +260,14 @@ TEST(LapIndex, ShortMarkerIsAnOrdinaryEvent) {
 
         // A copy moved in time has its crossing time moved where the payload holds it.
         cVCRfile copy;
-        copy.AddEventShifted(*EventIn(replay, 1, 0), 1.5f);
-        const cEvent& shifted = (*copy.slices)[0].EventAt(0);
+        copy.AddEventShifted(EventIn(replay, 1, 0), 1.5f);
+        const cEvent shifted = (*copy.slices)[0].EventAt(0);
         std::string expected = shortMarker.payload;
         if (size >= 8) {
             const float crossing = 2.0f - 1.5f;
             std::memcpy(&expected[4], &crossing, 4);
         }
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shifted.payload), shifted.PayloadSize()), expected);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shifted.payload()), shifted.PayloadSize()), expected);
         EXPECT_EQ((*copy.slices)[0].time, 0.5f);
     }
 }
@@ -334,7 +342,7 @@ TEST(LapQueries, LapCopiesCarryTheNewSlotAndTheSourceStaysAsItWas) {
     const cParticipant& ann = *replay.header->participants[0];
     ASSERT_EQ(ann.laps->size(), 3u);
     const cLap& second = *(*ann.laps)[1];
-    const uint32_t markerHeader = EventIn(replay, 3, 0)->header;
+    const uint32_t markerHeader = EventIn(replay, 3, 0).header();
 
     cVCRfile copy;
     copy.AddLapEvents(second, 1.0f, 7);
@@ -348,7 +356,7 @@ TEST(LapQueries, LapCopiesCarryTheNewSlotAndTheSourceStaysAsItWas) {
     EXPECT_EQ(slots, (std::vector<uint8_t>{7, 7}));
     EXPECT_EQ(times, (std::vector<float>{2.0f, 3.0f}));
     // Only the slot bits change in the copy; the source keeps its bytes.
-    EXPECT_EQ(copy.slices->operator[](1).EventAt(0).header, (markerHeader & ~0xFFu) | 7u);
+    EXPECT_EQ(copy.slices->operator[](1).EventAt(0).header(), (markerHeader & ~0xFFu) | 7u);
     EXPECT_TRUE(copy.slices->operator[](1).EventAt(0).IsLapMarker());
     EXPECT_EQ(replay.Serialize(), before);
 }

@@ -347,7 +347,33 @@ struct Outcome {
     bool loaded = false;
     std::vector<std::string> reports;
     std::string bytes;  // the replay as it would be written
+    std::string laps;   // every lap's figures and events
 };
+
+// Every lap of every participant: its figures, and its events as the times
+// of their slices and their header words.
+std::string LapTable(const cVCRfile& replay) {
+    std::string table;
+    for (const auto& p : replay.header->participants) {
+        if (!p->laps) continue;
+        for (const auto& lap : *p->laps) {
+            table += std::to_string(p->slot) + " " + std::to_string(lap->lapNumber) + " " +
+                     std::to_string(lap->lapTime) + " " + std::to_string(lap->sector1) + " " +
+                     std::to_string(lap->sector2) + " " + std::to_string(lap->sector3) + " " +
+                     std::to_string(lap->startTime) + " " + std::to_string(lap->endTime) + " " +
+                     std::to_string(lap->events.size()) + ":";
+            uint64_t sum = 0;
+            for (const cEvent e : lap->events) {
+                float t = e.slice->time;
+                uint32_t bits;
+                std::memcpy(&bits, &t, 4);
+                sum = sum * 1000003u + bits + e.header();
+            }
+            table += std::to_string(sum) + "\n";
+        }
+    }
+    return table;
+}
 
 Outcome Loaded(const std::function<bool(cVCRfile&)>& load) {
     Outcome o;
@@ -356,7 +382,10 @@ Outcome Loaded(const std::function<bool(cVCRfile&)>& load) {
     cVCRfile replay;
     o.loaded = load(replay);
     o.reports = transcript.lines;
-    if (o.loaded) o.bytes = replay.Serialize();
+    if (o.loaded) {
+        o.bytes = replay.Serialize();
+        o.laps = LapTable(replay);
+    }
     return o;
 }
 
@@ -374,12 +403,21 @@ TEST(LoadProgress, LargeGzipFileReadAsItInflatesEndsAsTheWholeFileRead) {
     request.variant = gameVariant == 3 ? 1 : gameVariant;
     std::string plain;
     {
-        // Slices with flags all through the file and a format byte off:
-        // warnings from the header and from slices early and late.
+        // A slice with flags early and the last one, and a format byte off:
+        // warnings from the header and from slices early and late (fewer
+        // than are summed up, so their place among the others shows).
         Read read;
         LoadBytes(read, racegen::RaceContent(request, false));
         ASSERT_TRUE(read.loaded);
-        for (size_t i = 0; i < read.replay.slices->size(); i += 997) (*read.replay.slices)[i].flags = 1;
+        (*read.replay.slices)[5].flags = 1;
+        (*read.replay.slices)[read.replay.slices->size() - 1].flags = 1;
+        // And lap markers of an unknown sector here and there, which the lap
+        // index reports: its reports come after those of the slices.
+        int markers = 0;
+        for (const cTimeSlice* slice : *read.replay.slices)
+            for (const cEvent e : *slice)
+                if (e.IsLapMarker() && ++markers % 37 == 0) e.payload()[9] = 0x11;
+        ASSERT_GT(markers, 100);
         read.replay.header->formatBytes[2] ^= 1;
         read.replay.header->SetCompressedMark(true);
         plain = read.replay.Serialize();
@@ -417,6 +455,7 @@ TEST(LoadProgress, LargeGzipFileReadAsItInflatesEndsAsTheWholeFileRead) {
             EXPECT_EQ(got.loaded, expected.loaded);
             EXPECT_EQ(got.reports, expected.reports);
             EXPECT_TRUE(got.bytes == expected.bytes);
+            EXPECT_TRUE(got.laps == expected.laps);
             if (watched) {
                 EXPECT_EQ(watching.total, cVCRfile::kLoadSteps);
                 EXPECT_GE(watching.done.size(), 20u);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "replay_builder.h"
@@ -46,20 +47,20 @@ inline void ExpectLapPlaced(const cVCRfile& out, const ReplayBuilder& source, co
                             float landing) {
     const auto events = EventsByTag(out);
     ASSERT_FALSE(lap.events.empty());
-    for (const cEvent* original : lap.events) {
-        const uint32_t tag = TagOf(*original);
+    for (const cEvent original : lap.events) {
+        const uint32_t tag = TagOf(original);
         SCOPED_TRACE("event tag " + std::to_string(tag));
         auto found = events.find(tag);
         ASSERT_NE(found, events.end());
-        const cEvent& copy = *found->second;
+        const cEvent& copy = found->second;
         const float expected = source.TimeOf(tag) - lap.startTime + landing;
         EXPECT_EQ(copy.slice->time, expected);
         EXPECT_EQ(copy.Slot(), slot);
-        EXPECT_EQ(copy.header & ~0xFFu, original->header & ~0xFFu);
+        EXPECT_EQ(copy.header() & ~0xFFu, original.header() & ~0xFFu);
         if (copy.IsLapMarker()) {
             EXPECT_EQ(copy.CrossingTime(), expected);
-            EXPECT_EQ(std::memcmp(copy.payload, original->payload, 4), 0) << "elapsed time changed";
-            EXPECT_EQ(std::memcmp(copy.payload + 8, original->payload + 8, 6), 0);
+            EXPECT_EQ(std::memcmp(copy.payload(), original.payload(), 4), 0) << "elapsed time changed";
+            EXPECT_EQ(std::memcmp(copy.payload() + 8, original.payload() + 8, 6), 0);
         }
     }
 }
@@ -81,21 +82,21 @@ inline ReplayBuilder EqualTimesRace() {
 
 // The slice and event of the roster (the only slot-255 event); fails when there
 // is none or more than one.
-inline const cEvent* FindRoster(const cVCRfile& out) {
-    const cEvent* roster = nullptr;
+inline std::optional<cEvent> FindRoster(const cVCRfile& out) {
+    std::optional<cEvent> roster;
     int found = 0;
     for (const cTimeSlice* slice : *out.slices)
         for (const cEvent& event : *slice)
             if (event.Slot() == 255) {
-                roster = &event;
+                roster = event;
                 ++found;
             }
     EXPECT_EQ(found, 1) << "roster events";
-    return found == 1 ? roster : nullptr;
+    return found == 1 ? roster : std::nullopt;
 }
 
 inline std::vector<uint8_t> Payload(const cEvent& event) {
-    return std::vector<uint8_t>(event.payload, event.payload + event.PayloadSize());
+    return std::vector<uint8_t>(event.payload(), event.payload() + event.PayloadSize());
 }
 
 inline uint32_t FloatBits(float f) {

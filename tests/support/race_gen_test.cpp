@@ -116,7 +116,7 @@ TEST(GeneratedRace, IndexesIntoThePlannedLaps) {
             EXPECT_EQ(lap.endTime, static_cast<float>(m.crossing));
             // The marker ends the lap, in the first slice at or after its crossing.
             ASSERT_FALSE(lap.events.empty());
-            const cEvent& last = *lap.events.back();
+            const cEvent last = lap.events.back();
             EXPECT_TRUE(last.IsLapMarker());
             EXPECT_GE(last.slice->time, static_cast<float>(m.crossing) - 1e-3f);
             EXPECT_LT(last.slice->time, m.crossing + 1.0 / request.eventsPerSecond);
@@ -156,7 +156,7 @@ TEST(GeneratedRace, PayloadsLookLikePositionEvents) {
             EXPECT_LE(e.PayloadSize(), 60u);
             if (e.PayloadSize() < 40) continue;  // input events are the short ones
             float x;
-            std::memcpy(&x, e.payload, 4);
+            std::memcpy(&x, e.payload(), 4);
             // Moving along a path: never still, never jumping (under 200 m/s).
             if (!std::isnan(lastX)) {
                 EXPECT_NE(x, lastX);

@@ -15,20 +15,20 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { StoreU32LE(&by
 uint32_t TagOf(const cEvent& event) {
     uint32_t tag = 0;
     if (event.EventClass() == 1 && event.Type() == 2 && event.PayloadSize() == 4)
-        std::memcpy(&tag, event.payload, 4);
+        std::memcpy(&tag, event.payload(), 4);
     else if (event.IsLapMarker() && event.PayloadSize() == 14)
-        std::memcpy(&tag, event.payload + 10, 4);
+        std::memcpy(&tag, event.payload() + 10, 4);
     return tag;
 }
 
-std::map<uint32_t, const cEvent*> EventsByTag(const cVCRfile& replay, int* duplicates) {
-    std::map<uint32_t, const cEvent*> found;
+std::map<uint32_t, cEvent> EventsByTag(const cVCRfile& replay, int* duplicates) {
+    std::map<uint32_t, cEvent> found;
     std::map<uint32_t, int> seen;
     if (!replay.slices) return found;
     for (const cTimeSlice* slice : *replay.slices) {
         for (const cEvent& event : *slice) {
             const uint32_t tag = TagOf(event);
-            if (tag && ++seen[tag] == 1) found[tag] = &event;
+            if (tag && ++seen[tag] == 1) found.emplace(tag, event);
         }
     }
     int repeated = 0;

@@ -65,7 +65,7 @@ uint32_t TagOf(const cEvent& event);
 
 // Every event of the replay that carries a tag, by its tag. A tag found twice
 // is left out of the map and counted in `duplicates`.
-std::map<uint32_t, const cEvent*> EventsByTag(const cVCRfile& replay, int* duplicates = nullptr);
+std::map<uint32_t, cEvent> EventsByTag(const cVCRfile& replay, int* duplicates = nullptr);
 
 // Reads a replay file with the core reader; nullptr when it does not load.
 std::unique_ptr<cVCRfile> LoadReplay(const std::string& path);
