@@ -77,14 +77,17 @@ public:
         }
         std::vector<std::unique_ptr<cVCRfile>> sources(groups.size());
         std::vector<std::unique_ptr<cVCRfile>> added;
-        std::set<const cLap*> taken;
+        // Laps are told apart by the read they belong to as well: a read
+        // given back after its last group leaves its laps' addresses free for
+        // the next file's.
+        std::set<std::pair<size_t, const cLap*>> taken;
         std::string firstTrack;
         size_t lapCount = 0;
         for (size_t i = 0; i < groups.size(); ++i) {
             std::unique_ptr<cVCRfile>& source = sources[readBy[i]];
             if (!source && !(source = Read(groups[i]))) return;
             std::unique_ptr<cVCRfile> replay;
-            if (!AddLaps(groups[i], *source, firstTrack, i == 0, lapCount, taken, replay)) return;
+            if (!AddLaps(groups[i], *source, readBy[i], firstTrack, i == 0, lapCount, taken, replay)) return;
             if (replay) added.push_back(std::move(replay));
             if (lastUse[readBy[i]] == i) source.reset();
         }
@@ -197,8 +200,9 @@ private:
     // first group's track, its rows ticked and "Add" pressed. A lap an earlier
     // group took already is taken again, as the window holds it again (the log
     // says so). False after a logged failure.
-    bool AddLaps(const Group& group, const cVCRfile& source, std::string& firstTrack, bool first, size_t& lapCount,
-                 std::set<const cLap*>& taken, std::unique_ptr<cVCRfile>& added) {
+    bool AddLaps(const Group& group, const cVCRfile& source, size_t read, std::string& firstTrack, bool first,
+                 size_t& lapCount, std::set<std::pair<size_t, const cLap*>>& taken,
+                 std::unique_ptr<cVCRfile>& added) {
         const std::string shownInput = ArgumentForDisplay(group.input);
         const cVCRheader& header = *source.header;
         if (first) {
@@ -251,7 +255,7 @@ private:
             return false;
         }
         size_t again = 0;
-        for (const cLap* lap : laps) again += taken.insert(lap).second ? 0 : 1;
+        for (const cLap* lap : laps) again += taken.insert({read, lap}).second ? 0 : 1;
         if (again > 0)
             log_.Message(Format("%llu of the %llu laps picked from '%s' %s in the list already and %s taken again",
                                 static_cast<unsigned long long>(again), static_cast<unsigned long long>(laps.size()),
