@@ -42,7 +42,8 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         set(windows_depends DEPENDS quorvel_wxmsw)
         set(windows_gui -DQUORVEL_GUI=ON -DQUORVEL_TESTS=ON
                         -DwxWidgets_CONFIG_EXECUTABLE=${QUORVEL_WXMSW_PREFIX}/bin/wx-config)
-        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 gui_variant_tests_v4 window_probe)
+        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 gui_variant_tests_v4 window_probe
+                                    replay_load_tests_v0)
         # The setup and the zip (dist/windows), built and tested when NSIS is there.
         find_program(QUORVEL_MAKENSIS makensis)
         if(QUORVEL_MAKENSIS)
@@ -53,7 +54,8 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         endif()
         list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_window_tests.exe
                                        ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe
-                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v4.exe)
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v4.exe
+                                       ${QUORVEL_WINDOWS_DIR}/tests/replay/replay_load_tests_v0.exe)
       else()
         message(STATUS "Windows window mode: not built (scripts/build-wxmsw.sh --print-prefix failed)")
       endif()
