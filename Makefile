@@ -63,20 +63,23 @@ screenshots: configure
 # quorvel.exe, quorvel-gsc.exe and quorvel-rf2.exe for 64-bit Windows, cross-built with
 # MinGW-w64: windows and command line, against wxWidgets for Windows, which
 # scripts/build-wxmsw.sh builds once from Debian's source package into a cache
-# (~/.cache/quorvel; about 20 minutes of CPU the first time). WINDOWS_GUI=OFF
+# (~/.cache/quorvel; about 20 minutes of CPU the first time), with libdeflate and
+# ISA-L built the same way (scripts/build-libdeflate-mingw.sh, build-isal-mingw.sh). WINDOWS_GUI=OFF
 # builds the command line alone.
 WINDOWS_GUI ?= ON
 windows: deps
 	@if [ "$(WINDOWS_GUI)" = ON ]; then \
 	  prefix=$$(bash scripts/build-wxmsw.sh -j$(JOBS)) && \
 	  deflate=$$(bash scripts/build-libdeflate-mingw.sh) && \
+	  isal=$$(bash scripts/build-isal-mingw.sh) && \
 	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 	    -DQUORVEL_GUI=ON -DwxWidgets_CONFIG_EXECUTABLE=$$prefix/bin/wx-config \
-	    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate >/dev/null; \
+	    -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate -DQUORVEL_ISAL_ROOT=$$isal >/dev/null; \
 	else \
 	  deflate=$$(bash scripts/build-libdeflate-mingw.sh) && \
+	  isal=$$(bash scripts/build-isal-mingw.sh) && \
 	  cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate >/dev/null; \
+	    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_LIBDEFLATE_ROOT=$$deflate -DQUORVEL_ISAL_ROOT=$$isal >/dev/null; \
 	fi
 	cmake --build $(WINBUILD) -j$(JOBS) --target quorvel quorvel-gsc quorvel-rf2
 	@echo "Built $(WINBUILD)/quorvel.exe, $(WINBUILD)/quorvel-gsc.exe and $(WINBUILD)/quorvel-rf2.exe"

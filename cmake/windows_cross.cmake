@@ -42,7 +42,8 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         set(windows_depends DEPENDS quorvel_wxmsw)
         set(windows_gui -DQUORVEL_GUI=ON -DQUORVEL_TESTS=ON
                         -DwxWidgets_CONFIG_EXECUTABLE=${QUORVEL_WXMSW_PREFIX}/bin/wx-config)
-        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 gui_variant_tests_v4 window_probe)
+        list(APPEND windows_targets gui_window_tests gui_variant_tests_v1 gui_variant_tests_v4 window_probe
+                                    replay_load_tests_v0)
         # The setup and the zip (dist/windows), built and tested when NSIS is there.
         find_program(QUORVEL_MAKENSIS makensis)
         if(QUORVEL_MAKENSIS)
@@ -53,7 +54,8 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
         endif()
         list(APPEND windows_byproducts ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_window_tests.exe
                                        ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v1.exe
-                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v4.exe)
+                                       ${QUORVEL_WINDOWS_DIR}/tests/gui/gui_variant_tests_v4.exe
+                                       ${QUORVEL_WINDOWS_DIR}/tests/replay/replay_load_tests_v0.exe)
       else()
         message(STATUS "Windows window mode: not built (scripts/build-wxmsw.sh --print-prefix failed)")
       endif()
@@ -81,6 +83,29 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       message(STATUS "Windows build: zlib alone (scripts/build-libdeflate-mingw.sh --print-prefix failed, or no libdeflate here)")
       set(QUORVEL_WINDOWS_HAS_LIBDEFLATE OFF)
     endif()
+    # ISA-L for Windows the same way (scripts/build-isal-mingw.sh), so the
+    # window inflates a large replay in pieces as fast as on Linux.
+    set(windows_isal -DQUORVEL_ISAL=OFF)
+    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-isal-mingw.sh --print-prefix
+                    OUTPUT_VARIABLE QUORVEL_ISAL_MINGW_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE isal_result)
+    find_program(QUORVEL_NASM nasm)
+    if(isal_result EQUAL 0 AND QUORVEL_ISAL_MINGW_PREFIX AND QUORVEL_HAVE_ISAL AND QUORVEL_NASM)
+      add_custom_target(quorvel_isal_mingw
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-isal-mingw.sh
+        COMMENT "ISA-L for Windows (cached in ${QUORVEL_ISAL_MINGW_PREFIX})"
+        USES_TERMINAL VERBATIM)
+      if(windows_depends)
+        list(APPEND windows_depends quorvel_isal_mingw)
+      else()
+        set(windows_depends DEPENDS quorvel_isal_mingw)
+      endif()
+      set(windows_isal -DQUORVEL_ISAL=ON -DQUORVEL_ISAL_ROOT=${QUORVEL_ISAL_MINGW_PREFIX})
+      set(QUORVEL_WINDOWS_HAS_ISAL ON)
+    else()
+      message(STATUS "Windows build: no ISA-L (needs nasm and libisal-dev; scripts/build-isal-mingw.sh --print-prefix)")
+      set(QUORVEL_WINDOWS_HAS_ISAL OFF)
+    endif()
     ExternalProject_Add(quorvel_windows
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
       BINARY_DIR ${QUORVEL_WINDOWS_DIR}
@@ -88,7 +113,7 @@ if(QUORVEL_WINE_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
         -DCMAKE_BUILD_TYPE=Release ${windows_gui} -DQUORVEL_BENCH=OFF
-        ${windows_deflate} ${launcher}
+        ${windows_deflate} ${windows_isal} ${launcher}
       BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${windows_targets}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON

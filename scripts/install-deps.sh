@@ -9,7 +9,7 @@ packages=(cmake make g++ clang pkg-config zlib1g-dev libdeflate-dev libdeflate-t
           # the Windows cross build (make windows; wxWidgets for Windows is built from
           # Debian's source package by scripts/build-wxmsw.sh), its packages
           # (make windows-package) and their test run under Wine
-          g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 nsis unzip xz-utils
+          g++-mingw-w64-x86-64 libz-mingw-w64-dev nasm wine64 nsis unzip xz-utils
           # pictures of the windows (make screenshots, make windows-screenshots)
           imagemagick librsvg2-bin
           # the session report rendered in a real browser (tests/cli/report_browser_test.cpp)

@@ -7,10 +7,13 @@
 # installed programs start, and the silent uninstall leaves nothing behind but
 # the user's window settings.
 #
-#   windows_package_test.sh STATE WINE64 WINDOWS_DIR VERSION REPLAY
-# (WINEPREFIX set; STATE is the shared virtual display, REPLAY a replay with 4 laps)
+#   windows_package_test.sh STATE WINE64 WINDOWS_DIR VERSION REPLAY [LICENCE...]
+# (WINEPREFIX set; STATE is the shared virtual display, REPLAY a replay with 4 laps,
+# each LICENCE a further file the packages' licences/ must hold)
 set -euo pipefail
 state=$1 wine64=$2 windir=$3 version=$4 replay=$5
+shift 5
+licences=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 display="$here/../gui/wine_display.sh"
 check="$here/../gui/wine_window_check.sh"
@@ -32,7 +35,8 @@ reg_has() {
 
 # --- The zip, and what the programs need at run time.
 listing=$(unzip -Z1 "$zip")
-for f in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe README.txt licences/wxWidgets.txt licences/zlib.txt; do
+for f in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe README.txt licences/wxWidgets.txt licences/zlib.txt \
+         "${licences[@]/#/licences/}"; do
   grep -qx "Quorvel/$f" <<<"$listing" || fail "the zip holds no Quorvel/$f"
 done
 work=$(mktemp -d)
@@ -80,7 +84,8 @@ for mode in user machine; do
   snapshot "$work/before"
   run "$setup" "${options[@]}" || fail "the setup ended with $?"
   # NSIS of the wrong word size fails under Wine yet ends with 0: look at what it wrote.
-  for f in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe README.txt uninstall.exe licences/wxWidgets.txt; do
+  for f in quorvel.exe quorvel-gsc.exe quorvel-rf2.exe README.txt uninstall.exe licences/wxWidgets.txt \
+           "${licences[@]/#/licences/}"; do
     [ -f "$instdir/$f" ] || fail "no $instdir/$f"
   done
   for f in "Quorvel.lnk" "Quorvel (Game Stock Car).lnk" "Quorvel (rFactor 2).lnk"; do
