@@ -76,7 +76,14 @@ ProgramRun RunProgramUnderTest(const std::string& built, const std::vector<std::
     std::vector<std::string> command = args;
     if (runner.empty()) return RunProgram(other, args, cwd, env);
     command.insert(command.begin(), other);
-    ProgramRun run = RunProgram(runner, command, cwd, env);
+    // Wine starts its desktop for the first program of a session that needs
+    // one, from that program's environment, and the window tests share the
+    // session: a Wine started without the display would leave them a desktop
+    // that cannot open windows. The Windows program still needs no display.
+    std::map<std::string, std::optional<std::string>> wineEnv = env;
+    const std::string display = Environment("DISPLAY");
+    if (!display.empty()) wineEnv.emplace("DISPLAY", display);
+    ProgramRun run = RunProgram(runner, command, cwd, wineEnv);
     run.out = WithUnixLineEnds(run.out);
     run.err = WithUnixLineEnds(run.err);
     return run;

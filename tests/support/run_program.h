@@ -22,7 +22,8 @@ std::string ReadFile(const std::string& path);
 
 // The program the golden cases run: `built`, the program built with the
 // tests, unless QUORVEL_PROGRAM names another build of it (quorvel.exe for
-// Windows), which is then started through QUORVEL_PROGRAM_RUNNER (wine64).
+// Windows), which is then started through QUORVEL_PROGRAM_RUNNER (wine64)
+// on our display, where the window tests' Wine desktop is.
 ProgramRun RunProgramUnderTest(const std::string& built, const std::vector<std::string>& args,
                                const std::string& cwd,
                                const std::map<std::string, std::optional<std::string>>& env = {});
