@@ -73,9 +73,13 @@ std::vector<std::string> Column(const wxListCtrl* list, int column) {
 
 std::vector<long> SelectedRows(const wxListCtrl* list) {
     std::vector<long> rows;
-    long row = -1;
-    while ((row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1) rows.push_back(row);
-    return rows;
+    // Only rows after the one asked from: a control whose window could not be
+    // made answers 0 every time, and the test should fail, not fill memory.
+    for (long row = -1;;) {
+        const long next = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (next <= row) return rows;
+        rows.push_back(row = next);
+    }
 }
 
 std::vector<long> TickedRows(const wxCheckListCtrl* list) {
