@@ -72,22 +72,7 @@ work=$prefix.build
 rm -rf "$work"
 mkdir -p "$work"
 echo "build-isal-mingw: building ISA-L $version into $prefix" >&2
-debian_source "$source_package" "$version" "$work"
-orig=$(ls "$work"/"$source_package"_"$upstream".orig.tar.* 2>/dev/null | head -n1)
-[ -n "$orig" ] || die "the fetched source package holds no upstream tarball"
-mkdir "$work/src"
-tar -xf "$orig" -C "$work/src" --strip-components=1
-# Debian's own patches, as its package applies them.
-debian_tar=$(ls "$work"/"$source_package"_"$version".debian.tar.* 2>/dev/null | head -n1)
-if [ -n "$debian_tar" ]; then
-  tar -xf "$debian_tar" -C "$work/src"
-  if [ -f "$work/src/debian/patches/series" ]; then
-    while read -r p _; do
-      case "$p" in ''|'#'*) continue ;; esac
-      patch -d "$work/src" -p1 -s <"$work/src/debian/patches/$p" || die "patch $p does not apply"
-    done <"$work/src/debian/patches/series"
-  fi
-fi
+debian_unpack "$source_package" "$version" "$work"
 # The static library and the header that includes the others (the program
 # itself includes <isa-l/igzip_lib.h>).
 make -C "$work/src" -f Makefile.unx arch=mingw CC="$cc" AR="$host-ar" AS=nasm lib isa-l.h \

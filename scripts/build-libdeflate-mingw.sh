@@ -65,22 +65,7 @@ work=$prefix.build
 rm -rf "$work"
 mkdir -p "$work"
 echo "build-libdeflate-mingw: building libdeflate $version into $prefix" >&2
-debian_source libdeflate "$version" "$work"
-orig=$(ls "$work"/libdeflate_"$upstream".orig.tar.* 2>/dev/null | head -n1)
-[ -n "$orig" ] || die "the fetched source package holds no upstream tarball"
-mkdir "$work/src"
-tar -xf "$orig" -C "$work/src" --strip-components=1
-# Debian's own patches, as its package applies them.
-debian_tar=$(ls "$work"/libdeflate_"$version".debian.tar.* 2>/dev/null | head -n1)
-if [ -n "$debian_tar" ]; then
-  tar -xf "$debian_tar" -C "$work/src"
-  if [ -f "$work/src/debian/patches/series" ]; then
-    while read -r p _; do
-      case "$p" in ''|'#'*) continue ;; esac
-      patch -d "$work/src" -p1 -s <"$work/src/debian/patches/$p" || die "patch $p does not apply"
-    done <"$work/src/debian/patches/series"
-  fi
-fi
+debian_unpack libdeflate "$version" "$work"
 make -C "$work/src" CC="$cc" AR="$host-ar" CFLAGS="$cflags" libdeflatestatic.lib >"$work/make.log" 2>&1 ||
   { tail -n 40 "$work/make.log" >&2; die "the build failed (log above)"; }
 

@@ -60,3 +60,27 @@ EOF
     die "cannot fetch the source of $package $version from $uri (network or archive unreachable?)"
   fi
 }
+
+# debian_unpack PACKAGE VERSION DIR fetches the source package as above and
+# unpacks its upstream tarball into DIR/src with Debian's own patches applied,
+# as its package builds it.
+debian_unpack() {
+  local package=$1 version=$2 dir=$3 upstream orig debian_tar p
+  upstream=${version%%-*}   # 2.30.0-5 -> 2.30.0
+  upstream=${upstream#*:}
+  debian_source "$package" "$version" "$dir"
+  orig=$(ls "$dir"/"$package"_"$upstream".orig.tar.* 2>/dev/null | head -n1)
+  [ -n "$orig" ] || die "the fetched source package holds no upstream tarball"
+  mkdir "$dir/src"
+  tar -xf "$orig" -C "$dir/src" --strip-components=1
+  debian_tar=$(ls "$dir"/"$package"_"$version".debian.tar.* 2>/dev/null | head -n1)
+  if [ -n "$debian_tar" ]; then
+    tar -xf "$debian_tar" -C "$dir/src"
+    if [ -f "$dir/src/debian/patches/series" ]; then
+      while read -r p _; do
+        case "$p" in ''|'#'*) continue ;; esac
+        patch -d "$dir/src" -p1 -s <"$dir/src/debian/patches/$p" || die "patch $p does not apply"
+      done <"$dir/src/debian/patches/series"
+    fi
+  fi
+}
